@@ -1,0 +1,38 @@
+#pragma once
+// The host database on SQLite: the tables and indexes the module's statements read and
+// write, the host's packages as stored routines, the session-private objects, and
+// deterministic demo data in Portuguese at any size.
+#include <QString>
+#include <cstdint>
+
+namespace dbaccess::sqlite {
+class SqliteConnection;
+}
+
+namespace hostdb {
+
+struct DemoOptions {
+    int lots = 40;               // production lots across all companies
+    int preLabelsPerLot = 20;    // on average; some lots have none
+    std::uint32_t seed = 20261215;
+};
+
+// Tables, indexes, routines (ORA_ROUTINE) and session objects (ORA_SESSION_OBJECT),
+// then reloads the connection's routines and catalog. No rows but the fixed ones
+// (DUAL, the role, the error-message patterns).
+void installSchema(dbaccess::sqlite::SqliteConnection& conn);
+
+// Demo data: companies (with and without logo), users and their companies and rights,
+// products, destinations, production orders and items, lots in all three states,
+// pre-labels with automatic, hand-drawn, null and unmarked samples, boxes with and
+// without storage places.
+void loadDemoData(dbaccess::sqlite::SqliteConnection& conn, const DemoOptions& options);
+
+// Creates a new database file with schema and demo data. Refuses an existing file
+// unless overwrite is set (raises std::runtime_error with the reason).
+void createDemoDatabase(const QString& path, const DemoOptions& options, bool overwrite);
+
+// The environment variable that holds the password of the role TARVO_USER.
+inline constexpr const char* rolePasswordVariable = "LOTES_ROLE_PASSWORD";
+
+} // namespace hostdb

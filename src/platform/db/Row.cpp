@@ -1,0 +1,1 @@
+#include "Row.h"

@@ -1,0 +1,67 @@
+#pragma once
+// The SQLite engine: one file holds the whole host database. Opens a file (WAL mode,
+// busy timeout) or adopts a host's sqlite3* without opening a second connection.
+// Routines stored in the database (table ORA_ROUTINE) become functions of the
+// connection; session-private objects (table ORA_SESSION_OBJECT) are created in its temp schema.
+#include "../Engine.h"
+#include "SqliteDialect.h"
+#include "SqliteFunctions.h"
+
+#include <QHash>
+#include <memory>
+
+struct sqlite3;
+
+namespace dbaccess::sqlite {
+
+class SqliteConnection : public EngineConnection {
+public:
+    struct Options {
+        QString user = QStringLiteral("TARVO");
+        int busyTimeoutMs = 5000;
+        bool create = false; // create the file when missing
+    };
+
+    static std::shared_ptr<SqliteConnection> open(const QString& path, const Options& options);
+    static std::shared_ptr<SqliteConnection> open(const QString& path) { return open(path, Options{}); }
+    // Works on the host's connection; the host keeps ownership and closes it.
+    static std::shared_ptr<SqliteConnection> adopt(sqlite3* db, const QString& user = QStringLiteral("TARVO"));
+    ~SqliteConnection() override;
+
+    QString engineName() const override { return QStringLiteral("SQLITE"); }
+    std::unique_ptr<EngineStatement> prepare(const QString& oracleSql) override;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override;
+    void* nativeHandle() const override { return db_; }
+    sqlite3* db() const { return db_; }
+
+    ConnectionState& state() { return *state_; }
+    // Statement texts translated so far (each text once; see translationCount()).
+    int translationCount() const { return translations_; }
+    // Reads the catalog again and forgets cached translations (after DDL).
+    void refreshCatalog();
+    // Registers the stored routines and creates the session-private objects again.
+    void loadSessionObjects();
+
+    // Raises DatabaseError with the engine's message.
+    [[noreturn]] void raise(int rc) const;
+
+private:
+    SqliteConnection(sqlite3* db, bool owned, const QString& user);
+    const Translation& translation(const QString& oracleSql);
+
+    sqlite3* db_;
+    bool owned_;
+    std::unique_ptr<ConnectionState> state_;
+    std::optional<Catalog> catalog_;
+    QHash<QString, std::shared_ptr<Translation>> cache_;
+    int translations_ = 0;
+    friend class SqliteStatement;
+};
+
+// Registers "SQLITE" with the engine registry: "SERVER NAME" is the file, "USER NAME" the user.
+void registerSqliteEngine();
+
+} // namespace dbaccess::sqlite

@@ -1,0 +1,3 @@
+#pragma once
+// The prepared statement of the SQLite engine.
+#include "../Engine.h"
