@@ -79,8 +79,13 @@ public:
 
 private:
     friend class Query;
+    friend class Session;
     void attach(Query* q);
     void detach(Query* q);
+    // Queries holding a statement prepared on this connection; close() releases them
+    // so the connection really closes.
+    void addStatementUser(Query* q);
+    void removeStatementUser(Query* q);
 
     QString alias_;
     Session* session_;
@@ -88,6 +93,8 @@ private:
     QStringList params_;
     std::shared_ptr<EngineConnection> connection_;
     std::vector<Query*> dataSets_;
+    std::vector<Query*> statementUsers_;
+    bool registered_ = false;
 };
 
 } // namespace dbaccess

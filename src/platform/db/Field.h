@@ -45,8 +45,8 @@ public:
     bool modified() const { return modified_; }
     void setModified(bool m) { modified_ = m; }
 
-    QString displayLabel;   // caption; the field name when empty
-    QString displayFormat;  // e.g. "#,0.000"
+    QString displayLabel;  // caption; the field name when empty
+    QString displayFormat; // e.g. "#,0.000"
     bool visible = true;
     bool readOnly = false;
 
@@ -58,5 +58,9 @@ private:
     int size_;
     bool modified_ = false;
 };
+
+// The value as a field of that kind shows it (a Float field gives a Real, a DateTime
+// field a DateTime); a stored value that does not convert is returned unchanged.
+Variant fieldValueOfKind(FieldKind kind, const Variant& v);
 
 } // namespace dbaccess

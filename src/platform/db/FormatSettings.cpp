@@ -1,1 +1,10 @@
 #include "FormatSettings.h"
+
+namespace dbaccess {
+
+FormatSettings& formatSettings() {
+    static FormatSettings settings;
+    return settings;
+}
+
+} // namespace dbaccess

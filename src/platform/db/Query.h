@@ -25,8 +25,14 @@ public:
     explicit Param(const QString& name) : name_(name) {}
     const QString& name() const { return name_; }
     const Variant& value() const { return value_; }
-    void setValue(const Variant& v) { value_ = v; assigned_ = true; }
-    void clear() { value_ = Variant(); assigned_ = false; }
+    void setValue(const Variant& v) {
+        value_ = v;
+        assigned_ = true;
+    }
+    void clear() {
+        value_ = Variant();
+        assigned_ = false;
+    }
     // A parameter never given a value makes open and execSQL fail, naming it.
     bool isAssigned() const { return assigned_; }
 
@@ -100,20 +106,20 @@ public:
     void moveTo(int recNo);
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
-    bool isEmpty() const { return rows_.empty() && state_ != State::Insert; }
+    bool isEmpty() const { return recordCount() == 0 && state_ != State::Insert; }
     // 1-based number of the current row, 0 when there is none.
     int recNo() const;
-    int recordCount() const { return int(rows_.size()); }
+    int recordCount() const { return int(rows_.size() - deletedCount_); }
     // Exact match of one or more fields (names separated by ';'); moves there.
     bool locate(const QString& fieldNames, const std::vector<Variant>& values, LocateOptions options = {});
 
     State state() const { return state_; }
     void edit();
-    void insert();  // before the current row
-    void append();  // after the last row
+    void insert(); // before the current row
+    void append(); // after the last row
     void post();
     void cancel();
-    void remove();  // deletes the current row
+    void remove(); // deletes the current row
 
     // Cached updates: changes go to a log, applied by applyUpdates.
     bool cachedUpdates() const { return cachedUpdates_; }
@@ -142,18 +148,59 @@ public:
 private:
     friend class Field;
     friend class DataSource;
-    struct CachedRow;
-    struct LogEntry;
+    friend class Database;
 
-    // (implementation details: see Query.cpp)
-    void resetParams();
-    void bindParams(EngineStatement& st) const;
+    // A row of the cache. Rows deleted under cached updates stay in place, hidden, so
+    // cancelUpdates can bring them back where they were.
+    struct CachedRow {
+        RowPtr row;
+        std::uint32_t id = 0; // given on first need (log entries, keeping the current row)
+        bool deleted = false;
+    };
+    // One entry per changed row, in order of its first change. original holds the row as
+    // read when the cached row no longer does (modified rows); null otherwise.
+    struct LogEntry {
+        std::uint32_t rowId;
+        UpdateKind kind;
+        RowPtr original;
+    };
+
+    void fire(const Event& e) {
+        if (e) e(*this);
+    }
     void fireScroll();
     void notify(const std::function<void(DataSource&)>& f);
+    void notifyState();
+    void checkParams() const;
+    EngineStatement& prepareOn(Database& db);
+    void releaseStatement();
+    void bindParams(EngineStatement& st) const;
+    void checkActive() const;
+    void checkBrowseMode();
+    void clearBlobFlags();
+    void buildFields(EngineStatement& st);
+    void resetParams();
+
     Variant currentValue(int index) const;
     Variant currentOldValue(int index) const;
     void setCurrentValue(int index, const Variant& v);
-    void applyEntry(const LogEntry& e);
+    const Row* currentRow() const;
+
+    int nextVisible(int from) const;
+    int priorVisible(int from) const;
+    int firstVisible() const { return nextVisible(-1); }
+    int lastVisible() const { return priorVisible(int(rows_.size())); }
+    void scrollTo(int index);
+    std::uint32_t rowId(int index);
+    int indexOfId(std::uint32_t id) const;
+    LogEntry* findEntry(std::uint32_t id);
+    const LogEntry* findEntry(std::uint32_t id) const;
+    void eraseRows(const std::vector<std::uint32_t>& ids);
+    void settleCurrent(std::uint32_t id, int fallback);
+
+    struct StatementCache;
+    void runUpdate(UpdateKind kind, const Row& current, const Row* original, StatementCache* cache);
+    Variant updateParamValue(const QString& name, const Row& current, const Row* original) const;
 
     QString databaseName_;
     Session* session_ = nullptr;
@@ -161,11 +208,16 @@ private:
     QStringList sql_;
     std::vector<Param> params_;
     std::unique_ptr<EngineStatement> prepared_;
+    std::shared_ptr<EngineConnection> preparedConnection_;
+    Database* preparedDb_ = nullptr;
     QString preparedText_;
 
     State state_ = State::Inactive;
     std::vector<std::unique_ptr<Field>> fields_;
-    std::vector<std::unique_ptr<CachedRow>> rows_;
+    RowArena arena_; // rows as fetched; rows built by edits have their own allocation
+    std::vector<CachedRow> rows_;
+    std::size_t deletedCount_ = 0;
+    std::uint32_t nextRowId_ = 1;
     int current_ = -1;
     bool eof_ = true;
     bool bof_ = true;
@@ -175,7 +227,7 @@ private:
 
     bool cachedUpdates_ = false;
     UpdateSql* updateObject_ = nullptr;
-    std::vector<std::unique_ptr<LogEntry>> log_;
+    std::vector<LogEntry> log_;
     std::vector<DataSource*> dataSources_;
 };
 

@@ -8,13 +8,15 @@
 #include "SqliteFunctions.h"
 
 #include <QHash>
+#include <optional>
+#include <vector>
 #include <memory>
 
 struct sqlite3;
 
 namespace dbaccess::sqlite {
 
-class SqliteConnection : public EngineConnection {
+class SqliteConnection : public EngineConnection, public std::enable_shared_from_this<SqliteConnection> {
 public:
     struct Options {
         QString user = QStringLiteral("TARVO");
@@ -24,7 +26,8 @@ public:
 
     static std::shared_ptr<SqliteConnection> open(const QString& path, const Options& options);
     static std::shared_ptr<SqliteConnection> open(const QString& path) { return open(path, Options{}); }
-    // Works on the host's connection; the host keeps ownership and closes it.
+    // Works on the host's connection; the host keeps ownership and closes it. Adopting a
+    // connection this engine already serves returns that same connection.
     static std::shared_ptr<SqliteConnection> adopt(sqlite3* db, const QString& user = QStringLiteral("TARVO"));
     ~SqliteConnection() override;
 
@@ -48,17 +51,27 @@ public:
     // Raises DatabaseError with the engine's message.
     [[noreturn]] void raise(int rc) const;
 
+    // The translation of a statement text, from the cache when it was translated before.
+    std::shared_ptr<const Translation> translation(const QString& oracleSql);
+    // Runs SQLite's own text (no translation), for setting up the connection.
+    void execNative(const QString& sql);
+
+    struct Routine;
+
 private:
     SqliteConnection(sqlite3* db, bool owned, const QString& user);
-    const Translation& translation(const QString& oracleSql);
+    void setUp();
+    void registerRoutines();
+    const Catalog& catalog();
 
     sqlite3* db_;
     bool owned_;
+    bool keepRoutineStatements_ = true;
     std::unique_ptr<ConnectionState> state_;
     std::optional<Catalog> catalog_;
-    QHash<QString, std::shared_ptr<Translation>> cache_;
+    QHash<QString, std::shared_ptr<const Translation>> cache_;
+    std::vector<std::unique_ptr<Routine>> routines_;
     int translations_ = 0;
-    friend class SqliteStatement;
 };
 
 // Registers "SQLITE" with the engine registry: "SERVER NAME" is the file, "USER NAME" the user.

@@ -1,1 +1,257 @@
 #include "SqliteStatement.h"
+
+#include "../DatabaseError.h"
+#include "SqliteConnection.h"
+
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace dbaccess::sqlite {
+
+namespace {
+
+bool startsWithDdl(const QString& sql)
+{
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|DROP|ALTER)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return ddl.match(sql).hasMatch();
+}
+
+// Only a SELECT (or WITH) returns rows: blocks, calls and SET ROLE run to the end even
+// though their translation ends in a SELECT of a routine.
+bool isQueryText(const QString& oracleSql)
+{
+    static const QRegularExpression query(QStringLiteral("^(\\s|\\(|--[^\\n]*\\n|/\\*.*?\\*/)*(SELECT|WITH)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+    return query.match(oracleSql).hasMatch();
+}
+
+} // namespace
+
+ColumnInfo kindFromDeclaredType(const char* declaredType)
+{
+    ColumnInfo info;
+    if (!declaredType)
+        return info;
+    const QString t = QString::fromUtf8(declaredType).trimmed().toUpper();
+    static const QRegularExpression sized(QStringLiteral("\\(\\s*(\\d+)"));
+    if (t.startsWith(QLatin1String("DATE")) || t.startsWith(QLatin1String("TIMESTAMP"))) {
+        info.kind = FieldKind::DateTime;
+    } else if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) ||
+               t.contains(QLatin1String("CLOB"))) {
+        info.kind = FieldKind::Text;
+        const auto m = sized.match(t);
+        if (m.hasMatch())
+            info.size = m.captured(1).toInt();
+    } else if (t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("RAW"))) {
+        info.kind = FieldKind::Blob;
+    } else if (t == QLatin1String("INTEGER") || t == QLatin1String("INT")) {
+        info.kind = FieldKind::Integer;
+    } else if (t.startsWith(QLatin1String("NUMBER")) || t.contains(QLatin1String("NUMERIC")) ||
+               t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOAT")) ||
+               t.contains(QLatin1String("DOUBLE")) || t.contains(QLatin1String("DECIMAL")) ||
+               t.contains(QLatin1String("INT"))) {
+        info.kind = FieldKind::Float;
+    }
+    return info;
+}
+
+SqliteStatement::SqliteStatement(SqliteConnection& conn, std::shared_ptr<SqliteConnection> keepAlive,
+                                 std::shared_ptr<const Translation> translation, const QString& oracleSql)
+    : conn_(&conn), keepAlive_(std::move(keepAlive)), translation_(std::move(translation)),
+      values_(std::size_t(translation_->parameterCount)), query_(isQueryText(oracleSql))
+{
+    try {
+        for (const QString& part : translation_->statements) {
+            const QByteArray utf8 = part.toUtf8();
+            sqlite3_stmt* st = nullptr;
+            const char* tail = nullptr;
+            const int rc = sqlite3_prepare_v3(conn_->db(), utf8.constData(), int(utf8.size()),
+                                              SQLITE_PREPARE_PERSISTENT, &st, &tail);
+            if (rc != SQLITE_OK)
+                conn_->raise(rc);
+            if (!st) // only whitespace or comments
+                continue;
+            parts_.push_back(st);
+            changesSchema_ = changesSchema_ || startsWithDdl(part);
+        }
+    } catch (...) {
+        for (sqlite3_stmt* st : parts_)
+            sqlite3_finalize(st);
+        throw;
+    }
+    describeColumns();
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    for (sqlite3_stmt* st : parts_)
+        sqlite3_finalize(st);
+}
+
+void SqliteStatement::describeColumns()
+{
+    if (!returnsRows())
+        return;
+    sqlite3_stmt* st = parts_.back();
+    const int n = sqlite3_column_count(st);
+    columns_.resize(std::size_t(n));
+    dateColumn_.assign(std::size_t(n), false);
+    for (int i = 0; i < n; ++i) {
+        ColumnInfo info = kindFromDeclaredType(sqlite3_column_decltype(st, i));
+        if (std::size_t(i) < translation_->columns.size()) {
+            const ColumnHint& hint = translation_->columns[std::size_t(i)];
+            if (hint.kind)
+                info.kind = *hint.kind;
+            if (hint.size > 0)
+                info.size = hint.size;
+        }
+        info.name = QString::fromUtf8(sqlite3_column_name(st, i));
+        dateColumn_[std::size_t(i)] = info.kind == FieldKind::DateTime;
+        columns_[std::size_t(i)] = info;
+    }
+}
+
+void SqliteStatement::bind(int index, const Variant& value)
+{
+    if (index < 0 || index >= int(values_.size()))
+        throw DatabaseError(QStringLiteral("Parameter index %1 out of range").arg(index));
+    values_[std::size_t(index)] = value;
+}
+
+void SqliteStatement::bindAll(sqlite3_stmt* st)
+{
+    const int count = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= count; ++i) {
+        const char* name = sqlite3_bind_parameter_name(st, i);
+        // Parameters are written ?N; N is the position in values_, 1-based.
+        const int n = name && name[0] == '?' ? std::atoi(name + 1) : i;
+        if (n < 1 || n > int(values_.size()))
+            continue;
+        const Variant& v = values_[std::size_t(n - 1)];
+        int rc = SQLITE_OK;
+        switch (v.type()) {
+        case Variant::Type::Null:
+            rc = sqlite3_bind_null(st, i);
+            break;
+        case Variant::Type::Bool:
+            rc = sqlite3_bind_int(st, i, v.toBool() ? 1 : 0);
+            break;
+        case Variant::Type::Int:
+            rc = sqlite3_bind_int64(st, i, v.toInt());
+            break;
+        case Variant::Type::Real:
+        case Variant::Type::DateTime:
+            rc = sqlite3_bind_double(st, i, v.toReal());
+            break;
+        case Variant::Type::Text: {
+            const QByteArray utf8 = v.toText().toUtf8();
+            // Oracle: an empty text is null.
+            rc = utf8.isEmpty() ? sqlite3_bind_null(st, i)
+                                : sqlite3_bind_text64(st, i, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                                      SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        case Variant::Type::Bytes: {
+            const QByteArray bytes = v.toBytes();
+            rc = sqlite3_bind_blob64(st, i, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK)
+            conn_->raise(rc);
+    }
+}
+
+void SqliteStatement::execute()
+{
+    rowsAffected_ = 0;
+    for (std::size_t p = 0; p < parts_.size(); ++p) {
+        sqlite3_stmt* st = parts_[p];
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        bindAll(st);
+        const bool last = p + 1 == parts_.size();
+        if (last && returnsRows())
+            break; // rows are fetched by next()
+        const sqlite3_int64 before = sqlite3_total_changes64(conn_->db());
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            sqlite3_reset(st);
+            conn_->raise(rc);
+        }
+        rowsAffected_ += sqlite3_total_changes64(conn_->db()) - before;
+        sqlite3_reset(st);
+    }
+    if (changesSchema_)
+        conn_->refreshCatalog();
+}
+
+void SqliteStatement::finish()
+{
+    for (sqlite3_stmt* st : parts_)
+        sqlite3_reset(st);
+}
+
+bool SqliteStatement::returnsRows() const
+{
+    return query_ && !parts_.empty() && sqlite3_column_count(parts_.back()) > 0;
+}
+
+bool SqliteStatement::next()
+{
+    if (!returnsRows())
+        return false;
+    sqlite3_stmt* st = parts_.back();
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(st);
+        return false;
+    }
+    sqlite3_reset(st);
+    conn_->raise(rc);
+}
+
+void SqliteStatement::readRow(Cell* cells)
+{
+    sqlite3_stmt* st = parts_.back();
+    const int n = int(columns_.size());
+    for (int i = 0; i < n; ++i) {
+        Cell& c = cells[i];
+        switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER:
+            if (dateColumn_[std::size_t(i)]) {
+                c.type = Variant::Type::DateTime;
+                c.d = double(sqlite3_column_int64(st, i));
+            } else {
+                c.type = Variant::Type::Int;
+                c.i = sqlite3_column_int64(st, i);
+            }
+            break;
+        case SQLITE_FLOAT:
+            c.type = dateColumn_[std::size_t(i)] ? Variant::Type::DateTime : Variant::Type::Real;
+            c.d = sqlite3_column_double(st, i);
+            break;
+        case SQLITE_TEXT:
+            c.type = Variant::Type::Text;
+            c.data = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            c.size = std::size_t(sqlite3_column_bytes(st, i));
+            break;
+        case SQLITE_BLOB:
+            c.type = Variant::Type::Bytes;
+            c.data = static_cast<const char*>(sqlite3_column_blob(st, i));
+            c.size = std::size_t(sqlite3_column_bytes(st, i));
+            break;
+        default:
+            c.type = Variant::Type::Null;
+            break;
+        }
+    }
+}
+
+} // namespace dbaccess::sqlite

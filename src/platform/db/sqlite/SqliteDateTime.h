@@ -1,0 +1,26 @@
+#pragma once
+// Oracle date handling on day counts (days since 30 December 1899, the fraction being the
+// time of day, to the second): format models of TO_CHAR/TO_DATE, TRUNC/ROUND of dates,
+// month arithmetic. Failures raise std::invalid_argument carrying the ORA- message.
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace dbaccess::sqlite {
+
+double dayCount(const QDateTime& localTime);
+double dayCount(const QDate& date, int secondsOfDay = 0);
+
+// Text with a format model (DD, MM, YYYY, YY, RR, HH24, HH, MI, SS, MON, MONTH, AM, ...).
+double parseDate(const QString& text, const QString& format);
+// The session's date forms: dd/mm/yyyy with an optional hh24:mi[:ss]; also yyyy-mm-dd[ hh24:mi[:ss]].
+std::optional<double> parseDefaultDate(const QString& text);
+QString defaultDateFormat(const QString& text);
+QString formatDate(double days, const QString& format);
+
+// TRUNC(date, fmt) / ROUND(date, fmt) for DD, MM, YYYY, HH and MI units; nullopt for others.
+std::optional<double> truncateDate(double days, const QString& format, bool roundIt);
+double addMonths(double days, int months);
+double lastDay(double days);
+
+} // namespace dbaccess::sqlite

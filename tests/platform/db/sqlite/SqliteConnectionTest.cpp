@@ -1,0 +1,235 @@
+// The SQLite engine: opening and adopting connections, stored routines, session-private
+// objects, the translation cache, and sharing one file between connections.
+#include "platform/db/DatabaseError.h"
+#include "platform/db/sqlite/SqliteConnection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace dbaccess;
+using dbaccess::sqlite::SqliteConnection;
+
+namespace {
+
+// Runs a statement and returns its rows as text ("" for null), for compact checks.
+std::vector<std::vector<QString>> rows(EngineConnection& conn, const QString& sql,
+                                       const std::vector<Variant>& params = {})
+{
+    auto st = conn.prepare(sql);
+    for (std::size_t i = 0; i < params.size(); ++i)
+        st->bind(int(i), params[i]);
+    st->execute();
+    std::vector<std::vector<QString>> out;
+    std::vector<Cell> cells(std::size_t(st->columnCount()));
+    while (st->next()) {
+        st->readRow(cells.data());
+        std::vector<QString> row;
+        for (const Cell& c : cells) {
+            switch (c.type) {
+            case Variant::Type::Null: row.push_back({}); break;
+            case Variant::Type::Int: row.push_back(QString::number(c.i)); break;
+            case Variant::Type::Real:
+            case Variant::Type::DateTime: row.push_back(QString::number(c.d)); break;
+            default: row.push_back(QString::fromUtf8(c.data, qsizetype(c.size))); break;
+            }
+        }
+        out.push_back(row);
+    }
+    return out;
+}
+
+void exec(EngineConnection& conn, const QString& sql, const std::vector<Variant>& params = {})
+{
+    auto st = conn.prepare(sql);
+    for (std::size_t i = 0; i < params.size(); ++i)
+        st->bind(int(i), params[i]);
+    st->execute();
+}
+
+// A database with a stored function, a stored procedure and a session-private table.
+void installRoutines(SqliteConnection& conn)
+{
+    conn.execNative(QStringLiteral(
+        "CREATE TABLE ORA_ROUTINE (NAME TEXT PRIMARY KEY, KIND TEXT NOT NULL, ARG_COUNT INTEGER NOT NULL,"
+        "  BODY TEXT NOT NULL);"
+        "CREATE TABLE ORA_SESSION_OBJECT (SEQ INTEGER PRIMARY KEY, DDL TEXT NOT NULL);"
+        "CREATE TABLE APP__LOG (MSG VARCHAR2(100), WHEN_ DATE);"
+        "INSERT INTO ORA_SESSION_OBJECT VALUES (1, 'CREATE TEMP TABLE IF NOT EXISTS APP__SCRATCH (K NUMBER, V VARCHAR2(10))');"
+        "INSERT INTO ORA_ROUTINE VALUES ('APP__PKG__DOUBLE_IT', 'FUNCTION', 1, 'select :1 * 2 from dual');"
+        "INSERT INTO ORA_ROUTINE VALUES ('APP__PKG__SCRATCH_COUNT', 'FUNCTION', 0, 'select count(*) from app.scratch');"
+        "INSERT INTO ORA_ROUTINE VALUES ('APP__PKG__LOG', 'PROCEDURE', 1,"
+        "  'BEGIN insert into app.log (msg) values (:1); insert into app.log (msg) values (:1 || ''!''); END;');"));
+    conn.loadSessionObjects();
+}
+
+} // namespace
+
+TEST(SqliteConnection, StoredRoutinesRunAsFunctionsAndProcedures)
+{
+    auto conn = SqliteConnection::open(QStringLiteral(":memory:"));
+    installRoutines(*conn);
+
+    EXPECT_EQ(rows(*conn, "select app.pkg.double_it(21) r from dual")[0][0], "42");
+    // A package function called without parentheses.
+    exec(*conn, "insert into app.scratch (k) values (1)");
+    EXPECT_EQ(rows(*conn, "select app.pkg.scratch_count from dual")[0][0], "1");
+    // A procedure called from a block, its parameter bound by name once for both uses.
+    exec(*conn, "BEGIN app.pkg.log(:m); END;", {Variant("oi")});
+    const auto log = rows(*conn, "select msg from app.log order by msg");
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0][0], "oi");
+    EXPECT_EQ(log[1][0], "oi!");
+}
+
+TEST(SqliteConnection, ErrorsInsideRoutinesReachTheCaller)
+{
+    auto conn = SqliteConnection::open(QStringLiteral(":memory:"));
+    installRoutines(*conn);
+    conn->execNative(QStringLiteral("INSERT INTO ORA_ROUTINE VALUES ('APP__FAIL', 'PROCEDURE', 0, "
+                                    "'select raise_application_error(-20001, ''Lote bloqueado'') from dual')"));
+    conn->loadSessionObjects();
+    try {
+        exec(*conn, "BEGIN APP.FAIL; END;");
+        FAIL() << "no error";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains("ORA-20001: Lote bloqueado")) << e.message().toStdString();
+    }
+    EXPECT_THROW(exec(*conn, "select app.pkg.no_such_routine(1) from dual"), DatabaseError);
+}
+
+TEST(SqliteConnection, SameTextIsTranslatedOnce)
+{
+    auto conn = SqliteConnection::open(QStringLiteral(":memory:"));
+    const int before = conn->translationCount();
+    const QString sql = QStringLiteral("select :a + :a x from dual");
+    EXPECT_EQ(rows(*conn, sql, {Variant(2)})[0][0], "4");
+    EXPECT_EQ(rows(*conn, sql, {Variant(5)})[0][0], "10");
+    EXPECT_EQ(conn->translationCount(), before + 1);
+    // DDL changes the catalog: cached translations are dropped.
+    exec(*conn, "create table app__t (d date)");
+    const int afterDdl = conn->translationCount();
+    rows(*conn, sql, {Variant(1)});
+    EXPECT_EQ(conn->translationCount(), afterDdl + 1);
+}
+
+TEST(SqliteConnection, AdoptingAHostConnectionOpensNoSecondOne)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("host.db");
+    SqliteConnection::Options options;
+    options.create = true;
+    options.user = "operador";
+    auto host = SqliteConnection::open(path, options);
+    installRoutines(*host);
+    exec(*host, "insert into app.scratch (k) values (7)");
+
+    // The scratch table is private to a connection: seeing the host's row proves the
+    // adopted connection is the host's own.
+    auto adopted = SqliteConnection::adopt(host->db());
+    EXPECT_EQ(adopted->db(), host->db());
+    EXPECT_EQ(rows(*adopted, "select k from app.scratch")[0][0], "7");
+    EXPECT_EQ(rows(*adopted, "select user from dual")[0][0], "OPERADOR");
+    adopted.reset();
+    // The host's connection and its functions outlive the adopter.
+    EXPECT_EQ(rows(*host, "select app.pkg.double_it(2) from dual")[0][0], "4");
+}
+
+TEST(SqliteConnection, AdoptingABareConnectionSetsItUpForTheConnectionsLife)
+{
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
+    auto adopted = SqliteConnection::adopt(raw, "fulano");
+    EXPECT_EQ(rows(*adopted, "select nvl(null, user) from dual")[0][0], "FULANO");
+    // Adopting the same handle again gives the same connection and state.
+    EXPECT_EQ(SqliteConnection::adopt(raw, "outro"), adopted);
+    adopted.reset();
+    // The functions stay usable after the adopter lets go; they go with the connection.
+    auto again = SqliteConnection::adopt(raw);
+    EXPECT_EQ(rows(*again, "select user from dual")[0][0], "FULANO");
+    again.reset();
+    EXPECT_EQ(sqlite3_close(raw), SQLITE_OK);
+}
+
+TEST(SqliteConnection, SessionObjectsArePrivateToEachConnection)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shared.db");
+    SqliteConnection::Options options;
+    options.create = true;
+    auto a = SqliteConnection::open(path, options);
+    installRoutines(*a);
+    auto b = SqliteConnection::open(path);
+
+    exec(*a, "insert into app.scratch (k, v) values (1, 'A')");
+    exec(*b, "insert into app.scratch (k, v) values (1, 'B')");
+    EXPECT_EQ(rows(*a, "select v from app.scratch"), (std::vector<std::vector<QString>>{{"A"}}));
+    EXPECT_EQ(rows(*b, "select v from app.scratch"), (std::vector<std::vector<QString>>{{"B"}}));
+}
+
+TEST(SqliteConnection, WriteBlockedByAnotherTransactionWaitsOrFailsClearly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("busy.db");
+    SqliteConnection::Options options;
+    options.create = true;
+    options.busyTimeoutMs = 100;
+    auto a = SqliteConnection::open(path, options);
+    exec(*a, "create table app__t (n number)");
+    auto b = SqliteConnection::open(path, options);
+
+    a->begin();
+    exec(*a, "insert into app.t values (1)");
+    try {
+        exec(*b, "insert into app.t values (2)");
+        FAIL() << "the second writer was not blocked";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains("locked")) << e.message().toStdString();
+    }
+    a->commit();
+    // Once the lock is gone the same write goes through; nothing is lost.
+    exec(*b, "insert into app.t values (2)");
+    EXPECT_EQ(rows(*a, "select count(*) from app.t")[0][0], "2");
+}
+
+TEST(SqliteConnection, OpeningRefusesMissingFilesAndNonDatabases)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("missing.db");
+    EXPECT_THROW(SqliteConnection::open(missing), DatabaseError);
+    EXPECT_FALSE(QFile::exists(missing));
+
+    const QString text = dir.filePath("notes.txt");
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    try {
+        SqliteConnection::open(text);
+        FAIL() << "a text file was opened as a database";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains("not a database")) << e.message().toStdString();
+    }
+    QFile check(text);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), QByteArray(4096, 'x'));
+}
+
+TEST(SqliteConnection, DeclaredTypesGiveFieldKinds)
+{
+    auto conn = SqliteConnection::open(QStringLiteral(":memory:"));
+    exec(*conn, "create table app__k (t varchar2(40), n number, d date, b blob, i integer)");
+    auto st = conn->prepare("select t, n, d, b, i, t || 'x' tx, sysdate s from app.k");
+    ASSERT_EQ(st->columnCount(), 7);
+    EXPECT_EQ(st->column(0).kind, FieldKind::Text);
+    EXPECT_EQ(st->column(0).size, 40);
+    EXPECT_EQ(st->column(1).kind, FieldKind::Float);
+    EXPECT_EQ(st->column(2).kind, FieldKind::DateTime);
+    EXPECT_EQ(st->column(3).kind, FieldKind::Blob);
+    EXPECT_EQ(st->column(4).kind, FieldKind::Integer);
+    EXPECT_EQ(st->column(5).kind, FieldKind::Text);
+    EXPECT_EQ(st->column(5).name, "TX");
+    EXPECT_EQ(st->column(6).kind, FieldKind::DateTime);
+}
