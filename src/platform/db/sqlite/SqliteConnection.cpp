@@ -228,6 +228,8 @@ SqliteConnection::~SqliteConnection()
 
 void SqliteConnection::setUp()
 {
+    // Oracle's LIKE tells letter case apart ("name like '*BDE*%'").
+    execNative(QStringLiteral("PRAGMA case_sensitive_like = ON"));
     registerOracleFunctions(db_, state_.get());
     loadSessionObjects();
 }

@@ -233,3 +233,13 @@ TEST(SqliteConnection, DeclaredTypesGiveFieldKinds)
     EXPECT_EQ(st->column(5).name, "TX");
     EXPECT_EQ(st->column(6).kind, FieldKind::DateTime);
 }
+
+TEST(SqliteConnection, LikeTellsLetterCaseApartAsOracleDoes)
+{
+    auto conn = SqliteConnection::open(QStringLiteral(":memory:"));
+    exec(*conn, "create table app__s (name varchar2(30))");
+    exec(*conn, "insert into app.s values ('*BDE*LANGUAGE')");
+    exec(*conn, "insert into app.s values ('*bde*language')");
+    EXPECT_EQ(rows(*conn, "select name from app.s where name like '*BDE*%'"),
+              (std::vector<std::vector<QString>>{{"*BDE*LANGUAGE"}}));
+}
