@@ -2,8 +2,11 @@
 // The host database on SQLite: the tables and indexes the module's statements read and
 // write, the host's packages as stored routines, the session-private objects, and
 // deterministic demo data in Portuguese at any size.
+#include <QDate>
 #include <QString>
 #include <cstdint>
+
+struct sqlite3;
 
 namespace dbaccess::sqlite {
 class SqliteConnection;
@@ -15,6 +18,9 @@ struct DemoOptions {
     int lots = 40;               // production lots across all companies
     int preLabelsPerLot = 20;    // on average; some lots have none
     std::uint32_t seed = 20261215;
+    // The newest lots are dated on this day (the screen opens on today's lots);
+    // older ones spread over the days before it. Tests fix it.
+    QDate baseDate = QDate::currentDate();
 };
 
 // Tables, indexes, routines (ORA_ROUTINE) and session objects (ORA_SESSION_OBJECT),
@@ -28,11 +34,21 @@ void installSchema(dbaccess::sqlite::SqliteConnection& conn);
 // without storage places.
 void loadDemoData(dbaccess::sqlite::SqliteConnection& conn, const DemoOptions& options);
 
+// The same two steps on a bare SQLite handle (no routines or catalog to reload).
+void installSchema(sqlite3* db);
+void loadDemoData(sqlite3* db, const DemoOptions& options);
+
 // Creates a new database file with schema and demo data. Refuses an existing file
 // unless overwrite is set (raises std::runtime_error with the reason).
 void createDemoDatabase(const QString& path, const DemoOptions& options, bool overwrite);
 
 // The environment variable that holds the password of the role TARVO_USER.
 inline constexpr const char* rolePasswordVariable = "LOTES_ROLE_PASSWORD";
+inline constexpr const char* roleName = "TARVO_USER";
+
+// Demo users (database user names) and what sets them apart.
+inline constexpr const char* demoUserAdmin = "TARVO";          // every company, no rights row
+inline constexpr const char* demoUserOperator = "OPERADOR";    // no insert, update or delete
+inline constexpr const char* demoUserSupervisor = "SUPERVISOR"; // every right, three companies
 
 } // namespace hostdb

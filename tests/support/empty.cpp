@@ -1,0 +1,1 @@
+// Keeps the library valid while the folder has no sources of its own.

@@ -1,0 +1,30 @@
+#pragma once
+// The steps of installing the host schema, shared by installSchema and the demo loader.
+#include <QStringList>
+
+namespace hostdb {
+struct DemoOptions;
+}
+
+struct sqlite3;
+
+namespace hostdb::detail {
+
+void createTables(sqlite3* db);
+// Secondary indexes: dropped before a bulk load and created again after it.
+QStringList secondaryIndexes();
+void createSecondaryIndexes(sqlite3* db);
+void dropSecondaryIndexes(sqlite3* db);
+void installSessionObjects(sqlite3* db);
+void installRoutines(sqlite3* db);
+void installErrorMessages(sqlite3* db);
+// Stores the salted hash of the role password taken from the environment, or of a
+// random password when the variable is unset (the role then cannot be enabled).
+void installRole(sqlite3* db);
+
+void loadDemoRows(sqlite3* db, const DemoOptions& options);
+
+// Days since 30 December 1899 (the stored form of every DATE column).
+double dayCount(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+} // namespace hostdb::detail

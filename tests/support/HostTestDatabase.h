@@ -1,0 +1,58 @@
+#pragma once
+// A host database for tests: a connection (in memory or on a file) with the host schema
+// and, when asked, demo data, registered under an alias of a private session. Helpers
+// run the module's SQL through the access layer and read results by column name.
+#include "host/db/HostDatabase.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/db/sqlite/SqliteConnection.h"
+
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace hosttest {
+
+using Params = std::vector<std::pair<QString, dbaccess::Variant>>;
+
+struct HostResult {
+    QStringList columns;
+    std::vector<std::vector<dbaccess::Variant>> rows;
+
+    // Index of a column by name (exact); fails the test when missing.
+    int column(const QString& name) const;
+    const dbaccess::Variant& at(std::size_t row, const QString& name) const;
+};
+
+struct HostTestOptions {
+    QString path = QStringLiteral(":memory:");
+    QString user = QStringLiteral("TARVO");
+    bool install = true;                   // schema (on a new database)
+    std::optional<hostdb::DemoOptions> demo; // demo data after the schema
+    int busyTimeoutMs = 5000;
+};
+
+// The demo options tests use: a fixed day and few lots.
+hostdb::DemoOptions hostTestDemo(int lots = 40);
+
+class HostTestDatabase {
+public:
+    explicit HostTestDatabase(const HostTestOptions& options = {});
+
+    // Runs a statement (or block) of the module's SQL; returns the rows affected.
+    std::int64_t exec(const QString& sql, const Params& params = {});
+    HostResult select(const QString& sql, const Params& params = {});
+    // The first column of the first row, null when there is none.
+    dbaccess::Variant scalar(const QString& sql, const Params& params = {});
+    // Native SQLite, for setting up rows without the dialect.
+    void native(const QString& sql);
+
+    dbaccess::Session session{QStringLiteral("host")};
+    dbaccess::Database db;
+    std::shared_ptr<dbaccess::sqlite::SqliteConnection> connection;
+};
+
+} // namespace hosttest

@@ -1,0 +1,63 @@
+#include "Commands.h"
+
+#include "host/db/HostDatabase.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <exception>
+
+namespace lotesdb {
+
+void complain(const QString& message)
+{
+    std::fprintf(stderr, "lotes-db: %s\n", message.toUtf8().constData());
+}
+
+int runCreate(const QStringList& args)
+{
+    QString path;
+    hostdb::DemoOptions options;
+    bool force = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = true;
+        if (a == QLatin1String("--force")) {
+            force = true;
+        } else if (a == QLatin1String("--lots") && hasValue) {
+            options.lots = args[++i].toInt(&ok);
+            ok = ok && options.lots >= 0;
+        } else if (a == QLatin1String("--seed") && hasValue) {
+            options.seed = args[++i].toUInt(&ok);
+        } else if (a == QLatin1String("--base-date") && hasValue) {
+            options.baseDate = QDate::fromString(args[++i], QStringLiteral("dd/MM/yyyy"));
+            ok = options.baseDate.isValid();
+        } else if (!a.startsWith(QLatin1String("--")) && path.isEmpty()) {
+            path = a;
+        } else {
+            complain(QStringLiteral("create: unexpected argument '%1'").arg(a));
+            return exitUsage;
+        }
+        if (!ok) {
+            complain(QStringLiteral("create: invalid value '%1' for %2").arg(args[i], a));
+            return exitUsage;
+        }
+    }
+    if (path.isEmpty()) {
+        complain(QStringLiteral("create: the database FILE is missing"));
+        return exitUsage;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        hostdb::createDemoDatabase(path, options, force);
+    } catch (const std::exception& e) {
+        complain(QString::fromUtf8(e.what()) + (force ? QString() : QStringLiteral(" (use --force to replace it)")));
+        return exitFailure;
+    }
+    std::printf("Created %s: %d lots in %.1f s\n", path.toUtf8().constData(), options.lots, double(timer.elapsed()) / 1000.0);
+    return 0;
+}
+
+} // namespace lotesdb

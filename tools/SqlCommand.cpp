@@ -1,0 +1,131 @@
+#include "Commands.h"
+#include "ValueText.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/db/sqlite/SqliteConnection.h"
+
+#include <QFileInfo>
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+namespace lotesdb {
+
+namespace {
+
+struct SqlArguments {
+    QString path;
+    QString statement;
+    std::vector<NamedValue> params;
+    QString user = QStringLiteral("TARVO");
+    std::optional<double> company;
+};
+
+void writeLine(const QStringList& fields)
+{
+    const QByteArray line = fields.join(QLatin1Char('\t')).toUtf8();
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+}
+
+int run(const SqlArguments& a)
+{
+    using namespace dbaccess;
+    sqlite::SqliteConnection::Options options;
+    options.user = a.user;
+    options.create = false;
+    const auto connection = sqlite::SqliteConnection::open(a.path, options);
+
+    Database database(QStringLiteral("LOTES_DB"));
+    database.adoptHandle(DatabaseHandle(Session::defaultSession(), connection));
+
+    if (a.company) {
+        Query setCompany(database.alias());
+        setCompany.setSqlText(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;"));
+        setCompany.paramByName(QStringLiteral("empresa")).setValue(*a.company);
+        setCompany.execSQL();
+    }
+
+    Query query(database.alias());
+    query.setSqlText(a.statement);
+    for (const NamedValue& p : a.params)
+        query.paramByName(p.name).setValue(p.value);
+    // The engine tells whether the statement returns rows.
+    const bool returnsRows = connection->prepare(a.statement)->returnsRows();
+    if (!returnsRows) {
+        query.execSQL();
+        std::fprintf(stderr, "%lld row(s) affected\n", static_cast<long long>(query.rowsAffected()));
+        return 0;
+    }
+    query.open();
+    QStringList line;
+    for (const auto& field : query.fields())
+        line << field->name();
+    writeLine(line);
+    for (query.first(); !query.eof(); query.next()) {
+        line.clear();
+        for (const auto& field : query.fields())
+            line << formatValue(field->value());
+        writeLine(line);
+    }
+    query.close();
+    return 0;
+}
+
+} // namespace
+
+int runSql(const QStringList& args)
+{
+    SqlArguments a;
+    int positional = 0;
+    try {
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            const QString& arg = args[i];
+            const bool hasValue = i + 1 < args.size();
+            if (arg == QLatin1String("--param") && hasValue) {
+                a.params.push_back(parseParameter(args[++i]));
+            } else if (arg == QLatin1String("--user") && hasValue) {
+                a.user = args[++i];
+            } else if (arg == QLatin1String("--company") && hasValue) {
+                bool ok = false;
+                a.company = args[++i].toDouble(&ok);
+                if (!ok)
+                    throw std::invalid_argument(QStringLiteral("--company needs a number, not '%1'").arg(args[i]).toStdString());
+            } else if (positional == 0 && !arg.startsWith(QLatin1String("--"))) {
+                a.path = arg;
+                ++positional;
+            } else if (positional == 1) {
+                a.statement = arg;
+                ++positional;
+            } else {
+                throw std::invalid_argument(QStringLiteral("unexpected argument '%1'").arg(arg).toStdString());
+            }
+        }
+        if (positional < 2)
+            throw std::invalid_argument("usage: lotes-db sql FILE STATEMENT [--param NAME=VALUE ...] [--user NAME] [--company N]");
+    } catch (const std::invalid_argument& e) {
+        complain(QStringLiteral("sql: ") + QString::fromUtf8(e.what()));
+        return exitUsage;
+    }
+    // Never create a database here: a mistyped path must not leave an empty file.
+    if (!QFileInfo(a.path).isFile()) {
+        complain(QStringLiteral("%1: no such database file").arg(a.path));
+        return exitFailure;
+    }
+    try {
+        std::fflush(stdout);
+        return run(a);
+    } catch (const dbaccess::DatabaseError& e) {
+        std::fflush(stdout);
+        complain(e.message());
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        complain(QString::fromUtf8(e.what()));
+    }
+    return exitFailure;
+}
+
+} // namespace lotesdb
