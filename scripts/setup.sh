@@ -7,8 +7,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev sqlite3 libpq-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation fonts-dejavu poppler-utils xvfb xauth
-  postgresql-15
+  fonts-liberation fonts-dejavu poppler-utils xvfb xauth valgrind
+
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "../oracle/OracleTokenizer.h"
 #include "SqliteStatement.h"
 
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace dbaccess::sqlite {
@@ -338,7 +339,11 @@ std::shared_ptr<const Translation> SqliteConnection::translation(const QString& 
         return *it;
     auto t = std::make_shared<const Translation>(translate(oracleSql, catalog()));
     ++translations_;
-    cache_.insert(oracleSql, t);
+    // A role's password is not kept in memory longer than its one statement.
+    static const QRegularExpression setRole(QStringLiteral("^\\s*SET\\s+ROLE\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (!setRole.match(oracleSql).hasMatch())
+        cache_.insert(oracleSql, t);
     return t;
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+// The demo host's command line.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct HostOptions {
+    QString database;         // SQLite file; created with demo data when missing
+    int language = 1;         // 1 Portuguese, 2 Spanish, 3 English
+    QString user = QStringLiteral("TARVO");
+    int company = 1;
+    bool modeless = false;
+    QString screenshot;       // render the opened screen to this PNG and exit
+};
+
+// Parses the arguments; on a bad command line returns nothing and sets error.
+std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QString& error);
+
+QString hostUsage();

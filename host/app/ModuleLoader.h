@@ -1,0 +1,31 @@
+#pragma once
+// Loads the module with dlopen and calls its three exports; unloads it when destroyed
+// (calling LibExit first when the host has not).
+#include "module/LotesSeparacao.h"
+
+#include <QString>
+#include <optional>
+
+class ModuleLoader {
+public:
+    // Raises std::runtime_error with dlerror's text when the library or an export is missing.
+    explicit ModuleLoader(const QString& path);
+    ~ModuleLoader();
+    ModuleLoader(const ModuleLoader&) = delete;
+    ModuleLoader& operator=(const ModuleLoader&) = delete;
+
+    // Each returns the module's failure, if any (taken from the default database session).
+    std::optional<QString> dbSync(void* databaseHandle);
+    std::optional<QString> openScreen(bool modal);
+    std::optional<QString> libExit();
+
+private:
+    void* library_ = nullptr;
+    DBSyncFunction dbSync_ = nullptr;
+    ExFSeparacaoLotesFunction openScreen_ = nullptr;
+    LibExitFunction libExit_ = nullptr;
+    bool exited_ = false;
+};
+
+// The module beside the running program.
+QString defaultModulePath();

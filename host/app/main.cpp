@@ -1,0 +1,118 @@
+// lotes-host: a small host application for the module. It opens a SQLite host database,
+// writes the module's session rows, loads the module with dlopen, hands it the
+// connection (DBSync), opens "Lotes de Produção" at start and from its menu, and calls
+// LibExit when it quits.
+#include "HostOptions.h"
+#include "HostSession.h"
+#include "HostWindow.h"
+#include "ModuleLoader.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPixmap>
+#include <cstdio>
+
+namespace {
+
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+bool asksForScreenshot(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("--screenshot"))
+            return true;
+    return false;
+}
+
+// The window to render: the module's newest visible window, else the host's own.
+QWidget* screenshotTarget(QWidget* hostWindow)
+{
+    QWidget* target = hostWindow;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != hostWindow && w->isVisible())
+            target = w;
+    return target;
+}
+
+void printError(const QString& text)
+{
+    std::fprintf(stderr, "lotes-host: %s\n", text.toLocal8Bit().constData());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!hasDisplay()) {
+        if (!asksForScreenshot(argc, argv)) {
+            printError(QStringLiteral(
+                "no display found (DISPLAY is not set). Run it under a display (for example "
+                "xvfb-run -a build/bin/lotes-host ...) or render the screen to a picture with "
+                "--screenshot FILE.png"));
+            return 2;
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    QString error;
+    const auto options = parseHostOptions(QApplication::arguments(), error);
+    if (!options) {
+        printError(error);
+        std::fputs(hostUsage().toLocal8Bit().constData(), stderr);
+        return 2;
+    }
+    const bool screenshot = !options->screenshot.isEmpty();
+    try {
+        HostSession session(*options);
+        if (session.created())
+            std::fprintf(stderr, "lotes-host: created the demo database %s\n",
+                         options->database.toLocal8Bit().constData());
+        session.writeSessionRows();
+        ModuleLoader module(defaultModulePath());
+        if (auto e = module.dbSync(session.handle())) {
+            printError(QStringLiteral("DBSync failed: %1").arg(*e));
+            return 1;
+        }
+
+        const QString description =
+            QStringLiteral("Banco de dados: %1\nUsuário: %2    Empresa: %3    Idioma: %4")
+                .arg(QFileInfo(options->database).absoluteFilePath(), options->user.toUpper())
+                .arg(options->company)
+                .arg(options->language);
+        HostWindow* window = nullptr;
+        const auto openScreen = [&] {
+            const bool modal = !options->modeless && !screenshot;
+            if (auto e = module.openScreen(modal)) {
+                window->showStatus(*e);
+                if (!screenshot)
+                    QMessageBox::warning(window, QStringLiteral("Lotes de Produção"), *e);
+                else
+                    printError(*e);
+            }
+        };
+        HostWindow mainWindow(description, openScreen);
+        window = &mainWindow;
+        mainWindow.show();
+        openScreen();
+
+        if (screenshot) {
+            QApplication::processEvents();
+            const bool saved = screenshotTarget(&mainWindow)->grab().save(options->screenshot, "PNG");
+            if (!saved)
+                printError(QStringLiteral("cannot write %1").arg(options->screenshot));
+            module.libExit();
+            return saved ? 0 : 1;
+        }
+        const int rc = QApplication::exec();
+        module.libExit();
+        return rc;
+    } catch (const std::exception& e) {
+        printError(QString::fromUtf8(e.what()));
+        return 1;
+    }
+}

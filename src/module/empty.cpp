@@ -1,1 +1,0 @@
-// Keeps the library valid while a folder has no sources of its own.

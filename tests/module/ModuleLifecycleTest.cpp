@@ -1,0 +1,282 @@
+// The module's start-up, DBSync, Ex_F_SeparacaoLotes and LibExit, run in process against
+// a host database; the session rows are written as a host writes them.
+#include "data/DataModuleLibrary.h"
+#include "module/Module.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Session.h"
+#include "platform/grid/GridSuite.h"
+#include "platform/ui/Application.h"
+#include "support/HostTestDatabase.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+#include <optional>
+
+using dbaccess::Variant;
+
+namespace {
+
+// The test process is the host: it has its own QApplication for the whole run.
+class HostApplication : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "module_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+const auto* const hostApplication = ::testing::AddGlobalTestEnvironment(new HostApplication);
+
+struct SessionRow {
+    QString name;
+    std::optional<QString> value;
+    int order;
+};
+
+class ModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override { lotes::startUp(); }
+    void TearDown() override
+    {
+        lotes::setLotScreenFactory(nullptr);
+        lotes::libExit();
+    }
+
+    void writeRows(const std::vector<SessionRow>& rows)
+    {
+        for (const SessionRow& r : rows)
+            host.exec(QStringLiteral("insert into tarvo.tarvo_session (name, c_value, n_value) values (:n, :v, :o)"),
+                      {{"n", r.name}, {"v", r.value ? Variant(*r.value) : Variant()}, {"o", r.order}});
+    }
+    QStringList remainingRows()
+    {
+        QStringList names;
+        for (const auto& row : host.select(QStringLiteral("select name from tarvo.tarvo_session order by name")).rows)
+            names << row[0].toText();
+        return names;
+    }
+    dbaccess::Database& database1() { return DataModule_Library->Database1; }
+    platform::Application& app() { return platform::Application::instance(); }
+
+    hosttest::HostTestDatabase host{{.demo = hosttest::hostTestDemo(6)}};
+    dbaccess::DatabaseHandle handle{dbaccess::Session::defaultSession(), host.connection};
+};
+
+TEST_F(ModuleTest, DBSyncImportsTheModulesRowsInOrderAndConsumesThem)
+{
+    writeRows({{"*BDE*SERVER NAME", "plant", 2},
+               {"*BDE*LANGUAGE", "3", 1},
+               {"*BDE*X*BDE*Y", "both prefixes go", 3},
+               {"*BDE*EMPTY", std::nullopt, 4},
+               {"OTHER", "not the module's", 5},
+               {"*bde*lower", "not the module's either", 6}});
+    lotes::dbSync(&handle);
+
+    EXPECT_EQ(database1().params(),
+              (QStringList{"LANGUAGE=3", "SERVER NAME=plant", "XY=both prefixes go", "EMPTY="}));
+    EXPECT_TRUE(database1().isOpen());
+    EXPECT_EQ(remainingRows(), (QStringList{"*bde*lower", "OTHER"}));
+    // The module's queries now run on the host's connection.
+    EXPECT_EQ(database1().handle().connection(), host.connection);
+}
+
+TEST_F(ModuleTest, LanguageComesFromTheImportedParameters)
+{
+    struct Case {
+        std::optional<QString> language;
+        int expected;
+        const char* errorTitle;
+    };
+    const Case cases[] = {
+        {std::nullopt, 1, "Erro"}, {"1", 1, "Erro"}, {"2", 2, "Error"},
+        {"3", 3, "Error"},         {"abc", 1, "Erro"}, {" 3 ", 3, "Error"},
+    };
+    for (const Case& c : cases) {
+        if (c.language)
+            writeRows({{"*BDE*LANGUAGE", *c.language, 1}});
+        lotes::dbSync(&handle);
+        SCOPED_TRACE(c.language.value_or("(none)").toStdString());
+        EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), c.expected);
+        EXPECT_EQ(app().languages().activeLanguage(), c.expected);
+        EXPECT_EQ(app().messageTitle(platform::MessageKind::Error), c.errorTitle);
+    }
+}
+
+TEST_F(ModuleTest, ASecondDBSyncWithoutNewRowsEmptiesTheParameters)
+{
+    writeRows({{"*BDE*LANGUAGE", "2", 1}, {"*BDE*DEFAULT COMPANY", "7", 2}});
+    lotes::dbSync(&handle);
+    ASSERT_EQ(database1().params().size(), 2);
+    lotes::dbSync(&handle);
+    EXPECT_TRUE(database1().params().isEmpty());
+    EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), 1);
+}
+
+TEST_F(ModuleTest, DuplicateNamesKeepBothLinesAndTheFirstWins)
+{
+    writeRows({{"*BDE*LANGUAGE", "2", 20}, {"*BDE*LANGUAGE", "3", 10}});
+    lotes::dbSync(&handle);
+    EXPECT_EQ(database1().params(), (QStringList{"LANGUAGE=3", "LANGUAGE=2"}));
+    EXPECT_EQ(database1().param("language"), QString("3"));
+    EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), 3);
+}
+
+TEST_F(ModuleTest, AHandleOfAnotherSessionIsRefusedWithTheStepsBeforeItDone)
+{
+    writeRows({{"*BDE*LANGUAGE", "2", 1}});
+    lotes::dbSync(&handle);
+    dbaccess::Session other(QStringLiteral("other"));
+    const dbaccess::DatabaseHandle foreign(other, host.connection);
+    writeRows({{"*BDE*LANGUAGE", "3", 1}});
+    try {
+        lotes::dbSync(const_cast<dbaccess::DatabaseHandle*>(&foreign));
+        FAIL() << "the foreign handle was adopted";
+    } catch (const dbaccess::DatabaseError& e) {
+        EXPECT_EQ(e.message(), "Database handle owned by a different session");
+    }
+    EXPECT_TRUE(bool(app().exceptionHandler()));
+    EXPECT_FALSE(database1().isOpen());
+    // Nothing was imported: the host's row is still there and the language unchanged.
+    EXPECT_EQ(remainingRows(), QStringList{"*BDE*LANGUAGE"});
+    EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), 2);
+}
+
+TEST_F(ModuleTest, AFailingImportLeavesTheConnectionAttachedWithItsFormerParameters)
+{
+    writeRows({{"*BDE*LANGUAGE", "3", 1}});
+    lotes::dbSync(&handle);
+    host.native(QStringLiteral("DROP TABLE temp.TARVO__TARVO_SESSION"));
+    EXPECT_THROW(lotes::dbSync(&handle), dbaccess::DatabaseError);
+    EXPECT_TRUE(database1().isOpen());
+    EXPECT_EQ(database1().params(), QStringList{"LANGUAGE=3"});
+    EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), 3);
+}
+
+TEST_F(ModuleTest, DBSyncWithoutAHandleFailsClearly)
+{
+    try {
+        lotes::dbSync(nullptr);
+        FAIL() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "DBSync needs the host's database handle");
+    }
+}
+
+// The lot screen is plugged in through a factory; a plain form stands in for it here.
+class ScreenTest : public ModuleTest {
+protected:
+    void SetUp() override
+    {
+        ModuleTest::SetUp();
+        lotes::dbSync(&handle);
+        lotes::setLotScreenFactory([] {
+            auto* form = platform::Application::instance().createForm<QWidget>();
+            form->setObjectName(QStringLiteral("F_SeparacaoLotes"));
+            return form;
+        });
+        host.connection->state().sysdate = [this] { return server; };
+        app().setModalScript([this](QWidget& w) {
+            shown = w.objectName();
+            return 1;
+        });
+        app().scriptMessageAnswers({});
+    }
+    void TearDown() override
+    {
+        app().setModalScript(nullptr);
+        app().setClock(nullptr);
+        ModuleTest::TearDown();
+    }
+    void localClockOff(int minutes)
+    {
+        app().setClock([this, minutes] { return dbaccess::DateTime(server + minutes / 1440.0); });
+    }
+
+    double server = 46000.5;
+    QString shown;
+};
+
+TEST_F(ScreenTest, ModalOpeningChecksTheLocalClockAgainstTheServer)
+{
+    struct Case {
+        int minutesOff;
+        bool screenShown;
+    };
+    const Case cases[] = {{0, true}, {179, true}, {-179, true}, {180, true}, {-180, true}, {181, false}, {-181, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minutesOff);
+        shown.clear();
+        app().clearShownMessages();
+        localClockOff(c.minutesOff);
+        lotes::openLotScreen(true);
+        EXPECT_EQ(shown == "F_SeparacaoLotes", c.screenShown);
+        if (c.screenShown) {
+            EXPECT_TRUE(app().shownMessages().empty());
+        } else {
+            ASSERT_EQ(app().shownMessages().size(), 1u);
+            EXPECT_EQ(app().shownMessages()[0].text, "Data/hora do servidor é muito diferente do computador local.");
+            EXPECT_EQ(app().shownMessages()[0].buttons, platform::MessageButton::Ok);
+        }
+        // In both cases the screen is freed before the call returns.
+        EXPECT_TRUE(lotes::F_SeparacaoLotes.isNull());
+    }
+}
+
+TEST_F(ScreenTest, ModelessOpeningShowsTheScreenWithoutAClockCheck)
+{
+    localClockOff(24 * 60);
+    lotes::openLotScreen(false);
+    QPointer<QWidget> first = lotes::F_SeparacaoLotes;
+    ASSERT_FALSE(first.isNull());
+    const QWidget& screen = *first.data();
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_TRUE(app().shownMessages().empty());
+    EXPECT_FALSE(screen.testAttribute(Qt::WA_QuitOnClose));
+    // Closing frees it and nothing more; a second call makes another screen.
+    first.data()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    lotes::openLotScreen(false);
+    EXPECT_FALSE(lotes::F_SeparacaoLotes.isNull());
+}
+
+TEST_F(ScreenTest, AServerClockThatFailsReachesTheCallerWithTheScreenNotShown)
+{
+    host.native(QStringLiteral("DROP TABLE temp.DUAL"));
+    host.native(QStringLiteral("DROP TABLE main.DUAL"));
+    EXPECT_THROW(lotes::openLotScreen(true), dbaccess::DatabaseError);
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(ModuleTest, WithoutALotScreenTheCallSaysSo)
+{
+    lotes::dbSync(&handle);
+    try {
+        lotes::openLotScreen(true);
+        FAIL() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "A tela \"Lotes de Produção\" não está disponível nesta versão do módulo.");
+    }
+}
+
+TEST(ModuleRelease, LibExitFreesOnceAndFinalisesTheGridLayerOnce)
+{
+    int finalisations = 0;
+    lotes::startUp();
+    ASSERT_NE(DataModule_Library, nullptr);
+    platform::GridSuite::registerFinalization([&] { ++finalisations; });
+    lotes::libExit();
+    EXPECT_EQ(DataModule_Library, nullptr);
+    EXPECT_EQ(finalisations, 1);
+    EXPECT_FALSE(platform::GridSuite::initialized());
+    lotes::libExit();
+    EXPECT_EQ(finalisations, 1);
+}
+
+} // namespace

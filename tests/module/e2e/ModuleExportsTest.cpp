@@ -1,0 +1,125 @@
+// The real shared module, loaded with dlopen and driven through its three exports as a
+// host drives it. Failures come back through the default database session.
+#include "module/LotesSeparacao.h"
+#include "platform/db/Session.h"
+#include "support/HostTestDatabase.h"
+
+#include <QApplication>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+class HostApplication : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "module_e2e_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+const auto* const hostApplication = ::testing::AddGlobalTestEnvironment(new HostApplication);
+
+// The loaded module; unloaded (after LibExit) when the object goes.
+class LoadedModule {
+public:
+    LoadedModule()
+    {
+        library_ = dlopen(LOTES_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (!library_)
+            throw std::runtime_error(dlerror());
+        dbSync = reinterpret_cast<DBSyncFunction>(dlsym(library_, "DBSync"));
+        openScreen = reinterpret_cast<ExFSeparacaoLotesFunction>(dlsym(library_, "Ex_F_SeparacaoLotes"));
+        libExit = reinterpret_cast<LibExitFunction>(dlsym(library_, "LibExit"));
+    }
+    ~LoadedModule()
+    {
+        libExit();
+        dlclose(library_);
+    }
+    void* symbol(const char* name) const { return dlsym(library_, name); }
+
+    DBSyncFunction dbSync = nullptr;
+    ExFSeparacaoLotesFunction openScreen = nullptr;
+    LibExitFunction libExit = nullptr;
+
+private:
+    void* library_ = nullptr;
+};
+
+std::optional<QString> takeError()
+{
+    return dbaccess::Session::defaultSession().takePendingError();
+}
+
+class ModuleExports : public ::testing::Test {
+protected:
+    void SetUp() override { takeError(); }
+    QStringList sessionRows()
+    {
+        QStringList names;
+        for (const auto& row : host.select(QStringLiteral("select name from tarvo.tarvo_session order by n_value")).rows)
+            names << row[0].toText();
+        return names;
+    }
+
+    hosttest::HostTestDatabase host{{.demo = hosttest::hostTestDemo(4)}};
+    dbaccess::DatabaseHandle handle{dbaccess::Session::defaultSession(), host.connection};
+};
+
+TEST_F(ModuleExports, OnlyTheThreeEntryPointsAreExported)
+{
+    LoadedModule module;
+    EXPECT_NE(module.dbSync, nullptr);
+    EXPECT_NE(module.openScreen, nullptr);
+    EXPECT_NE(module.libExit, nullptr);
+    for (const char* hidden : {"_ZN5lotes7startUpEv", "_ZN5lotes6dbSyncEPv", "DataModule_Library"})
+        EXPECT_EQ(module.symbol(hidden), nullptr) << hidden;
+}
+
+TEST_F(ModuleExports, DBSyncConsumesTheHostsRows)
+{
+    host.exec(QStringLiteral("insert into tarvo.tarvo_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '2', 1)"));
+    host.exec(QStringLiteral("insert into tarvo.tarvo_session (name, c_value, n_value) values ('HOST', 'x', 2)"));
+    LoadedModule module;
+    module.dbSync(nullptr, &handle, nullptr);
+    EXPECT_EQ(takeError(), std::nullopt);
+    EXPECT_EQ(sessionRows(), QStringList{"HOST"});
+}
+
+TEST_F(ModuleExports, FailuresReachTheHostWithoutAnException)
+{
+    LoadedModule module;
+    dbaccess::Session other(QStringLiteral("other"));
+    dbaccess::DatabaseHandle foreign(other, host.connection);
+    module.dbSync(nullptr, &foreign, nullptr);
+    EXPECT_EQ(takeError(), QString("Database handle owned by a different session"));
+    module.dbSync(nullptr, nullptr, nullptr);
+    EXPECT_EQ(takeError(), QString("DBSync needs the host's database handle"));
+
+    module.dbSync(nullptr, &handle, nullptr);
+    EXPECT_EQ(takeError(), std::nullopt);
+    module.openScreen(nullptr, 1);
+    EXPECT_EQ(takeError(), QString("A tela \"Lotes de Produção\" não está disponível nesta versão do módulo."));
+}
+
+TEST_F(ModuleExports, ASecondLibExitDoesNothing)
+{
+    LoadedModule module;
+    module.dbSync(nullptr, &handle, nullptr);
+    module.libExit();
+    EXPECT_EQ(takeError(), std::nullopt);
+    module.libExit();
+    EXPECT_EQ(takeError(), std::nullopt);
+    // After release the module refuses work instead of crashing.
+    module.dbSync(nullptr, &handle, nullptr);
+    EXPECT_TRUE(takeError().has_value());
+}
+
+} // namespace
