@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
-# The main job: lists the current company's production lots of a host database
-# through the access layer.
+# The main job on a host database: lists the current company's production lots through
+# the access layer, then opens the demo host, which loads the module and opens
+# "Lotes de Produção". Without a display the host renders its window to a picture.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 db="$1"; shift || true
 company="${LOTES_COMPANY:-1}"
+
+echo "Lots of company $company in $db:"
 build/bin/lotes-db sql "$db" --company "$company" \
-  "select l.id_lote_separacao, pr.codigo_produto, pr.descricao, l.data_lote, l.sequencia_lote, l.peso_limite_lote, l.peso_produzido, l.situacao from tarvo_pcp.lote_separacao l join tarvo_ven.produto pr on pr.sequencial_produto = l.sequencial_produto where l.codigo_empresa = tarvo.pkg_tarvo.get_empresa order by l.sequencia_lote desc" "$@"
+  "select l.id_lote_separacao, pr.codigo_produto, pr.descricao, l.data_lote, l.sequencia_lote, l.peso_limite_lote, l.peso_produzido, l.situacao from tarvo_pcp.lote_separacao l join tarvo_ven.produto pr on pr.sequencial_produto = l.sequencial_produto where l.codigo_empresa = tarvo.pkg_tarvo.get_empresa order by l.sequencia_lote desc"
+echo
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec build/bin/lotes-host --db "$db" --company "$company" "$@"
+fi
+shot="build/lotes-host.png"
+build/bin/lotes-host --db "$db" --company "$company" --screenshot "$shot" "$@"
+echo "No display here: the host's window was rendered to $shot."
+echo "For the real window run it under a display, e.g.: xvfb-run -a build/bin/lotes-host --db $db"
