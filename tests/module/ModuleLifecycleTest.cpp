@@ -9,29 +9,14 @@
 #include "support/HostTestDatabase.h"
 
 #include <QApplication>
+#include "support/ModuleGuiEnvironment.h"
+
 #include <gtest/gtest.h>
 #include <optional>
 
 using dbaccess::Variant;
 
 namespace {
-
-// The test process is the host: it has its own QApplication for the whole run.
-class HostApplication : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "module_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const hostApplication = ::testing::AddGlobalTestEnvironment(new HostApplication);
 
 struct SessionRow {
     QString name;

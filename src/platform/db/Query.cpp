@@ -460,30 +460,20 @@ void Query::edit() {
 }
 
 void Query::insert() {
-    checkBrowseMode();
-    fire(beforeInsert);
-    fire(beforeScroll);
-    insertAt_ = current_ >= 0 ? current_ : int(rows_.size());
-    editBuffer_.assign(fields_.size(), Variant());
-    state_ = State::Insert;
-    bof_ = eof_ = false;
-    clearBlobFlags();
-    notifyState();
-    try {
-        fire(onNewRecord);
-    } catch (...) {
-        cancel();
-        throw;
-    }
-    fire(afterInsert);
-    fireScroll();
+    startInsert([this] { return current_ >= 0 ? current_ : int(rows_.size()); });
 }
 
 void Query::append() {
+    startInsert([this] { return int(rows_.size()); });
+}
+
+// Insert and append differ only in where the new row goes; the position is asked after
+// the before-events, which may move the dataset.
+void Query::startInsert(const std::function<int()>& position) {
     checkBrowseMode();
     fire(beforeInsert);
     fire(beforeScroll);
-    insertAt_ = int(rows_.size());
+    insertAt_ = position();
     editBuffer_.assign(fields_.size(), Variant());
     state_ = State::Insert;
     bof_ = eof_ = false;

@@ -146,6 +146,7 @@ public:
     std::size_t rowBytes() const;
 
 private:
+    void startInsert(const std::function<int()>& position);
     friend class Field;
     friend class DataSource;
     friend class Database;

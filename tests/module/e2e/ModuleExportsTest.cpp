@@ -6,25 +6,11 @@
 
 #include <QApplication>
 #include <dlfcn.h>
+#include "support/GuiTestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-class HostApplication : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "module_e2e_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const hostApplication = ::testing::AddGlobalTestEnvironment(new HostApplication);
 
 // The loaded module; unloaded (after LibExit) when the object goes.
 class LoadedModule {

@@ -5,20 +5,15 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/UpdateSql.h"
 
+#include "support/ErrorText.h"
+
 #include <gtest/gtest.h>
 
 using namespace dbaccess;
 
-namespace {
+using dbtest::errorOf;
 
-template <typename F> QString errorOf(F&& f) {
-    try {
-        f();
-    } catch (const DatabaseError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
+namespace {
 
 class CachedUpdatesTest : public ::testing::Test {
 protected:

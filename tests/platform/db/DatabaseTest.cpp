@@ -4,20 +4,15 @@
 
 #include "platform/db/DatabaseError.h"
 
+#include "support/ErrorText.h"
+
 #include <gtest/gtest.h>
 
 using namespace dbaccess;
 
-namespace {
+using dbtest::errorOf;
 
-template <typename F> QString errorOf(F&& f) {
-    try {
-        f();
-    } catch (const DatabaseError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
+namespace {
 
 // An engine that opens a fresh in-memory SQLite database and counts the connections it makes.
 struct CountingEngine {

@@ -7,23 +7,16 @@
 
 #include <sqlite3.h>
 
+#include "support/ErrorText.h"
+
 #include <gtest/gtest.h>
 #include <set>
 
 using namespace dbaccess;
 
-namespace {
+using dbtest::errorOf;
 
-template <typename F> QString errorOf(F&& f) {
-    try {
-        f();
-    } catch (const DatabaseError& e) {
-        return e.message();
-    } catch (const ConversionError& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QStringLiteral("<no error>");
-}
+namespace {
 
 class QueryTest : public ::testing::Test {
 protected:

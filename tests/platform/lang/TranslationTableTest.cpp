@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
+#include "support/ModuleGuiEnvironment.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -18,22 +20,6 @@ using platform::TranslationTable;
 namespace Language = platform::Language;
 
 namespace {
-
-class GuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (QCoreApplication::instance() == nullptr) app_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[22] = "platform_lang_tests";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> app_;
-};
-
-[[maybe_unused]] const auto* const guiEnvironment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 // A form with the kinds of components screens translate, and its table.
 class SampleForm : public QWidget {

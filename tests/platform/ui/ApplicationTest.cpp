@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include "support/ModuleGuiEnvironment.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -18,26 +20,6 @@ using platform::MessageButton;
 using platform::MessageKind;
 
 namespace {
-
-// One QApplication for the whole program, as a host would have it.
-class GuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (QCoreApplication::instance() == nullptr) app_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    void TearDown() override {
-        Application::shutdown();
-        app_.reset();
-    }
-
-private:
-    int argc_ = 1;
-    char name_[20] = "platform_ui_tests";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> app_;
-};
-
-[[maybe_unused]] const auto* const guiEnvironment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 // Every test starts from a fresh application object whose message boxes are scripted.
 class ApplicationTest : public ::testing::Test {
