@@ -21,42 +21,40 @@ struct Host {
     std::unique_ptr<dbaccess::DatabaseHandle> handle;
     QHash<QString, int> statements; // text -> times run
 
-    Host()
-    {
+    Host() {
         connection = dbaccess::sqlite::SqliteConnection::open(QStringLiteral(":memory:"));
         hostdb::installSchema(*connection);
         hostdb::DemoOptions demo;
         demo.lots = 200;
         hostdb::loadDemoData(*connection, demo);
         handle = std::make_unique<dbaccess::DatabaseHandle>(dbaccess::Session::defaultSession(), connection);
-        sqlite3_trace_v2(connection->db(), SQLITE_TRACE_STMT,
-                         [](unsigned, void* self, void* stmt, void*) {
-                             char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
-                             if (sql)
-                                 ++static_cast<Host*>(self)->statements[QString::fromUtf8(sqlite3_sql(
-                                     static_cast<sqlite3_stmt*>(stmt)))];
-                             sqlite3_free(sql);
-                             return 0;
-                         },
-                         this);
+        sqlite3_trace_v2(
+            connection->db(), SQLITE_TRACE_STMT,
+            [](unsigned, void* self, void* stmt, void*) {
+                char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+                if (sql)
+                    ++static_cast<Host*>(self)
+                          ->statements[QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)))];
+                sqlite3_free(sql);
+                return 0;
+            },
+            this);
     }
-    void writeSessionRows()
-    {
-        sqlite3_exec(connection->db(),
-                     "INSERT INTO TARVO__TARVO_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*LANGUAGE', '1', 1),"
-                     " ('*BDE*DEFAULT COMPANY', '1', 2)",
-                     nullptr, nullptr, nullptr);
+    void writeSessionRows() {
+        sqlite3_exec(
+            connection->db(),
+            "INSERT INTO TARVO__TARVO_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*LANGUAGE', '1', 1),"
+            " ('*BDE*DEFAULT COMPANY', '1', 2)",
+            nullptr, nullptr, nullptr);
     }
 };
 
-Host& host()
-{
+Host& host() {
     static Host h;
     return h;
 }
 
-void BM_EmptyDialogShown(benchmark::State& state)
-{
+void BM_EmptyDialogShown(benchmark::State& state) {
     for (auto _ : state) {
         QDialog dialog;
         dialog.show();
@@ -66,8 +64,7 @@ void BM_EmptyDialogShown(benchmark::State& state)
 }
 BENCHMARK(BM_EmptyDialogShown)->Unit(benchmark::kMillisecond);
 
-void BM_LoadSyncAndOpen(benchmark::State& state)
-{
+void BM_LoadSyncAndOpen(benchmark::State& state) {
     Host& h = host();
     int maxRepeats = 0;
     int statements = 0;
@@ -96,8 +93,7 @@ BENCHMARK(BM_LoadSyncAndOpen)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

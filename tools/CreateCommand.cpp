@@ -9,13 +9,11 @@
 
 namespace lotesdb {
 
-void complain(const QString& message)
-{
+void complain(const QString& message) {
     std::fprintf(stderr, "lotes-db: %s\n", message.toUtf8().constData());
 }
 
-int runCreate(const QStringList& args)
-{
+int runCreate(const QStringList& args) {
     QString path;
     hostdb::DemoOptions options;
     bool force = false;
@@ -53,10 +51,12 @@ int runCreate(const QStringList& args)
     try {
         hostdb::createDemoDatabase(path, options, force);
     } catch (const std::exception& e) {
-        complain(QString::fromUtf8(e.what()) + (force ? QString() : QStringLiteral(" (use --force to replace it)")));
+        complain(QString::fromUtf8(e.what()) +
+                 (force ? QString() : QStringLiteral(" (use --force to replace it)")));
         return exitFailure;
     }
-    std::printf("Created %s: %d lots in %.1f s\n", path.toUtf8().constData(), options.lots, double(timer.elapsed()) / 1000.0);
+    std::printf("Created %s: %d lots in %.1f s\n", path.toUtf8().constData(), options.lots,
+                double(timer.elapsed()) / 1000.0);
     return 0;
 }
 

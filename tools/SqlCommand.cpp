@@ -24,15 +24,13 @@ struct SqlArguments {
     std::optional<double> company;
 };
 
-void writeLine(const QStringList& fields)
-{
+void writeLine(const QStringList& fields) {
     const QByteArray line = fields.join(QLatin1Char('\t')).toUtf8();
     std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
     std::fputc('\n', stdout);
 }
 
-int run(const SqlArguments& a)
-{
+int run(const SqlArguments& a) {
     using namespace dbaccess;
     sqlite::SqliteConnection::Options options;
     options.user = a.user;
@@ -77,8 +75,7 @@ int run(const SqlArguments& a)
 
 } // namespace
 
-int runSql(const QStringList& args)
-{
+int runSql(const QStringList& args) {
     SqlArguments a;
     int positional = 0;
     try {
@@ -93,7 +90,8 @@ int runSql(const QStringList& args)
                 bool ok = false;
                 a.company = args[++i].toDouble(&ok);
                 if (!ok)
-                    throw std::invalid_argument(QStringLiteral("--company needs a number, not '%1'").arg(args[i]).toStdString());
+                    throw std::invalid_argument(
+                        QStringLiteral("--company needs a number, not '%1'").arg(args[i]).toStdString());
             } else if (positional == 0 && !arg.startsWith(QLatin1String("--"))) {
                 a.path = arg;
                 ++positional;
@@ -101,11 +99,13 @@ int runSql(const QStringList& args)
                 a.statement = arg;
                 ++positional;
             } else {
-                throw std::invalid_argument(QStringLiteral("unexpected argument '%1'").arg(arg).toStdString());
+                throw std::invalid_argument(
+                    QStringLiteral("unexpected argument '%1'").arg(arg).toStdString());
             }
         }
         if (positional < 2)
-            throw std::invalid_argument("usage: lotes-db sql FILE STATEMENT [--param NAME=VALUE ...] [--user NAME] [--company N]");
+            throw std::invalid_argument(
+                "usage: lotes-db sql FILE STATEMENT [--param NAME=VALUE ...] [--user NAME] [--company N]");
     } catch (const std::invalid_argument& e) {
         complain(QStringLiteral("sql: ") + QString::fromUtf8(e.what()));
         return exitUsage;

@@ -3,8 +3,8 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <charconv>
-#include <optional>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace lotesdb {
@@ -13,37 +13,32 @@ namespace {
 
 const QDate epoch(1899, 12, 30);
 
-std::optional<double> parseNumber(const QString& text)
-{
+std::optional<double> parseNumber(const QString& text) {
     static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$)"));
-    if (!number.match(text).hasMatch())
-        return std::nullopt;
+    if (!number.match(text).hasMatch()) return std::nullopt;
     bool ok = false;
     const double value = text.toDouble(&ok); // QString::toDouble is locale-independent
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-std::optional<double> parseDate(const QString& text)
-{
+std::optional<double> parseDate(const QString& text) {
     static const QRegularExpression date(
         QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?$)"));
     const auto m = date.match(text.trimmed());
-    if (!m.hasMatch())
-        return std::nullopt;
+    if (!m.hasMatch()) return std::nullopt;
     const QDate day(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
     const int hour = m.captured(4).toInt(), minute = m.captured(5).toInt(), second = m.captured(6).toInt();
-    if (!day.isValid() || hour > 23 || minute > 59 || second > 59)
-        return std::nullopt;
+    if (!day.isValid() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
     return double(epoch.daysTo(day)) + (hour * 3600 + minute * 60 + second) / 86400.0;
 }
 
 } // namespace
 
-NamedValue parseParameter(const QString& argument)
-{
+NamedValue parseParameter(const QString& argument) {
     const qsizetype equals = argument.indexOf(QLatin1Char('='));
     if (equals <= 0)
-        throw std::invalid_argument(QStringLiteral("Parameter '%1' is not NAME=VALUE").arg(argument).toStdString());
+        throw std::invalid_argument(
+            QStringLiteral("Parameter '%1' is not NAME=VALUE").arg(argument).toStdString());
     QString name = argument.left(equals);
     const QString text = argument.mid(equals + 1);
     QString kind;
@@ -52,43 +47,40 @@ NamedValue parseParameter(const QString& argument)
         name = name.left(colon);
     }
     if (kind.isEmpty()) {
-        if (const auto number = parseNumber(text))
-            return {name, *number};
-        if (const auto date = parseDate(text))
-            return {name, dbaccess::DateTime(*date)};
+        if (const auto number = parseNumber(text)) return {name, *number};
+        if (const auto date = parseDate(text)) return {name, dbaccess::DateTime(*date)};
         return {name, text};
     }
-    if (kind == QLatin1String("text"))
-        return {name, text};
+    if (kind == QLatin1String("text")) return {name, text};
     if (kind == QLatin1String("number")) {
-        if (const auto number = parseNumber(text))
-            return {name, *number};
-        throw std::invalid_argument(QStringLiteral("Parameter '%1': '%2' is not a number").arg(name, text).toStdString());
+        if (const auto number = parseNumber(text)) return {name, *number};
+        throw std::invalid_argument(
+            QStringLiteral("Parameter '%1': '%2' is not a number").arg(name, text).toStdString());
     }
     if (kind == QLatin1String("date")) {
-        if (const auto date = parseDate(text))
-            return {name, dbaccess::DateTime(*date)};
+        if (const auto date = parseDate(text)) return {name, dbaccess::DateTime(*date)};
         throw std::invalid_argument(
-            QStringLiteral("Parameter '%1': '%2' is not a date dd/mm/yyyy[ hh:mm[:ss]]").arg(name, text).toStdString());
+            QStringLiteral("Parameter '%1': '%2' is not a date dd/mm/yyyy[ hh:mm[:ss]]")
+                .arg(name, text)
+                .toStdString());
     }
-    throw std::invalid_argument(
-        QStringLiteral("Parameter '%1': unknown kind '%2' (text, number or date)").arg(name, kind).toStdString());
+    throw std::invalid_argument(QStringLiteral("Parameter '%1': unknown kind '%2' (text, number or date)")
+                                    .arg(name, kind)
+                                    .toStdString());
 }
 
-QString formatNumber(double value)
-{
+QString formatNumber(double value) {
     if (!std::isfinite(value))
-        return std::isnan(value) ? QStringLiteral("NaN") : (value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
-    if (value == 0.0)
-        return QStringLiteral("0"); // also -0
+        return std::isnan(value) ? QStringLiteral("NaN")
+                                 : (value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
+    if (value == 0.0) return QStringLiteral("0"); // also -0
     // The shortest fixed-notation text that reads back as the same double.
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
-QString formatDateTime(double days)
-{
+QString formatDateTime(double days) {
     const auto seconds = std::int64_t(std::llround(days * 86400.0));
     const std::int64_t day = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
     const std::int64_t inDay = seconds - day * 86400;
@@ -100,8 +92,7 @@ QString formatDateTime(double days)
         .arg(inDay % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString formatValue(const dbaccess::Variant& value)
-{
+QString formatValue(const dbaccess::Variant& value) {
     using Type = dbaccess::Variant::Type;
     switch (value.type()) {
     case Type::Null:
@@ -124,11 +115,20 @@ QString formatValue(const dbaccess::Variant& value)
     out.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        default: out += c;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        default:
+            out += c;
         }
     }
     return out;

@@ -19,8 +19,7 @@ const char* const usage =
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
@@ -29,10 +28,8 @@ int main(int argc, char* argv[])
         return args.isEmpty() ? lotesdb::exitUsage : 0;
     }
     const QString command = args.takeFirst();
-    if (command == QLatin1String("create"))
-        return lotesdb::runCreate(args);
-    if (command == QLatin1String("sql"))
-        return lotesdb::runSql(args);
+    if (command == QLatin1String("create")) return lotesdb::runCreate(args);
+    if (command == QLatin1String("sql")) return lotesdb::runSql(args);
     std::fprintf(stderr, "lotes-db: unknown command '%s'\n%s", command.toUtf8().constData(), usage);
     return lotesdb::exitUsage;
 }

@@ -2,8 +2,7 @@
 
 #include <QCommandLineParser>
 
-QString hostUsage()
-{
+QString hostUsage() {
     return QStringLiteral(
         "Usage: lotes-host [--db FILE] [--language 1|2|3] [--user NAME] [--company N] [--modeless]\n"
         "                  [--screenshot FILE.png]\n"
@@ -12,16 +11,15 @@ QString hostUsage()
         "a PNG and exits, for machines without a display.\n");
 }
 
-std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QString& error)
-{
+std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QString& error) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("database file"), QStringLiteral("FILE"),
                                 QStringLiteral("demo.db"));
     const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("1, 2 or 3"),
                                       QStringLiteral("N"), QStringLiteral("1"));
-    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("database user"), QStringLiteral("NAME"),
-                                  QStringLiteral("TARVO"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("database user"),
+                                  QStringLiteral("NAME"), QStringLiteral("TARVO"));
     const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("current company"),
                                      QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption modeless(QStringLiteral("modeless"), QStringLiteral("show the screen modeless"));

@@ -5,12 +5,12 @@
 #include <optional>
 
 struct HostOptions {
-    QString database;         // SQLite file; created with demo data when missing
-    int language = 1;         // 1 Portuguese, 2 Spanish, 3 English
+    QString database; // SQLite file; created with demo data when missing
+    int language = 1; // 1 Portuguese, 2 Spanish, 3 English
     QString user = QStringLiteral("TARVO");
     int company = 1;
     bool modeless = false;
-    QString screenshot;       // render the opened screen to this PNG and exit
+    QString screenshot; // render the opened screen to this PNG and exit
 };
 
 // Parses the arguments; on a bad command line returns nothing and sets error.

@@ -9,11 +9,10 @@
 
 namespace {
 
-std::shared_ptr<dbaccess::sqlite::SqliteConnection> openHostDatabase(const HostOptions& options, bool& created)
-{
+std::shared_ptr<dbaccess::sqlite::SqliteConnection> openHostDatabase(const HostOptions& options,
+                                                                     bool& created) {
     created = !QFileInfo::exists(options.database);
-    if (created)
-        hostdb::createDemoDatabase(options.database, hostdb::DemoOptions{}, false);
+    if (created) hostdb::createDemoDatabase(options.database, hostdb::DemoOptions{}, false);
     dbaccess::sqlite::SqliteConnection::Options o;
     o.user = options.user;
     return dbaccess::sqlite::SqliteConnection::open(options.database, o);
@@ -23,8 +22,7 @@ std::shared_ptr<dbaccess::sqlite::SqliteConnection> openHostDatabase(const HostO
 
 HostSession::HostSession(const HostOptions& options)
     : options_(options), connection_(openHostDatabase(options, created_)), db_(QStringLiteral("Host_Base")),
-      handle_(dbaccess::Session::defaultSession(), connection_)
-{
+      handle_(dbaccess::Session::defaultSession(), connection_) {
     db_.adoptHandle(handle_);
     dbaccess::Query company(QStringLiteral("Host_Base"));
     company.setSqlText(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;"));
@@ -34,8 +32,7 @@ HostSession::HostSession(const HostOptions& options)
 
 HostSession::~HostSession() = default;
 
-void HostSession::writeSessionRows()
-{
+void HostSession::writeSessionRows() {
     const std::pair<QString, QString> rows[] = {
         {QStringLiteral("LANGUAGE"), QString::number(options_.language)},
         {QStringLiteral("DEFAULT COMPANY"), QString::number(options_.company)},

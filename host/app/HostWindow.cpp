@@ -5,8 +5,7 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
-HostWindow::HostWindow(const QString& description, std::function<void()> openScreen)
-{
+HostWindow::HostWindow(const QString& description, std::function<void()> openScreen) {
     setWindowTitle(QStringLiteral("Gestão de Produção — demonstração"));
     QMenu* menu = menuBar()->addMenu(QStringLiteral("&Produção"));
     QAction* lots = menu->addAction(QStringLiteral("Lotes de Produção"));
@@ -32,7 +31,6 @@ HostWindow::HostWindow(const QString& description, std::function<void()> openScr
     resize(640, 240);
 }
 
-void HostWindow::showStatus(const QString& text)
-{
+void HostWindow::showStatus(const QString& text) {
     status_->setText(text);
 }

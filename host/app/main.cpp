@@ -15,45 +15,38 @@
 
 namespace {
 
-bool hasDisplay()
-{
+bool hasDisplay() {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-bool asksForScreenshot(int argc, char** argv)
-{
+bool asksForScreenshot(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
-        if (QByteArray(argv[i]).startsWith("--screenshot"))
-            return true;
+        if (QByteArray(argv[i]).startsWith("--screenshot")) return true;
     return false;
 }
 
 // The window to render: the module's newest visible window, else the host's own.
-QWidget* screenshotTarget(QWidget* hostWindow)
-{
+QWidget* screenshotTarget(QWidget* hostWindow) {
     QWidget* target = hostWindow;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != hostWindow && w->isVisible())
-            target = w;
+        if (w != hostWindow && w->isVisible()) target = w;
     return target;
 }
 
-void printError(const QString& text)
-{
+void printError(const QString& text) {
     std::fprintf(stderr, "lotes-host: %s\n", text.toLocal8Bit().constData());
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (!hasDisplay()) {
         if (!asksForScreenshot(argc, argv)) {
-            printError(QStringLiteral(
-                "no display found (DISPLAY is not set). Run it under a display (for example "
-                "xvfb-run -a build/bin/lotes-host ...) or render the screen to a picture with "
-                "--screenshot FILE.png"));
+            printError(
+                QStringLiteral("no display found (DISPLAY is not set). Run it under a display (for example "
+                               "xvfb-run -a build/bin/lotes-host ...) or render the screen to a picture with "
+                               "--screenshot FILE.png"));
             return 2;
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -103,8 +96,7 @@ int main(int argc, char** argv)
         if (screenshot) {
             QApplication::processEvents();
             const bool saved = screenshotTarget(&mainWindow)->grab().save(options->screenshot, "PNG");
-            if (!saved)
-                printError(QStringLiteral("cannot write %1").arg(options->screenshot));
+            if (!saved) printError(QStringLiteral("cannot write %1").arg(options->screenshot));
             module.libExit();
             return saved ? 0 : 1;
         }

@@ -6,8 +6,7 @@
 
 namespace hostdb::detail {
 
-QByteArray logoBitmap(int variant)
-{
+QByteArray logoBitmap(int variant) {
     // A banner in the company's colour with a white block letter T: no fonts needed.
     const QColor base = variant % 2 == 0 ? QColor(0x8b, 0x1a, 0x1a) : QColor(0x1a, 0x3c, 0x8b);
     constexpr int width = 96;

@@ -18,8 +18,7 @@ namespace {
 class Random {
 public:
     explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next()
-    {
+    std::uint64_t next() {
         std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
@@ -52,9 +51,8 @@ struct Permission {
 };
 
 const Permission permissions[] = {
-    {"TARVO", 1},      {"TARVO", 2},      {"TARVO", 3},      {"TARVO", 4},
-    {"SUPERVISOR", 1}, {"SUPERVISOR", 2}, {"SUPERVISOR", 3}, {"OPERADOR", 1},
-    {"OPERADOR", 2},
+    {"TARVO", 1},      {"TARVO", 2},      {"TARVO", 3},    {"TARVO", 4},    {"SUPERVISOR", 1},
+    {"SUPERVISOR", 2}, {"SUPERVISOR", 3}, {"OPERADOR", 1}, {"OPERADOR", 2},
 };
 
 struct ColdRoom {
@@ -92,22 +90,32 @@ struct Product {
 };
 
 const Product products[] = {
-    {"Picanha bovina resfriada", true},    {"Contrafilé bovino resfriado", true},
-    {"Alcatra completa resfriada", true},  {"Fraldinha bovina resfriada", true},
-    {"Maminha bovina resfriada", true},    {"Cupim bovino congelado", false},
-    {"Costela bovina em tiras", true},     {"Acém bovino congelado", true},
-    {"Patinho bovino resfriado", true},    {"Coxão mole bovino", true},
-    {"Coxão duro bovino", false},          {"Lagarto bovino resfriado", true},
-    {"Músculo dianteiro congelado", true}, {"Filé mignon sem cordão", true},
-    {"Paleta bovina resfriada", true},     {"Peito bovino congelado", false},
-    {"Miolo da alcatra", true},            {"Capa de filé", true},
-    {"Ponta de agulha", true},             {"Fígado bovino congelado", false},
+    {"Picanha bovina resfriada", true},
+    {"Contrafilé bovino resfriado", true},
+    {"Alcatra completa resfriada", true},
+    {"Fraldinha bovina resfriada", true},
+    {"Maminha bovina resfriada", true},
+    {"Cupim bovino congelado", false},
+    {"Costela bovina em tiras", true},
+    {"Acém bovino congelado", true},
+    {"Patinho bovino resfriado", true},
+    {"Coxão mole bovino", true},
+    {"Coxão duro bovino", false},
+    {"Lagarto bovino resfriado", true},
+    {"Músculo dianteiro congelado", true},
+    {"Filé mignon sem cordão", true},
+    {"Paleta bovina resfriada", true},
+    {"Peito bovino congelado", false},
+    {"Miolo da alcatra", true},
+    {"Capa de filé", true},
+    {"Ponta de agulha", true},
+    {"Fígado bovino congelado", false},
 };
 constexpr int productCount = int(std::size(products));
 constexpr int destinationCount = int(std::size(destinations));
 
-const char* const operations[] = {"Desossa traseiro", "Desossa dianteiro", "Cortes especiais",
-                                  "Exportação", "Porcionados"};
+const char* const operations[] = {"Desossa traseiro", "Desossa dianteiro", "Cortes especiais", "Exportação",
+                                  "Porcionados"};
 
 struct Order {
     int id = 0;
@@ -116,13 +124,11 @@ struct Order {
     std::vector<int> destination; // destination index per item (via its sales order)
 };
 
-double dayOf(const QDate& date)
-{
+double dayOf(const QDate& date) {
     return dayCount(date.year(), date.month(), date.day());
 }
 
-double roundGrams(std::int64_t grams)
-{
+double roundGrams(std::int64_t grams) {
     return double(grams) / 1000.0;
 }
 
@@ -130,77 +136,93 @@ class Loader {
 public:
     Loader(sqlite3* db, const DemoOptions& options) : db_(db), options_(options), random_(options.seed) {}
 
-    void run()
-    {
+    void run() {
         fixedRows();
         lots();
     }
 
 private:
-    void fixedRows()
-    {
-        raw::Statement empresa(db_, "INSERT INTO TARVO_FIS__EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO) VALUES (?, ?, ?)");
+    void fixedRows() {
+        raw::Statement empresa(
+            db_, "INSERT INTO TARVO_FIS__EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO) VALUES (?, ?, ?)");
         for (const Company& c : companies) {
             empresa.bind(1, c.code).bind(2, QString::fromUtf8(c.name));
             c.logo ? empresa.bindBlob(3, logoBitmap(c.code)) : empresa.bindNull(3);
             empresa.run();
         }
-        raw::Statement permitted(db_, "INSERT INTO TARVO__USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES (?, ?)");
+        raw::Statement permitted(
+            db_, "INSERT INTO TARVO__USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES (?, ?)");
         for (const Permission& p : permissions)
             permitted.bind(1, p.user).bind(2, p.company).run();
-        raw::Statement rights(db_, "INSERT INTO TARVO__DIREITO_USUARIO (USUARIO, NO_INSERT, NO_UPDATE, NO_DELETE) VALUES (?, ?, ?, ?)");
+        raw::Statement rights(db_, "INSERT INTO TARVO__DIREITO_USUARIO (USUARIO, NO_INSERT, NO_UPDATE, "
+                                   "NO_DELETE) VALUES (?, ?, ?, ?)");
         rights.bind(1, demoUserOperator).bind(2, 1).bind(3, 1).bind(4, 1).run();
         rights.bind(1, demoUserSupervisor).bind(2, 0).bind(3, 0).bind(4, 0).run();
 
-        raw::Statement camara(db_, "INSERT INTO TARVO_MAT__CAMARA (ID_CAMARA, CODIGO_CAMARA, DESCRICAO) VALUES (?, ?, ?)");
+        raw::Statement camara(
+            db_, "INSERT INTO TARVO_MAT__CAMARA (ID_CAMARA, CODIGO_CAMARA, DESCRICAO) VALUES (?, ?, ?)");
         int id = 0;
         for (const ColdRoom& c : coldRooms)
             camara.bind(1, ++id).bind(2, c.code).bind(3, QString::fromUtf8(c.description)).run();
-        raw::Statement endereco(db_, "INSERT INTO TARVO_MAT__ENDERECO_ALMOXARIFADO (ID_ENDERECO_ALMOXARIFADO, BUSCA, DESCRICAO, ID_CAMARA) VALUES (?, ?, ?, ?)");
+        raw::Statement endereco(db_,
+                                "INSERT INTO TARVO_MAT__ENDERECO_ALMOXARIFADO (ID_ENDERECO_ALMOXARIFADO, "
+                                "BUSCA, DESCRICAO, ID_CAMARA) VALUES (?, ?, ?, ?)");
         for (int i = 0; i < positionCount; ++i) {
             const int street = i / 12 + 1, building = i % 12 / 3 + 1, level = i % 3 + 1;
             endereco.bind(1, i + 1)
-                .bind(2, QStringLiteral("R%1-P%2-N%3").arg(street, 2, 10, QLatin1Char('0')).arg(building, 2, 10, QLatin1Char('0')).arg(level))
+                .bind(2, QStringLiteral("R%1-P%2-N%3")
+                             .arg(street, 2, 10, QLatin1Char('0'))
+                             .arg(building, 2, 10, QLatin1Char('0'))
+                             .arg(level))
                 .bind(3, QStringLiteral("Rua %1, prédio %2, nível %3").arg(street).arg(building).arg(level))
                 .bind(4, i / 12 + 1)
                 .run();
         }
-        raw::Statement destino(db_, "INSERT INTO TARVO_PEC__DESTINO_ABATE (ID_DESTINO_ABATE, DESCRICAO, FORMATACAO_LOTE, UTILIZA_COLETA_LOTE, "
-                                    "COLETA_PRIMEIRA_CAIXA_LOTE, COLETA_ALEATORIA_CAIXA_LOTE, COLETA_ULTIMA_CAIXA_LOTE, QTDE_CAIXA_COLETA_LOTE) "
+        raw::Statement destino(db_, "INSERT INTO TARVO_PEC__DESTINO_ABATE (ID_DESTINO_ABATE, DESCRICAO, "
+                                    "FORMATACAO_LOTE, UTILIZA_COLETA_LOTE, "
+                                    "COLETA_PRIMEIRA_CAIXA_LOTE, COLETA_ALEATORIA_CAIXA_LOTE, "
+                                    "COLETA_ULTIMA_CAIXA_LOTE, QTDE_CAIXA_COLETA_LOTE) "
                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         id = 0;
         for (const Destination& d : destinations) {
             destino.bind(1, ++id).bind(2, QString::fromUtf8(d.description));
             d.format ? destino.bind(3, d.format) : destino.bindNull(3);
-            destino.bind(4, d.sampling ? 1 : 0).bind(5, d.first).bind(6, d.random).bind(7, d.last).bind(8, d.boxes).run();
+            destino.bind(4, d.sampling ? 1 : 0)
+                .bind(5, d.first)
+                .bind(6, d.random)
+                .bind(7, d.last)
+                .bind(8, d.boxes)
+                .run();
         }
-        raw::Statement produto(db_, "INSERT INTO TARVO_VEN__PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, UTILIZA_PRE_PESAGEM) VALUES (?, ?, ?, ?)");
+        raw::Statement produto(db_, "INSERT INTO TARVO_VEN__PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, "
+                                    "DESCRICAO, UTILIZA_PRE_PESAGEM) VALUES (?, ?, ?, ?)");
         id = 0;
         for (const Product& p : products) {
             ++id;
-            produto.bind(1, id).bind(2, QString::number(1000 + id * 7)).bind(3, QString::fromUtf8(p.description))
-                .bind(4, p.preWeighing ? 1 : 0).run();
+            produto.bind(1, id)
+                .bind(2, QString::number(1000 + id * 7))
+                .bind(3, QString::fromUtf8(p.description))
+                .bind(4, p.preWeighing ? 1 : 0)
+                .run();
         }
         // Sales orders cycle over the destinations.
-        raw::Statement venda(db_, "INSERT INTO TARVO_VEN__ORDEM_VENDA (ID_ORDEM_VENDA, ID_DESTINO_ABATE) VALUES (?, ?)");
+        raw::Statement venda(
+            db_, "INSERT INTO TARVO_VEN__ORDEM_VENDA (ID_ORDEM_VENDA, ID_DESTINO_ABATE) VALUES (?, ?)");
         salesOrders_ = std::max(2 * destinationCount, options_.lots / 20);
         for (int i = 0; i < salesOrders_; ++i)
             venda.bind(1, 50001 + i).bind(2, i % destinationCount + 1).run();
     }
 
-    int pickCompany()
-    {
+    int pickCompany() {
         int r = random_.below(100);
         for (const Company& c : companies) {
-            if (r < c.weight)
-                return c.code;
+            if (r < c.weight) return c.code;
             r -= c.weight;
         }
         return companies[0].code;
     }
 
-    Order& newOrder(int company, double date)
-    {
+    Order& newOrder(int company, double date) {
         Order order;
         order.id = 1001 + int(orders_.size());
         order.company = company;
@@ -211,7 +233,8 @@ private:
                 order.products.push_back(product);
         }
         const int opIndex = random_.below(int(std::size(operations)));
-        ordem_->bind(1, order.id).bind(2, date)
+        ordem_->bind(1, order.id)
+            .bind(2, date)
             .bind(3, QStringLiteral("OP %1 - %2").arg(order.id).arg(QString::fromUtf8(operations[opIndex])))
             .bind(4, company)
             .run();
@@ -224,19 +247,27 @@ private:
         return orders_.back();
     }
 
-    void lots()
-    {
-        raw::Statement ordem(db_, "INSERT INTO TARVO_PCP__TABELA_PCP (ID_TABELA_PCP, DATA_PROGRAMACAO, DESCRICAO, CODIGO_EMPRESA) VALUES (?, ?, ?, ?)");
-        raw::Statement item(db_, "INSERT INTO TARVO_PCP__ITEM_TABELA_PCP (ID_TABELA_PCP, SEQUENCIAL_PRODUTO, ID_ORDEM_VENDA) VALUES (?, ?, ?)");
-        raw::Statement lote(db_, "INSERT INTO TARVO_PCP__LOTE_SEPARACAO (ID_LOTE_SEPARACAO, CODIGO_EMPRESA, SEQUENCIAL_PRODUTO, DATA_LOTE, "
-                                 "SEQUENCIA_LOTE, PESO_LIMITE_LOTE, PESO_PRODUZIDO, TOTAL_AMOSTRAS, SITUACAO, USUARIO_ALTERACAO_PESO, "
+    void lots() {
+        raw::Statement ordem(db_, "INSERT INTO TARVO_PCP__TABELA_PCP (ID_TABELA_PCP, DATA_PROGRAMACAO, "
+                                  "DESCRICAO, CODIGO_EMPRESA) VALUES (?, ?, ?, ?)");
+        raw::Statement item(db_, "INSERT INTO TARVO_PCP__ITEM_TABELA_PCP (ID_TABELA_PCP, SEQUENCIAL_PRODUTO, "
+                                 "ID_ORDEM_VENDA) VALUES (?, ?, ?)");
+        raw::Statement lote(db_, "INSERT INTO TARVO_PCP__LOTE_SEPARACAO (ID_LOTE_SEPARACAO, CODIGO_EMPRESA, "
+                                 "SEQUENCIAL_PRODUTO, DATA_LOTE, "
+                                 "SEQUENCIA_LOTE, PESO_LIMITE_LOTE, PESO_PRODUZIDO, TOTAL_AMOSTRAS, "
+                                 "SITUACAO, USUARIO_ALTERACAO_PESO, "
                                  "DATA_ALTERACAO_PESO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        raw::Statement pre(db_, "INSERT INTO TARVO_PCP__PRE_ETIQUETA (ID_PRE_ETIQUETA, ID_LOTE_SEPARACAO, ID_TABELA_PCP, SEQUENCIAL_PRODUTO, "
-                                "SEQUENCIA_ETIQUETA, ULTIMA_ETIQUETA_LOTE, DATA_CRIACAO, USUARIO_CRIACAO, PESO_LIQUIDO, PECAS, AMOSTRA, "
-                                "AMOSTRA_AUTOMATICA, DATA_SEPARACAO_AMOSTRA, USER_SEPARACAO_AMOSTRA, AMOSTRA_SETADA_ENC_OP, "
-                                "DATA_COLETA_AMOSTRA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        raw::Statement caixa(db_, "INSERT INTO TARVO_PCP__LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, ID_ENDERECO_ALMOXARIFADO) VALUES (?, ?, ?)");
-        raw::Statement producao(db_, "INSERT INTO TARVO_PCP__PRODUCAO_AUTOMATICA (ID_PRODUCAO_AUTOMATICA, ID_PRE_ETIQUETA, ID_LOTE_ENTRADA) VALUES (?, ?, ?)");
+        raw::Statement pre(
+            db_, "INSERT INTO TARVO_PCP__PRE_ETIQUETA (ID_PRE_ETIQUETA, ID_LOTE_SEPARACAO, ID_TABELA_PCP, "
+                 "SEQUENCIAL_PRODUTO, "
+                 "SEQUENCIA_ETIQUETA, ULTIMA_ETIQUETA_LOTE, DATA_CRIACAO, USUARIO_CRIACAO, PESO_LIQUIDO, "
+                 "PECAS, AMOSTRA, "
+                 "AMOSTRA_AUTOMATICA, DATA_SEPARACAO_AMOSTRA, USER_SEPARACAO_AMOSTRA, AMOSTRA_SETADA_ENC_OP, "
+                 "DATA_COLETA_AMOSTRA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        raw::Statement caixa(db_, "INSERT INTO TARVO_PCP__LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, "
+                                  "ID_ENDERECO_ALMOXARIFADO) VALUES (?, ?, ?)");
+        raw::Statement producao(db_, "INSERT INTO TARVO_PCP__PRODUCAO_AUTOMATICA (ID_PRODUCAO_AUTOMATICA, "
+                                     "ID_PRE_ETIQUETA, ID_LOTE_ENTRADA) VALUES (?, ?, ?)");
         ordem_ = &ordem;
         item_ = &item;
 
@@ -255,11 +286,11 @@ private:
 
         for (int i = 0; i < lotCount; ++i) {
             const bool isToday = i >= olderCount;
-            const double date = isToday ? today : today - days + std::floor(double(i) * days / std::max(1, olderCount));
+            const double date =
+                isToday ? today : today - days + std::floor(double(i) * days / std::max(1, olderCount));
             // Some lots carry a time of day, a few of them late in the evening.
             double lotTime = date;
-            if (i % 7 == 3)
-                lotTime = date + (8 + i % 5 * 3) / 24.0 + 0.25 / 24.0;
+            if (i % 7 == 3) lotTime = date + (8 + i % 5 * 3) / 24.0 + 0.25 / 24.0;
             const int company = pickCompany();
             const int c = company;
 
@@ -279,7 +310,8 @@ private:
             int destination = -1;
             if (i % 23 == 7) {
                 product = 1 + (order.products.front() % productCount);
-                while (std::find(order.products.begin(), order.products.end(), product) != order.products.end())
+                while (std::find(order.products.begin(), order.products.end(), product) !=
+                       order.products.end())
                     product = 1 + product % productCount;
             } else {
                 const int k = random_.below(int(order.products.size()));
@@ -315,18 +347,29 @@ private:
             int samples = 0;
             for (int k = 1; k <= count; ++k) {
                 const std::int64_t id = ++preId;
-                const int orderId = split && k > count / 2 ? orders_[std::size_t(previousOrder[c])].id : order.id;
-                const double created = lotTime + (i % 7 == 3 ? 0.0 : 6.0 / 24.0) + k * 150.0 / 86400.0 + random_.below(60) / 86400.0;
+                const int orderId =
+                    split && k > count / 2 ? orders_[std::size_t(previousOrder[c])].id : order.id;
+                const double created = lotTime + (i % 7 == 3 ? 0.0 : 6.0 / 24.0) + k * 150.0 / 86400.0 +
+                                       random_.below(60) / 86400.0;
                 const int who = random_.below(10);
                 const char* user = who < 7 ? demoUserOperator : who < 9 ? demoUserSupervisor : demoUserAdmin;
                 const std::int64_t weight = 15000 + random_.below(20000);
                 grams += weight;
                 const bool last = state != 'A' && k == count;
 
-                pre.bind(1, id).bind(2, lotId).bind(3, orderId).bind(4, product).bind(5, k).bind(6, last ? 1 : 0)
-                    .bind(7, created).bind(8, user).bind(9, roundGrams(weight)).bind(10, 1 + random_.below(12));
+                pre.bind(1, id)
+                    .bind(2, lotId)
+                    .bind(3, orderId)
+                    .bind(4, product)
+                    .bind(5, k)
+                    .bind(6, last ? 1 : 0)
+                    .bind(7, created)
+                    .bind(8, user)
+                    .bind(9, roundGrams(weight))
+                    .bind(10, 1 + random_.below(12));
 
-                const bool automatic = sampling && (k == 1 || last || k == randomSample || k == closingSample);
+                const bool automatic =
+                    sampling && (k == 1 || last || k == randomSample || k == closingSample);
                 const bool byHand = !automatic && random_.chance(4);
                 if (automatic || byHand) {
                     ++samples;
@@ -360,7 +403,8 @@ private:
                     if (random_.chance(92)) {
                         ++boxId;
                         caixa.bind(1, boxId).bind(2, 500000000 + boxId);
-                        random_.chance(85) ? caixa.bind(3, 1 + random_.below(positionCount)) : caixa.bindNull(3);
+                        random_.chance(85) ? caixa.bind(3, 1 + random_.below(positionCount))
+                                           : caixa.bindNull(3);
                         caixa.run();
                         producao.bind(3, boxId);
                     } else {
@@ -377,9 +421,19 @@ private:
             else if (state == 'A')
                 limit = std::ceil(produced / 100.0) * 100.0 + 100.0 * (1 + random_.below(5));
             else
-                limit = i % 2 ? std::floor(produced / 50.0) * 50.0 : std::ceil(produced / 100.0) * 100.0 + 100.0;
-            lote.bind(1, lotId).bind(2, company).bind(3, product).bind(4, lotTime).bind(5, ++sequence[c])
-                .bind(6, limit).bind(7, produced).bind(8, samples).bind(9, state == 'A' ? "A" : state == 'F' ? "F" : "I");
+                limit =
+                    i % 2 ? std::floor(produced / 50.0) * 50.0 : std::ceil(produced / 100.0) * 100.0 + 100.0;
+            lote.bind(1, lotId)
+                .bind(2, company)
+                .bind(3, product)
+                .bind(4, lotTime)
+                .bind(5, ++sequence[c])
+                .bind(6, limit)
+                .bind(7, produced)
+                .bind(8, samples)
+                .bind(9, state == 'A'   ? "A"
+                         : state == 'F' ? "F"
+                                        : "I");
             if (i % 9 == 2)
                 lote.bind(10, demoUserSupervisor).bind(11, date + 14.0 / 24.0);
             else
@@ -400,21 +454,19 @@ private:
     raw::Statement* item_ = nullptr;
 };
 
-QString pragmaText(sqlite3* db, const char* sql)
-{
+QString pragmaText(sqlite3* db, const char* sql) {
     raw::Statement st(db, sql);
     return st.step() ? st.columnText(0) : QString();
 }
 
 } // namespace
 
-void loadDemoRows(sqlite3* db, const DemoOptions& options)
-{
-    const bool inMemory = pragmaText(db, "PRAGMA journal_mode").compare(QLatin1String("memory"), Qt::CaseInsensitive) == 0;
+void loadDemoRows(sqlite3* db, const DemoOptions& options) {
+    const bool inMemory =
+        pragmaText(db, "PRAGMA journal_mode").compare(QLatin1String("memory"), Qt::CaseInsensitive) == 0;
     // Bulk settings: no rollback journal, no syncs, a large page cache. (temp_store is
     // left alone: changing it drops the session's temp objects.)
-    if (!inMemory)
-        pragmaText(db, "PRAGMA journal_mode = OFF");
+    if (!inMemory) pragmaText(db, "PRAGMA journal_mode = OFF");
     raw::exec(db, "PRAGMA synchronous = OFF; PRAGMA cache_size = -262144");
     dropSecondaryIndexes(db);
     {

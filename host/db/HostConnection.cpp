@@ -8,15 +8,13 @@
 
 namespace hostdb {
 
-void installSchema(dbaccess::sqlite::SqliteConnection& conn)
-{
+void installSchema(dbaccess::sqlite::SqliteConnection& conn) {
     installSchema(conn.db());
     conn.loadSessionObjects();
     conn.refreshCatalog();
 }
 
-void loadDemoData(dbaccess::sqlite::SqliteConnection& conn, const DemoOptions& options)
-{
+void loadDemoData(dbaccess::sqlite::SqliteConnection& conn, const DemoOptions& options) {
     detail::loadDemoRows(conn.db(), options);
     conn.refreshCatalog();
 }

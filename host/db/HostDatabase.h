@@ -15,8 +15,8 @@ class SqliteConnection;
 namespace hostdb {
 
 struct DemoOptions {
-    int lots = 40;               // production lots across all companies
-    int preLabelsPerLot = 20;    // on average; some lots have none
+    int lots = 40;            // production lots across all companies
+    int preLabelsPerLot = 20; // on average; some lots have none
     std::uint32_t seed = 20261215;
     // The newest lots are dated on this day (the screen opens on today's lots);
     // older ones spread over the days before it. Tests fix it.
@@ -47,8 +47,8 @@ inline constexpr const char* rolePasswordVariable = "LOTES_ROLE_PASSWORD";
 inline constexpr const char* roleName = "TARVO_USER";
 
 // Demo users (database user names) and what sets them apart.
-inline constexpr const char* demoUserAdmin = "TARVO";          // every company, no rights row
-inline constexpr const char* demoUserOperator = "OPERADOR";    // no insert, update or delete
+inline constexpr const char* demoUserAdmin = "TARVO";           // every company, no rights row
+inline constexpr const char* demoUserOperator = "OPERADOR";     // no insert, update or delete
 inline constexpr const char* demoUserSupervisor = "SUPERVISOR"; // every right, three companies
 
 } // namespace hostdb

@@ -77,7 +77,8 @@ const Routine routines[] = {
      "           THEN RAISE_APPLICATION_ERROR(-1919, 'role ''' || UPPER(:1) || ''' does not exist')\n"
      "         WHEN NOT EXISTS (SELECT 1 FROM SYS.PAPEL P WHERE P.PAPEL = UPPER(:1)\n"
      "                             AND P.HASH_SENHA = STANDARD_HASH(P.SAL || :2, 'SHA256'))\n"
-     "           THEN RAISE_APPLICATION_ERROR(-1979, 'missing or invalid password for role ''' || UPPER(:1) || '''')\n"
+     "           THEN RAISE_APPLICATION_ERROR(-1979, 'missing or invalid password for role ''' || UPPER(:1) "
+     "|| '''')\n"
      "       END\n"
      "  FROM DUAL"},
 };
@@ -117,8 +118,8 @@ struct ErrorMessage {
 const char* const duplicateKey = "Registro duplicado: já existe um registro com esta chave.";
 const char* const changedMeanwhile =
     "O registro foi alterado ou excluído por outro usuário.\nAtualize a consulta e tente novamente.";
-const char* const busy =
-    "O banco de dados está ocupado por outra estação de trabalho.\nAguarde alguns instantes e tente novamente.";
+const char* const busy = "O banco de dados está ocupado por outra estação de trabalho.\nAguarde alguns "
+                         "instantes e tente novamente.";
 const char* const roleRefused =
     "Senha do papel de acesso ao banco ausente ou inválida.\nVerifique a configuração da estação.";
 const char* const hasChildren = "O registro possui registros dependentes e não pode ser excluído.";
@@ -139,8 +140,7 @@ const ErrorMessage errorMessages[] = {
     {70, "%CHECK constraint failed%", invalidValue},
 };
 
-QByteArray randomHex(int bytes)
-{
+QByteArray randomHex(int bytes) {
     QByteArray data(bytes, Qt::Uninitialized);
     for (char& c : data)
         c = char(QRandomGenerator::system()->bounded(256));
@@ -149,8 +149,7 @@ QByteArray randomHex(int bytes)
 
 } // namespace
 
-void installSessionObjects(sqlite3* db)
-{
+void installSessionObjects(sqlite3* db) {
     raw::exec(db, "CREATE TABLE ORA_SESSION_OBJECT (SEQ INTEGER PRIMARY KEY, DDL TEXT NOT NULL)");
     raw::Statement insert(db, "INSERT INTO ORA_SESSION_OBJECT (SEQ, DDL) VALUES (?, ?)");
     int seq = 0;
@@ -160,8 +159,7 @@ void installSessionObjects(sqlite3* db)
     }
 }
 
-void installRoutines(sqlite3* db)
-{
+void installRoutines(sqlite3* db) {
     raw::exec(db, "CREATE TABLE ORA_ROUTINE (NAME TEXT PRIMARY KEY, "
                   "KIND TEXT NOT NULL CHECK (KIND IN ('FUNCTION','PROCEDURE')), "
                   "ARG_COUNT INTEGER NOT NULL, BODY TEXT NOT NULL)");
@@ -170,26 +168,22 @@ void installRoutines(sqlite3* db)
         insert.bind(1, r.name).bind(2, r.kind).bind(3, r.argCount).bind(4, r.body).run();
 }
 
-void installErrorMessages(sqlite3* db)
-{
-    raw::Statement insert(db, "INSERT INTO TARVO__MENSAGEM_ERRO (PRIORIDADE, PADRAO, MENSAGEM) VALUES (?, ?, ?)");
+void installErrorMessages(sqlite3* db) {
+    raw::Statement insert(db,
+                          "INSERT INTO TARVO__MENSAGEM_ERRO (PRIORIDADE, PADRAO, MENSAGEM) VALUES (?, ?, ?)");
     for (const ErrorMessage& m : errorMessages)
         insert.bind(1, m.priority).bind(2, m.pattern).bind(3, m.message).run();
 }
 
-void installRole(sqlite3* db)
-{
+void installRole(sqlite3* db) {
     QByteArray password = qgetenv(rolePasswordVariable);
-    if (password.isEmpty())
-        password = randomHex(32); // never told to anyone: the role stays disabled
+    if (password.isEmpty()) password = randomHex(32); // never told to anyone: the role stays disabled
     const QByteArray salt = randomHex(16);
-    const QByteArray hash = QCryptographicHash::hash(salt + password, QCryptographicHash::Sha256).toHex().toUpper();
+    const QByteArray hash =
+        QCryptographicHash::hash(salt + password, QCryptographicHash::Sha256).toHex().toUpper();
     password.fill('\0');
     raw::Statement insert(db, "INSERT INTO SYS__PAPEL (PAPEL, SAL, HASH_SENHA) VALUES (?, ?, ?)");
-    insert.bind(1, roleName)
-        .bind(2, QString::fromLatin1(salt))
-        .bind(3, QString::fromLatin1(hash))
-        .run();
+    insert.bind(1, roleName).bind(2, QString::fromLatin1(salt)).bind(3, QString::fromLatin1(hash)).run();
 }
 
 } // namespace hostdb::detail

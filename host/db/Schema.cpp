@@ -160,34 +160,30 @@ const char* const indexes[][2] = {
 
 } // namespace
 
-double dayCount(int year, int month, int day, int hour, int minute, int second)
-{
+double dayCount(int year, int month, int day, int hour, int minute, int second) {
     static const QDate epoch(1899, 12, 30);
     return double(epoch.daysTo(QDate(year, month, day))) + (hour * 3600 + minute * 60 + second) / 86400.0;
 }
 
-void createTables(sqlite3* db)
-{
+void createTables(sqlite3* db) {
     raw::exec(db, tablesDdl);
     createSecondaryIndexes(db);
 }
 
-QStringList secondaryIndexes()
-{
+QStringList secondaryIndexes() {
     QStringList names;
     for (const auto& index : indexes)
         names << QString::fromLatin1(index[0]);
     return names;
 }
 
-void createSecondaryIndexes(sqlite3* db)
-{
+void createSecondaryIndexes(sqlite3* db) {
     for (const auto& index : indexes)
-        raw::exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(QLatin1String(index[0]), QLatin1String(index[1])));
+        raw::exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2")
+                          .arg(QLatin1String(index[0]), QLatin1String(index[1])));
 }
 
-void dropSecondaryIndexes(sqlite3* db)
-{
+void dropSecondaryIndexes(sqlite3* db) {
     for (const auto& index : indexes)
         raw::exec(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index[0])));
 }

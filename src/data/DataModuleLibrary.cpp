@@ -61,7 +61,8 @@ QString withoutPassword(QString message, const QString& password) {
 
 TDataModule_Library::TDataModule_Library(ErrorReporter reportError, QObject* parent)
     : QObject(parent), Database1(dataBaseAlias),
-      siLangDispatcher_Main(platform::Application::instance().languages()), reportError_(std::move(reportError)) {
+      siLangDispatcher_Main(platform::Application::instance().languages()),
+      reportError_(std::move(reportError)) {
     setObjectName(QStringLiteral("DataModule_Library"));
     // Stands in for the host's Oracle driver: the embedded engine reads the module's
     // Oracle dialect.

@@ -12,9 +12,7 @@
 
 namespace {
 
-template <typename F>
-void reportingFailures(F&& f) noexcept
-{
+template <typename F> void reportingFailures(F&& f) noexcept {
     try {
         f();
     } catch (const std::exception& e) {
@@ -31,17 +29,14 @@ struct StartUp {
 
 } // namespace
 
-LOTES_EXPORT void DBSync(void* /*application*/, void* databaseHandle, void* /*reserved*/)
-{
+LOTES_EXPORT void DBSync(void* /*application*/, void* databaseHandle, void* /*reserved*/) {
     reportingFailures([&] { lotes::dbSync(databaseHandle); });
 }
 
-LOTES_EXPORT void Ex_F_SeparacaoLotes(void* /*application*/, unsigned char modal)
-{
+LOTES_EXPORT void Ex_F_SeparacaoLotes(void* /*application*/, unsigned char modal) {
     reportingFailures([&] { lotes::openLotScreen(modal != 0); });
 }
 
-LOTES_EXPORT void LibExit(void)
-{
+LOTES_EXPORT void LibExit(void) {
     reportingFailures(&lotes::libExit);
 }

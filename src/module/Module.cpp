@@ -15,16 +15,13 @@ QPointer<QWidget> F_SeparacaoLotes;
 
 namespace {
 
-ScreenFactory& screenFactory()
-{
+ScreenFactory& screenFactory() {
     static ScreenFactory factory;
     return factory;
 }
 
 // Frees a shared object: takes the reference, clears it, then frees what it held.
-template <class T>
-void freeShared(T*& reference)
-{
+template <class T> void freeShared(T*& reference) {
     T* object = reference;
     reference = nullptr;
     delete object;
@@ -32,13 +29,11 @@ void freeShared(T*& reference)
 
 // Before the error dialog exists, errors that escape a screen's handler are shown in a
 // plain error box.
-void plainExceptionHandler(const std::exception& error)
-{
+void plainExceptionHandler(const std::exception& error) {
     platform::Application::instance().showException(error);
 }
 
-int languageFrom(const dbaccess::Database& db)
-{
+int languageFrom(const dbaccess::Database& db) {
     bool ok = false;
     const int language = db.param(QStringLiteral("LANGUAGE")).value_or(QString()).trimmed().toInt(&ok);
     return ok ? language : 1;
@@ -46,13 +41,11 @@ int languageFrom(const dbaccess::Database& db)
 
 } // namespace
 
-void setLotScreenFactory(ScreenFactory factory)
-{
+void setLotScreenFactory(ScreenFactory factory) {
     screenFactory() = std::move(factory);
 }
 
-void startUp()
-{
+void startUp() {
     platform::GridSuite::initialize();
     auto& app = platform::Application::instance();
     DataModule_Library = new TDataModule_Library([&app](const QString& message) {
@@ -62,8 +55,7 @@ void startUp()
     app.setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
 }
 
-void dbSync(void* databaseHandle)
-{
+void dbSync(void* databaseHandle) {
     auto& app = platform::Application::instance();
     app.ensureMainWindow();
     app.setExceptionHandler(&plainExceptionHandler);
@@ -84,8 +76,7 @@ void dbSync(void* databaseHandle)
     DataModule_Library->siLangDispatcher_Main.setActiveLanguage(language);
 }
 
-void openLotScreen(bool modal)
-{
+void openLotScreen(bool modal) {
     if (!screenFactory())
         throw std::runtime_error("A tela \"Lotes de Produção\" não está disponível nesta versão do módulo.");
     auto& app = platform::Application::instance();
@@ -112,12 +103,10 @@ void openLotScreen(bool modal)
     app.showModal(*screen);
 }
 
-void libExit()
-{
+void libExit() {
     const bool released = DataModule_Library == nullptr;
     freeShared(DataModule_Library);
-    if (released)
-        return;
+    if (released) return;
     platform::GridSuite::finalize();
     platform::Application::shutdown();
 }

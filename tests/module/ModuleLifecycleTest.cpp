@@ -8,8 +8,8 @@
 #include "platform/ui/Application.h"
 #include "support/HostTestDatabase.h"
 
-#include <QApplication>
 #include "support/ModuleGuiEnvironment.h"
+#include <QApplication>
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -27,22 +27,21 @@ struct SessionRow {
 class ModuleTest : public ::testing::Test {
 protected:
     void SetUp() override { lotes::startUp(); }
-    void TearDown() override
-    {
+    void TearDown() override {
         lotes::setLotScreenFactory(nullptr);
         lotes::libExit();
     }
 
-    void writeRows(const std::vector<SessionRow>& rows)
-    {
+    void writeRows(const std::vector<SessionRow>& rows) {
         for (const SessionRow& r : rows)
-            host.exec(QStringLiteral("insert into tarvo.tarvo_session (name, c_value, n_value) values (:n, :v, :o)"),
+            host.exec(QStringLiteral(
+                          "insert into tarvo.tarvo_session (name, c_value, n_value) values (:n, :v, :o)"),
                       {{"n", r.name}, {"v", r.value ? Variant(*r.value) : Variant()}, {"o", r.order}});
     }
-    QStringList remainingRows()
-    {
+    QStringList remainingRows() {
         QStringList names;
-        for (const auto& row : host.select(QStringLiteral("select name from tarvo.tarvo_session order by name")).rows)
+        for (const auto& row :
+             host.select(QStringLiteral("select name from tarvo.tarvo_session order by name")).rows)
             names << row[0].toText();
         return names;
     }
@@ -53,8 +52,7 @@ protected:
     dbaccess::DatabaseHandle handle{dbaccess::Session::defaultSession(), host.connection};
 };
 
-TEST_F(ModuleTest, DBSyncImportsTheModulesRowsInOrderAndConsumesThem)
-{
+TEST_F(ModuleTest, DBSyncImportsTheModulesRowsInOrderAndConsumesThem) {
     writeRows({{"*BDE*SERVER NAME", "plant", 2},
                {"*BDE*LANGUAGE", "3", 1},
                {"*BDE*X*BDE*Y", "both prefixes go", 3},
@@ -71,20 +69,18 @@ TEST_F(ModuleTest, DBSyncImportsTheModulesRowsInOrderAndConsumesThem)
     EXPECT_EQ(database1().handle().connection(), host.connection);
 }
 
-TEST_F(ModuleTest, LanguageComesFromTheImportedParameters)
-{
+TEST_F(ModuleTest, LanguageComesFromTheImportedParameters) {
     struct Case {
         std::optional<QString> language;
         int expected;
         const char* errorTitle;
     };
     const Case cases[] = {
-        {std::nullopt, 1, "Erro"}, {"1", 1, "Erro"}, {"2", 2, "Error"},
+        {std::nullopt, 1, "Erro"}, {"1", 1, "Erro"},   {"2", 2, "Error"},
         {"3", 3, "Error"},         {"abc", 1, "Erro"}, {" 3 ", 3, "Error"},
     };
     for (const Case& c : cases) {
-        if (c.language)
-            writeRows({{"*BDE*LANGUAGE", *c.language, 1}});
+        if (c.language) writeRows({{"*BDE*LANGUAGE", *c.language, 1}});
         lotes::dbSync(&handle);
         SCOPED_TRACE(c.language.value_or("(none)").toStdString());
         EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), c.expected);
@@ -93,8 +89,7 @@ TEST_F(ModuleTest, LanguageComesFromTheImportedParameters)
     }
 }
 
-TEST_F(ModuleTest, ASecondDBSyncWithoutNewRowsEmptiesTheParameters)
-{
+TEST_F(ModuleTest, ASecondDBSyncWithoutNewRowsEmptiesTheParameters) {
     writeRows({{"*BDE*LANGUAGE", "2", 1}, {"*BDE*DEFAULT COMPANY", "7", 2}});
     lotes::dbSync(&handle);
     ASSERT_EQ(database1().params().size(), 2);
@@ -103,8 +98,7 @@ TEST_F(ModuleTest, ASecondDBSyncWithoutNewRowsEmptiesTheParameters)
     EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), 1);
 }
 
-TEST_F(ModuleTest, DuplicateNamesKeepBothLinesAndTheFirstWins)
-{
+TEST_F(ModuleTest, DuplicateNamesKeepBothLinesAndTheFirstWins) {
     writeRows({{"*BDE*LANGUAGE", "2", 20}, {"*BDE*LANGUAGE", "3", 10}});
     lotes::dbSync(&handle);
     EXPECT_EQ(database1().params(), (QStringList{"LANGUAGE=3", "LANGUAGE=2"}));
@@ -112,8 +106,7 @@ TEST_F(ModuleTest, DuplicateNamesKeepBothLinesAndTheFirstWins)
     EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), 3);
 }
 
-TEST_F(ModuleTest, AHandleOfAnotherSessionIsRefusedWithTheStepsBeforeItDone)
-{
+TEST_F(ModuleTest, AHandleOfAnotherSessionIsRefusedWithTheStepsBeforeItDone) {
     writeRows({{"*BDE*LANGUAGE", "2", 1}});
     lotes::dbSync(&handle);
     dbaccess::Session other(QStringLiteral("other"));
@@ -132,8 +125,7 @@ TEST_F(ModuleTest, AHandleOfAnotherSessionIsRefusedWithTheStepsBeforeItDone)
     EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), 2);
 }
 
-TEST_F(ModuleTest, AFailingImportLeavesTheConnectionAttachedWithItsFormerParameters)
-{
+TEST_F(ModuleTest, AFailingImportLeavesTheConnectionAttachedWithItsFormerParameters) {
     writeRows({{"*BDE*LANGUAGE", "3", 1}});
     lotes::dbSync(&handle);
     host.native(QStringLiteral("DROP TABLE temp.TARVO__TARVO_SESSION"));
@@ -143,8 +135,7 @@ TEST_F(ModuleTest, AFailingImportLeavesTheConnectionAttachedWithItsFormerParamet
     EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), 3);
 }
 
-TEST_F(ModuleTest, DBSyncWithoutAHandleFailsClearly)
-{
+TEST_F(ModuleTest, DBSyncWithoutAHandleFailsClearly) {
     try {
         lotes::dbSync(nullptr);
         FAIL() << "no error";
@@ -156,8 +147,7 @@ TEST_F(ModuleTest, DBSyncWithoutAHandleFailsClearly)
 // The lot screen is plugged in through a factory; a plain form stands in for it here.
 class ScreenTest : public ModuleTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ModuleTest::SetUp();
         lotes::dbSync(&handle);
         lotes::setLotScreenFactory([] {
@@ -172,14 +162,12 @@ protected:
         });
         app().scriptMessageAnswers({});
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         app().setModalScript(nullptr);
         app().setClock(nullptr);
         ModuleTest::TearDown();
     }
-    void localClockOff(int minutes)
-    {
+    void localClockOff(int minutes) {
         app().setClock([this, minutes] { return dbaccess::DateTime(server + minutes / 1440.0); });
     }
 
@@ -187,13 +175,13 @@ protected:
     QString shown;
 };
 
-TEST_F(ScreenTest, ModalOpeningChecksTheLocalClockAgainstTheServer)
-{
+TEST_F(ScreenTest, ModalOpeningChecksTheLocalClockAgainstTheServer) {
     struct Case {
         int minutesOff;
         bool screenShown;
     };
-    const Case cases[] = {{0, true}, {179, true}, {-179, true}, {180, true}, {-180, true}, {181, false}, {-181, false}};
+    const Case cases[] = {{0, true},    {179, true},  {-179, true}, {180, true},
+                          {-180, true}, {181, false}, {-181, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.minutesOff);
         shown.clear();
@@ -205,7 +193,8 @@ TEST_F(ScreenTest, ModalOpeningChecksTheLocalClockAgainstTheServer)
             EXPECT_TRUE(app().shownMessages().empty());
         } else {
             ASSERT_EQ(app().shownMessages().size(), 1u);
-            EXPECT_EQ(app().shownMessages()[0].text, "Data/hora do servidor é muito diferente do computador local.");
+            EXPECT_EQ(app().shownMessages()[0].text,
+                      "Data/hora do servidor é muito diferente do computador local.");
             EXPECT_EQ(app().shownMessages()[0].buttons, platform::MessageButton::Ok);
         }
         // In both cases the screen is freed before the call returns.
@@ -213,8 +202,7 @@ TEST_F(ScreenTest, ModalOpeningChecksTheLocalClockAgainstTheServer)
     }
 }
 
-TEST_F(ScreenTest, ModelessOpeningShowsTheScreenWithoutAClockCheck)
-{
+TEST_F(ScreenTest, ModelessOpeningShowsTheScreenWithoutAClockCheck) {
     localClockOff(24 * 60);
     lotes::openLotScreen(false);
     QPointer<QWidget> first = lotes::F_SeparacaoLotes;
@@ -231,16 +219,14 @@ TEST_F(ScreenTest, ModelessOpeningShowsTheScreenWithoutAClockCheck)
     EXPECT_FALSE(lotes::F_SeparacaoLotes.isNull());
 }
 
-TEST_F(ScreenTest, AServerClockThatFailsReachesTheCallerWithTheScreenNotShown)
-{
+TEST_F(ScreenTest, AServerClockThatFailsReachesTheCallerWithTheScreenNotShown) {
     host.native(QStringLiteral("DROP TABLE temp.DUAL"));
     host.native(QStringLiteral("DROP TABLE main.DUAL"));
     EXPECT_THROW(lotes::openLotScreen(true), dbaccess::DatabaseError);
     EXPECT_TRUE(shown.isEmpty());
 }
 
-TEST_F(ModuleTest, WithoutALotScreenTheCallSaysSo)
-{
+TEST_F(ModuleTest, WithoutALotScreenTheCallSaysSo) {
     lotes::dbSync(&handle);
     try {
         lotes::openLotScreen(true);
@@ -250,8 +236,7 @@ TEST_F(ModuleTest, WithoutALotScreenTheCallSaysSo)
     }
 }
 
-TEST(ModuleRelease, LibExitFreesOnceAndFinalisesTheGridLayerOnce)
-{
+TEST(ModuleRelease, LibExitFreesOnceAndFinalisesTheGridLayerOnce) {
     int finalisations = 0;
     lotes::startUp();
     ASSERT_NE(DataModule_Library, nullptr);

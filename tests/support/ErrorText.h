@@ -6,9 +6,7 @@
 
 namespace dbtest {
 
-template <typename F>
-QString errorOf(F&& f)
-{
+template <typename F> QString errorOf(F&& f) {
     try {
         f();
     } catch (const dbaccess::DatabaseError& e) {

@@ -7,23 +7,21 @@
 
 namespace hosttest {
 
-int HostResult::column(const QString& name) const
-{
+int HostResult::column(const QString& name) const {
     const int index = int(columns.indexOf(name));
-    EXPECT_GE(index, 0) << "no column " << name.toStdString() << " in " << columns.join(QLatin1Char(',')).toStdString();
+    EXPECT_GE(index, 0) << "no column " << name.toStdString() << " in "
+                        << columns.join(QLatin1Char(',')).toStdString();
     return index;
 }
 
-const dbaccess::Variant& HostResult::at(std::size_t row, const QString& name) const
-{
+const dbaccess::Variant& HostResult::at(std::size_t row, const QString& name) const {
     const int index = column(name);
     if (index < 0 || row >= rows.size())
         throw std::out_of_range("no such row or column: " + name.toStdString());
     return rows[row][std::size_t(index)];
 }
 
-hostdb::DemoOptions hostTestDemo(int lots)
-{
+hostdb::DemoOptions hostTestDemo(int lots) {
     hostdb::DemoOptions options;
     options.lots = lots;
     options.baseDate = QDate(2024, 12, 13);
@@ -32,8 +30,7 @@ hostdb::DemoOptions hostTestDemo(int lots)
 
 namespace {
 
-std::shared_ptr<dbaccess::sqlite::SqliteConnection> openConnection(const HostTestOptions& options)
-{
+std::shared_ptr<dbaccess::sqlite::SqliteConnection> openConnection(const HostTestOptions& options) {
     dbaccess::sqlite::SqliteConnection::Options o;
     o.user = options.user;
     o.create = options.install;
@@ -44,17 +41,13 @@ std::shared_ptr<dbaccess::sqlite::SqliteConnection> openConnection(const HostTes
 } // namespace
 
 HostTestDatabase::HostTestDatabase(const HostTestOptions& options)
-    : db(QStringLiteral("Data_Base"), &session), connection(openConnection(options))
-{
-    if (options.install)
-        hostdb::installSchema(*connection);
-    if (options.demo)
-        hostdb::loadDemoData(*connection, *options.demo);
+    : db(QStringLiteral("Data_Base"), &session), connection(openConnection(options)) {
+    if (options.install) hostdb::installSchema(*connection);
+    if (options.demo) hostdb::loadDemoData(*connection, *options.demo);
     db.adoptHandle(dbaccess::DatabaseHandle(session, connection));
 }
 
-std::int64_t HostTestDatabase::exec(const QString& sql, const Params& params)
-{
+std::int64_t HostTestDatabase::exec(const QString& sql, const Params& params) {
     dbaccess::Query q(db.alias(), &session);
     q.setSqlText(sql);
     for (const auto& [name, value] : params)
@@ -63,8 +56,7 @@ std::int64_t HostTestDatabase::exec(const QString& sql, const Params& params)
     return q.rowsAffected();
 }
 
-HostResult HostTestDatabase::select(const QString& sql, const Params& params)
-{
+HostResult HostTestDatabase::select(const QString& sql, const Params& params) {
     dbaccess::Query q(db.alias(), &session);
     q.setSqlText(sql);
     for (const auto& [name, value] : params)
@@ -82,14 +74,12 @@ HostResult HostTestDatabase::select(const QString& sql, const Params& params)
     return result;
 }
 
-dbaccess::Variant HostTestDatabase::scalar(const QString& sql, const Params& params)
-{
+dbaccess::Variant HostTestDatabase::scalar(const QString& sql, const Params& params) {
     const HostResult r = select(sql, params);
     return r.rows.empty() ? dbaccess::Variant() : r.rows.front().front();
 }
 
-void HostTestDatabase::native(const QString& sql)
-{
+void HostTestDatabase::native(const QString& sql) {
     char* error = nullptr;
     if (sqlite3_exec(connection->db(), sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error ? error : "unknown error";

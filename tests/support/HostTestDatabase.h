@@ -30,7 +30,7 @@ struct HostResult {
 struct HostTestOptions {
     QString path = QStringLiteral(":memory:");
     QString user = QStringLiteral("TARVO");
-    bool install = true;                   // schema (on a new database)
+    bool install = true;                     // schema (on a new database)
     std::optional<hostdb::DemoOptions> demo; // demo data after the schema
     int busyTimeoutMs = 5000;
 };

@@ -13,6 +13,7 @@ public:
     void TearDown() override { platform::Application::shutdown(); }
 };
 
-inline const auto* const moduleEnvironment = ::testing::AddGlobalTestEnvironment(new ModuleApplicationEnvironment);
+inline const auto* const moduleEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ModuleApplicationEnvironment);
 
 } // namespace guitest

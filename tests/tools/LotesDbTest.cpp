@@ -13,32 +13,30 @@ struct ProgramRun {
     QString err;
 };
 
-ProgramRun lotesDb(const QStringList& args)
-{
+ProgramRun lotesDb(const QStringList& args) {
     QProcess process;
     process.start(QStringLiteral(LOTES_DB_PROGRAM), args);
     EXPECT_TRUE(process.waitForFinished(120000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
 }
 
 class LotesDb : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         dir = new QTemporaryDir;
         path = new QString(dir->filePath(QStringLiteral("demo.db")));
-        const ProgramRun r = lotesDb({QStringLiteral("create"), *path, QStringLiteral("--lots"), QStringLiteral("30"),
-                               QStringLiteral("--base-date"), QStringLiteral("13/12/2024")});
+        const ProgramRun r =
+            lotesDb({QStringLiteral("create"), *path, QStringLiteral("--lots"), QStringLiteral("30"),
+                     QStringLiteral("--base-date"), QStringLiteral("13/12/2024")});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete path;
         delete dir;
     }
-    static ProgramRun sql(const QString& statement, const QStringList& more = {})
-    {
+    static ProgramRun sql(const QString& statement, const QStringList& more = {}) {
         return lotesDb(QStringList{QStringLiteral("sql"), *path, statement} + more);
     }
     static QTemporaryDir* dir;
@@ -48,32 +46,39 @@ protected:
 QTemporaryDir* LotesDb::dir = nullptr;
 QString* LotesDb::path = nullptr;
 
-TEST_F(LotesDb, CreateRefusesToOverwriteUnlessForced)
-{
-    const QByteArray before = [] { QFile f(*path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+TEST_F(LotesDb, CreateRefusesToOverwriteUnlessForced) {
+    const QByteArray before = [] {
+        QFile f(*path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     const ProgramRun refused = lotesDb({QStringLiteral("create"), *path});
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("already exists"))) << refused.err.toStdString();
     EXPECT_TRUE(refused.err.contains(QStringLiteral("--force")));
 
     const QString other = dir->filePath(QStringLiteral("other.db"));
-    ASSERT_EQ(lotesDb({QStringLiteral("create"), other, QStringLiteral("--lots"), QStringLiteral("3")}).exitCode, 0);
-    const ProgramRun forced = lotesDb({QStringLiteral("create"), other, QStringLiteral("--lots"), QStringLiteral("5"), QStringLiteral("--force")});
+    ASSERT_EQ(
+        lotesDb({QStringLiteral("create"), other, QStringLiteral("--lots"), QStringLiteral("3")}).exitCode,
+        0);
+    const ProgramRun forced = lotesDb({QStringLiteral("create"), other, QStringLiteral("--lots"),
+                                       QStringLiteral("5"), QStringLiteral("--force")});
     EXPECT_EQ(forced.exitCode, 0) << forced.err.toStdString();
-    const ProgramRun lots = lotesDb({QStringLiteral("sql"), other, QStringLiteral("select count(*) n from tarvo_pcp.lote_separacao")});
+    const ProgramRun lots = lotesDb(
+        {QStringLiteral("sql"), other, QStringLiteral("select count(*) n from tarvo_pcp.lote_separacao")});
     EXPECT_EQ(lots.out, QStringLiteral("N\n5\n"));
 }
 
-TEST_F(LotesDb, QueryOutputFormatsNumbersNullsDatesAndTexts)
-{
-    const ProgramRun r = sql(QStringLiteral("select 3 a, 2.5 b, 0.125 c, 100000000000000000000 d, null e, "
-                                     "to_date('13/12/2024 08:05:09', 'dd/mm/yyyy hh24:mi:ss') f, 'x' || chr(9) || 'y\\z' g from dual"));
+TEST_F(LotesDb, QueryOutputFormatsNumbersNullsDatesAndTexts) {
+    const ProgramRun r = sql(QStringLiteral(
+        "select 3 a, 2.5 b, 0.125 c, 100000000000000000000 d, null e, "
+        "to_date('13/12/2024 08:05:09', 'dd/mm/yyyy hh24:mi:ss') f, 'x' || chr(9) || 'y\\z' g from dual"));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, QStringLiteral("A\tB\tC\tD\tE\tF\tG\n3\t2.5\t0.125\t100000000000000000000\t\t2024-12-13 08:05:09\tx\\ty\\\\z\n"));
+    EXPECT_EQ(r.out, QStringLiteral("A\tB\tC\tD\tE\tF\tG\n3\t2.5\t0.125\t100000000000000000000\t\t2024-12-13 "
+                                    "08:05:09\tx\\ty\\\\z\n"));
 }
 
-TEST_F(LotesDb, ParametersAreTypedOrForced)
-{
+TEST_F(LotesDb, ParametersAreTypedOrForced) {
     struct Case {
         QString param;
         QString value; // as the query gives it back (a date-time travels as its day count)
@@ -90,41 +95,47 @@ TEST_F(LotesDb, ParametersAreTypedOrForced)
         {QStringLiteral("v:date=01/02/2025"), QStringLiteral("45689")},
     };
     for (const Case& c : cases) {
-        const ProgramRun r = sql(QStringLiteral("select :v v from dual"), {QStringLiteral("--param"), c.param});
+        const ProgramRun r =
+            sql(QStringLiteral("select :v v from dual"), {QStringLiteral("--param"), c.param});
         ASSERT_EQ(r.exitCode, 0) << c.param.toStdString() << r.err.toStdString();
         EXPECT_EQ(r.out, QStringLiteral("V\n") + c.value + QStringLiteral("\n")) << c.param.toStdString();
     }
     // A date parameter compares with a DATE column; the column comes back as a date-time.
-    const ProgramRun dated = sql(QStringLiteral("select distinct data_lote d from tarvo_pcp.lote_separacao where data_lote = :d"),
-                                 {QStringLiteral("--param"), QStringLiteral("d=13/12/2024")});
+    const ProgramRun dated =
+        sql(QStringLiteral("select distinct data_lote d from tarvo_pcp.lote_separacao where data_lote = :d"),
+            {QStringLiteral("--param"), QStringLiteral("d=13/12/2024")});
     EXPECT_EQ(dated.out, QStringLiteral("D\n2024-12-13 00:00:00\n")) << dated.err.toStdString();
-    const ProgramRun bad = sql(QStringLiteral("select :v v from dual"), {QStringLiteral("--param"), QStringLiteral("v:number=abc")});
+    const ProgramRun bad = sql(QStringLiteral("select :v v from dual"),
+                               {QStringLiteral("--param"), QStringLiteral("v:number=abc")});
     EXPECT_NE(bad.exitCode, 0);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("not a number")));
 }
 
-TEST_F(LotesDb, UserAndCompanyOptions)
-{
+TEST_F(LotesDb, UserAndCompanyOptions) {
     const ProgramRun r = sql(QStringLiteral("select user u, tarvo.pkg_tarvo.get_empresa e, "
-                                     "(select count(*) from tarvo.empresas_permitidas) n from dual"),
-                      {QStringLiteral("--user"), QStringLiteral("operador"), QStringLiteral("--company"), QStringLiteral("2")});
+                                            "(select count(*) from tarvo.empresas_permitidas) n from dual"),
+                             {QStringLiteral("--user"), QStringLiteral("operador"),
+                              QStringLiteral("--company"), QStringLiteral("2")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("U\tE\tN\nOPERADOR\t2\t2\n"));
 }
 
-TEST_F(LotesDb, StatementWithoutRowsPrintsNothingOnStandardOutput)
-{
-    const ProgramRun r = sql(QStringLiteral("update tarvo_pcp.lote_separacao set peso_limite_lote = :p where id_lote_separacao = :id"),
-                      {QStringLiteral("--param"), QStringLiteral("p=900"), QStringLiteral("--param"), QStringLiteral("id=1")});
+TEST_F(LotesDb, StatementWithoutRowsPrintsNothingOnStandardOutput) {
+    const ProgramRun r =
+        sql(QStringLiteral(
+                "update tarvo_pcp.lote_separacao set peso_limite_lote = :p where id_lote_separacao = :id"),
+            {QStringLiteral("--param"), QStringLiteral("p=900"), QStringLiteral("--param"),
+             QStringLiteral("id=1")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_TRUE(r.err.contains(QStringLiteral("1 row(s) affected")));
-    EXPECT_EQ(sql(QStringLiteral("select peso_limite_lote p from tarvo_pcp.lote_separacao where id_lote_separacao = 1")).out,
+    EXPECT_EQ(sql(QStringLiteral(
+                      "select peso_limite_lote p from tarvo_pcp.lote_separacao where id_lote_separacao = 1"))
+                  .out,
               QStringLiteral("P\n900\n"));
 }
 
-TEST_F(LotesDb, FailuresGoToStandardErrorWithNonZeroExit)
-{
+TEST_F(LotesDb, FailuresGoToStandardErrorWithNonZeroExit) {
     struct Case {
         QStringList args;
         QString inMessage;
@@ -132,10 +143,13 @@ TEST_F(LotesDb, FailuresGoToStandardErrorWithNonZeroExit)
     const QString missing = dir->filePath(QStringLiteral("missing.db"));
     const Case cases[] = {
         {{QStringLiteral("sql"), *path, QStringLiteral("selec 1 from dual")}, QStringLiteral("syntax error")},
-        {{QStringLiteral("sql"), *path, QStringLiteral("select tarvo.pkg_tarvo.nao_existe(1) x from dual")}, QStringLiteral("NAO_EXISTE")},
-        {{QStringLiteral("sql"), *path, QStringLiteral("select :x x from dual"), QStringLiteral("--param"), QStringLiteral("y=1")},
+        {{QStringLiteral("sql"), *path, QStringLiteral("select tarvo.pkg_tarvo.nao_existe(1) x from dual")},
+         QStringLiteral("NAO_EXISTE")},
+        {{QStringLiteral("sql"), *path, QStringLiteral("select :x x from dual"), QStringLiteral("--param"),
+          QStringLiteral("y=1")},
          QStringLiteral("'y'")},
-        {{QStringLiteral("sql"), missing, QStringLiteral("select 1 from dual")}, QStringLiteral("no such database file")},
+        {{QStringLiteral("sql"), missing, QStringLiteral("select 1 from dual")},
+         QStringLiteral("no such database file")},
         {{QStringLiteral("sql"), *path}, QStringLiteral("usage")},
         {{QStringLiteral("frobnicate")}, QStringLiteral("unknown command")},
         {{QStringLiteral("create")}, QStringLiteral("FILE is missing")},

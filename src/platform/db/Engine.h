@@ -18,16 +18,16 @@ namespace dbaccess {
 // until the next call of EngineStatement::next(). Texts are UTF-8.
 struct Cell {
     Variant::Type type = Variant::Type::Null;
-    std::int64_t i = 0;        // Int, Bool
-    double d = 0.0;            // Real, DateTime
+    std::int64_t i = 0;         // Int, Bool
+    double d = 0.0;             // Real, DateTime
     const char* data = nullptr; // Text, Bytes
     std::size_t size = 0;
 };
 
 struct ColumnInfo {
-    QString name;           // as the module's SQL names it (unquoted names in upper case)
+    QString name; // as the module's SQL names it (unquoted names in upper case)
     FieldKind kind = FieldKind::Unknown;
-    int size = 0;           // text size in characters, 0 when not known
+    int size = 0; // text size in characters, 0 when not known
 };
 
 // A prepared statement. Parameters are numbered 0..parameterCount()-1 in the order

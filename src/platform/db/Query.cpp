@@ -777,4 +777,46 @@ std::size_t Query::rowBytes() const {
     return total;
 }
 
+// ---- views ----
+
+int Query::viewRowCount() const {
+    if (state_ == State::Inactive) return 0;
+    return recordCount() + (state_ == State::Insert ? 1 : 0);
+}
+
+int Query::viewCurrentRow() const {
+    if (state_ == State::Inactive) return -1;
+    if (state_ == State::Insert) {
+        const int at = std::clamp(insertAt_, 0, int(rows_.size()));
+        if (deletedCount_ == 0) return at;
+        int n = 0;
+        for (int i = 0; i < at; ++i)
+            n += rows_[std::size_t(i)].deleted ? 0 : 1;
+        return n;
+    }
+    return recNo() - 1;
+}
+
+Variant Query::viewValue(int viewRow, int fieldIndex) const {
+    if (state_ == State::Inactive || fieldIndex < 0 || fieldIndex >= int(fields_.size())) return Variant();
+    const FieldKind kind = fields_[std::size_t(fieldIndex)]->kind();
+    if (state_ == State::Insert || state_ == State::Edit) {
+        const int editing = viewCurrentRow();
+        if (viewRow == editing) return fieldValueOfKind(kind, editBuffer_.at(std::size_t(fieldIndex)));
+        if (state_ == State::Insert && viewRow > editing) --viewRow;
+    }
+    if (viewRow < 0) return Variant();
+    int index = -1;
+    if (deletedCount_ == 0) {
+        index = viewRow;
+    } else {
+        for (int seen = 0; seen <= viewRow; ++seen) {
+            index = nextVisible(index);
+            if (index < 0) return Variant();
+        }
+    }
+    if (index < 0 || index >= int(rows_.size())) return Variant();
+    return fieldValueOfKind(kind, rows_[std::size_t(index)].row->value(fieldIndex));
+}
+
 } // namespace dbaccess

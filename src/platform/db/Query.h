@@ -110,6 +110,13 @@ public:
     // 1-based number of the current row, 0 when there is none.
     int recNo() const;
     int recordCount() const { return int(rows_.size() - deletedCount_); }
+    // Rows as a view lists them, the row being inserted counted at its place. Reading a
+    // value through these moves nothing and fires nothing.
+    int viewRowCount() const;
+    // 0-based position of the current row among those, -1 when there is none.
+    int viewCurrentRow() const;
+    // The value of a field in a listed row (the edit buffer for the row being edited).
+    Variant viewValue(int viewRow, int fieldIndex) const;
     // Exact match of one or more fields (names separated by ';'); moves there.
     bool locate(const QString& fieldNames, const std::vector<Variant>& values, LocateOptions options = {});
 

@@ -27,8 +27,7 @@ public:
     // A call that must not raise across its boundary (the module's C exports) leaves its
     // failure here; the caller takes it afterwards. A new failure replaces an untaken one.
     void setPendingError(const QString& message) { pendingError_ = message; }
-    std::optional<QString> takePendingError()
-    {
+    std::optional<QString> takePendingError() {
         auto e = std::move(pendingError_);
         pendingError_.reset();
         return e;

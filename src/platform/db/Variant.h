@@ -22,7 +22,11 @@ public:
     Variant(DateTime dt) : v_(dt) {}
     Variant(const QString& s) : v_(s) {}
     Variant(const char* s) : v_(QString::fromUtf8(s)) {}
-    static Variant fromBytes(const QByteArray& b) { Variant v; v.v_ = b; return v; }
+    static Variant fromBytes(const QByteArray& b) {
+        Variant v;
+        v.v_ = b;
+        return v;
+    }
     static Variant null() { return {}; }
 
     Type type() const { return Type(v_.index()); }

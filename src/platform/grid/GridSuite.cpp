@@ -12,44 +12,37 @@ struct Registry {
     bool initialized = false;
 };
 
-Registry& registry()
-{
+Registry& registry() {
     static Registry r;
     return r;
 }
 
 } // namespace
 
-void registerInitialization(std::function<void()> step)
-{
+void registerInitialization(std::function<void()> step) {
     registry().initializations.push_back(std::move(step));
 }
 
-void registerFinalization(std::function<void()> step)
-{
+void registerFinalization(std::function<void()> step) {
     registry().finalizations.push_back(std::move(step));
 }
 
-void initialize()
-{
+void initialize() {
     for (const auto& step : registry().initializations)
         step();
     registry().initialized = true;
 }
 
-void finalize()
-{
+void finalize() {
     Registry& r = registry();
-    if (!r.initialized)
-        return;
+    if (!r.initialized) return;
     for (auto it = r.finalizations.rbegin(); it != r.finalizations.rend(); ++it)
         (*it)();
     r.initialized = false;
     r.finalizations.clear();
 }
 
-bool initialized()
-{
+bool initialized() {
     return registry().initialized;
 }
 

@@ -15,8 +15,7 @@ struct HostRun {
 };
 
 // Runs the host without a display, as on a server or in CI.
-HostRun runHost(const QStringList& arguments)
-{
+HostRun runHost(const QStringList& arguments) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
@@ -24,13 +23,11 @@ HostRun runHost(const QStringList& arguments)
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(LOTES_HOST_PROGRAM), arguments);
-    if (!p.waitForFinished(120000))
-        return {};
+    if (!p.waitForFinished(120000)) return {};
     return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
-TEST(LotesHost, WithoutADisplayItSaysHowToGetAScreenshot)
-{
+TEST(LotesHost, WithoutADisplayItSaysHowToGetAScreenshot) {
     QTemporaryDir dir;
     const HostRun run = runHost({"--db", dir.filePath("demo.db")});
     EXPECT_EQ(run.exitCode, 2);
@@ -38,8 +35,7 @@ TEST(LotesHost, WithoutADisplayItSaysHowToGetAScreenshot)
     EXPECT_FALSE(QFile::exists(dir.filePath("demo.db")));
 }
 
-TEST(LotesHost, ScreenshotCreatesTheDemoDatabaseAndRendersTheWindow)
-{
+TEST(LotesHost, ScreenshotCreatesTheDemoDatabaseAndRendersTheWindow) {
     QTemporaryDir dir;
     const QString shot = dir.filePath("host.png");
     const HostRun run = runHost({"--db", dir.filePath("demo.db"), "--screenshot", shot, "--language", "2"});
@@ -52,8 +48,7 @@ TEST(LotesHost, ScreenshotCreatesTheDemoDatabaseAndRendersTheWindow)
     EXPECT_TRUE(run.errors.contains("não está disponível")) << run.errors.toStdString();
 }
 
-TEST(LotesHost, RefusesAFileThatIsNotADatabaseAndLeavesItAlone)
-{
+TEST(LotesHost, RefusesAFileThatIsNotADatabaseAndLeavesItAlone) {
     QTemporaryDir dir;
     const QString path = dir.filePath("notes.db");
     QFile f(path);
@@ -69,8 +64,7 @@ TEST(LotesHost, RefusesAFileThatIsNotADatabaseAndLeavesItAlone)
     EXPECT_EQ(check.readAll(), content);
 }
 
-TEST(LotesHost, RefusesABadCommandLine)
-{
+TEST(LotesHost, RefusesABadCommandLine) {
     struct Case {
         QStringList arguments;
         const char* message;

@@ -13,28 +13,28 @@ namespace {
 using hosttest::HostTestDatabase;
 using hosttest::HostTestOptions;
 
-std::int64_t count(sqlite3* db, const char* sql)
-{
+std::int64_t count(sqlite3* db, const char* sql) {
     sqlite3_stmt* st = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db) << "\n" << sql;
     std::int64_t n = -1;
-    if (st && sqlite3_step(st) == SQLITE_ROW)
-        n = sqlite3_column_int64(st, 0);
+    if (st && sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
     return n;
 }
 
 // Every row of every table as text, in a fixed order: the fingerprint of a database.
-QByteArray fingerprint(sqlite3* db)
-{
+QByteArray fingerprint(sqlite3* db) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     sqlite3_stmt* tables = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
-                           "AND name NOT IN ('SYS__PAPEL') ORDER BY name", -1, &tables, nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
+                       "AND name NOT IN ('SYS__PAPEL') ORDER BY name",
+                       -1, &tables, nullptr);
     while (sqlite3_step(tables) == SQLITE_ROW) {
         const QByteArray table(reinterpret_cast<const char*>(sqlite3_column_text(tables, 0)));
         sqlite3_stmt* rows = nullptr;
-        sqlite3_prepare_v2(db, ("SELECT * FROM " + table + " ORDER BY rowid").constData(), -1, &rows, nullptr);
+        sqlite3_prepare_v2(db, ("SELECT * FROM " + table + " ORDER BY rowid").constData(), -1, &rows,
+                           nullptr);
         hash.addData(table);
         while (sqlite3_step(rows) == SQLITE_ROW) {
             for (int c = 0; c < sqlite3_column_count(rows); ++c) {
@@ -52,14 +52,12 @@ QByteArray fingerprint(sqlite3* db)
 
 class DemoDataTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         HostTestOptions options;
         options.demo = hosttest::hostTestDemo(200);
         host = new HostTestDatabase(options);
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete host;
         host = nullptr;
     }
@@ -69,21 +67,22 @@ protected:
 
 HostTestDatabase* DemoDataTest::host = nullptr;
 
-TEST_F(DemoDataTest, LotsInEveryStateAndTodaysLotsInEachState)
-{
+TEST_F(DemoDataTest, LotsInEveryStateAndTodaysLotsInEachState) {
     EXPECT_EQ(n("SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO"), 200);
     const double today = 45639; // 13/12/2024
     for (const char* state : {"A", "F", "I"}) {
-        const QByteArray all = QByteArray("SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO WHERE SITUACAO = '") + state + "'";
+        const QByteArray all =
+            QByteArray("SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO WHERE SITUACAO = '") + state + "'";
         EXPECT_GT(n(all.constData()), 0) << state;
-        const QByteArray ofToday = all + " AND DATA_LOTE >= " + QByteArray::number(today) + " AND DATA_LOTE < " + QByteArray::number(today + 1);
+        const QByteArray ofToday = all + " AND DATA_LOTE >= " + QByteArray::number(today) +
+                                   " AND DATA_LOTE < " + QByteArray::number(today + 1);
         EXPECT_GT(n(ofToday.constData()), 0) << state;
     }
-    EXPECT_EQ(n("SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO WHERE DATA_LOTE > 45640"), 0) << "no lot after the base date";
+    EXPECT_EQ(n("SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO WHERE DATA_LOTE > 45640"), 0)
+        << "no lot after the base date";
 }
 
-TEST_F(DemoDataTest, VarietyTheScreensNeed)
-{
+TEST_F(DemoDataTest, VarietyTheScreensNeed) {
     struct Case {
         const char* what;
         const char* sql;
@@ -91,70 +90,101 @@ TEST_F(DemoDataTest, VarietyTheScreensNeed)
     const Case cases[] = {
         {"company with logo", "SELECT count(*) FROM TARVO_FIS__EMPRESA WHERE LOGOTIPO IS NOT NULL"},
         {"company without logo", "SELECT count(*) FROM TARVO_FIS__EMPRESA WHERE LOGOTIPO IS NULL"},
-        {"product with pre-weighing", "SELECT count(*) FROM TARVO_VEN__PRODUTO WHERE UTILIZA_PRE_PESAGEM = 1"},
-        {"product without pre-weighing", "SELECT count(*) FROM TARVO_VEN__PRODUTO WHERE UTILIZA_PRE_PESAGEM = 0"},
-        {"destination with lot sampling", "SELECT count(*) FROM TARVO_PEC__DESTINO_ABATE WHERE UTILIZA_COLETA_LOTE = 1"},
-        {"destination without lot sampling", "SELECT count(*) FROM TARVO_PEC__DESTINO_ABATE WHERE UTILIZA_COLETA_LOTE = 0"},
-        {"destination without format code", "SELECT count(*) FROM TARVO_PEC__DESTINO_ABATE WHERE FORMATACAO_LOTE IS NULL"},
-        {"destination with format code", "SELECT count(*) FROM TARVO_PEC__DESTINO_ABATE WHERE FORMATACAO_LOTE IS NOT NULL"},
-        {"lot without pre-labels", "SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO L WHERE NOT EXISTS "
-                                   "(SELECT 1 FROM TARVO_PCP__PRE_ETIQUETA P WHERE P.ID_LOTE_SEPARACAO = L.ID_LOTE_SEPARACAO)"},
-        {"lot with a time of day", "SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO WHERE DATA_LOTE <> CAST(DATA_LOTE AS INTEGER)"},
-        {"lot with pre-labels of two orders", "SELECT count(*) FROM (SELECT ID_LOTE_SEPARACAO FROM TARVO_PCP__PRE_ETIQUETA "
-                                              "GROUP BY ID_LOTE_SEPARACAO HAVING count(DISTINCT ID_TABELA_PCP) > 1)"},
+        {"product with pre-weighing",
+         "SELECT count(*) FROM TARVO_VEN__PRODUTO WHERE UTILIZA_PRE_PESAGEM = 1"},
+        {"product without pre-weighing",
+         "SELECT count(*) FROM TARVO_VEN__PRODUTO WHERE UTILIZA_PRE_PESAGEM = 0"},
+        {"destination with lot sampling",
+         "SELECT count(*) FROM TARVO_PEC__DESTINO_ABATE WHERE UTILIZA_COLETA_LOTE = 1"},
+        {"destination without lot sampling",
+         "SELECT count(*) FROM TARVO_PEC__DESTINO_ABATE WHERE UTILIZA_COLETA_LOTE = 0"},
+        {"destination without format code",
+         "SELECT count(*) FROM TARVO_PEC__DESTINO_ABATE WHERE FORMATACAO_LOTE IS NULL"},
+        {"destination with format code",
+         "SELECT count(*) FROM TARVO_PEC__DESTINO_ABATE WHERE FORMATACAO_LOTE IS NOT NULL"},
+        {"lot without pre-labels",
+         "SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO L WHERE NOT EXISTS "
+         "(SELECT 1 FROM TARVO_PCP__PRE_ETIQUETA P WHERE P.ID_LOTE_SEPARACAO = L.ID_LOTE_SEPARACAO)"},
+        {"lot with a time of day",
+         "SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO WHERE DATA_LOTE <> CAST(DATA_LOTE AS INTEGER)"},
+        {"lot with pre-labels of two orders",
+         "SELECT count(*) FROM (SELECT ID_LOTE_SEPARACAO FROM TARVO_PCP__PRE_ETIQUETA "
+         "GROUP BY ID_LOTE_SEPARACAO HAVING count(DISTINCT ID_TABELA_PCP) > 1)"},
         {"lot whose pre-labels lead to no destination",
-         "SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO L WHERE EXISTS (SELECT 1 FROM TARVO_PCP__PRE_ETIQUETA P "
-         "WHERE P.ID_LOTE_SEPARACAO = L.ID_LOTE_SEPARACAO) AND NOT EXISTS (SELECT 1 FROM TARVO_PCP__PRE_ETIQUETA P "
-         "JOIN TARVO_PCP__ITEM_TABELA_PCP IT ON IT.ID_TABELA_PCP = P.ID_TABELA_PCP AND IT.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO "
+         "SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO L WHERE EXISTS (SELECT 1 FROM "
+         "TARVO_PCP__PRE_ETIQUETA P "
+         "WHERE P.ID_LOTE_SEPARACAO = L.ID_LOTE_SEPARACAO) AND NOT EXISTS (SELECT 1 FROM "
+         "TARVO_PCP__PRE_ETIQUETA P "
+         "JOIN TARVO_PCP__ITEM_TABELA_PCP IT ON IT.ID_TABELA_PCP = P.ID_TABELA_PCP AND IT.SEQUENCIAL_PRODUTO "
+         "= L.SEQUENCIAL_PRODUTO "
          "WHERE P.ID_LOTE_SEPARACAO = L.ID_LOTE_SEPARACAO)"},
-        {"lot with its weight limit changed", "SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO WHERE USUARIO_ALTERACAO_PESO IS NOT NULL "
-                                             "AND DATA_ALTERACAO_PESO IS NOT NULL"},
-        {"automatic sample", "SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA WHERE AMOSTRA = 'S' AND AMOSTRA_AUTOMATICA = 1"},
-        {"hand-drawn sample with stamps", "SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA WHERE AMOSTRA = 'S' AND AMOSTRA_AUTOMATICA = 0 "
-                                          "AND DATA_SEPARACAO_AMOSTRA IS NOT NULL AND USER_SEPARACAO_AMOSTRA IS NOT NULL"},
+        {"lot with its weight limit changed",
+         "SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO WHERE USUARIO_ALTERACAO_PESO IS NOT NULL "
+         "AND DATA_ALTERACAO_PESO IS NOT NULL"},
+        {"automatic sample",
+         "SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA WHERE AMOSTRA = 'S' AND AMOSTRA_AUTOMATICA = 1"},
+        {"hand-drawn sample with stamps",
+         "SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA WHERE AMOSTRA = 'S' AND AMOSTRA_AUTOMATICA = 0 "
+         "AND DATA_SEPARACAO_AMOSTRA IS NOT NULL AND USER_SEPARACAO_AMOSTRA IS NOT NULL"},
         {"null AMOSTRA", "SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA WHERE AMOSTRA IS NULL"},
         {"unmarked 'N'", "SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA WHERE AMOSTRA = 'N'"},
-        {"sample drawn at the closing of the order", "SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA WHERE AMOSTRA_SETADA_ENC_OP = 1 AND AMOSTRA = 'S'"},
-        {"null closing flag", "SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA WHERE AMOSTRA_SETADA_ENC_OP IS NULL"},
-        {"collected sample", "SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA WHERE DATA_COLETA_AMOSTRA IS NOT NULL"},
-        {"box in a storage place", "SELECT count(*) FROM TARVO_PCP__LOTE_ENTRADA WHERE ID_ENDERECO_ALMOXARIFADO IS NOT NULL"},
-        {"box without storage place", "SELECT count(*) FROM TARVO_PCP__LOTE_ENTRADA WHERE ID_ENDERECO_ALMOXARIFADO IS NULL"},
-        {"automatic production with box", "SELECT count(*) FROM TARVO_PCP__PRODUCAO_AUTOMATICA WHERE ID_LOTE_ENTRADA IS NOT NULL"},
-        {"automatic production without box", "SELECT count(*) FROM TARVO_PCP__PRODUCAO_AUTOMATICA WHERE ID_LOTE_ENTRADA IS NULL"},
-        {"pre-label without automatic production", "SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA P WHERE NOT EXISTS "
-                                                   "(SELECT 1 FROM TARVO_PCP__PRODUCAO_AUTOMATICA A WHERE A.ID_PRE_ETIQUETA = P.ID_PRE_ETIQUETA)"},
-        {"lot of one pre-label, first and last", "SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA WHERE SEQUENCIA_ETIQUETA = 1 AND ULTIMA_ETIQUETA_LOTE = 1"},
+        {"sample drawn at the closing of the order",
+         "SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA WHERE AMOSTRA_SETADA_ENC_OP = 1 AND AMOSTRA = 'S'"},
+        {"null closing flag",
+         "SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA WHERE AMOSTRA_SETADA_ENC_OP IS NULL"},
+        {"collected sample",
+         "SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA WHERE DATA_COLETA_AMOSTRA IS NOT NULL"},
+        {"box in a storage place",
+         "SELECT count(*) FROM TARVO_PCP__LOTE_ENTRADA WHERE ID_ENDERECO_ALMOXARIFADO IS NOT NULL"},
+        {"box without storage place",
+         "SELECT count(*) FROM TARVO_PCP__LOTE_ENTRADA WHERE ID_ENDERECO_ALMOXARIFADO IS NULL"},
+        {"automatic production with box",
+         "SELECT count(*) FROM TARVO_PCP__PRODUCAO_AUTOMATICA WHERE ID_LOTE_ENTRADA IS NOT NULL"},
+        {"automatic production without box",
+         "SELECT count(*) FROM TARVO_PCP__PRODUCAO_AUTOMATICA WHERE ID_LOTE_ENTRADA IS NULL"},
+        {"pre-label without automatic production",
+         "SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA P WHERE NOT EXISTS "
+         "(SELECT 1 FROM TARVO_PCP__PRODUCAO_AUTOMATICA A WHERE A.ID_PRE_ETIQUETA = P.ID_PRE_ETIQUETA)"},
+        {"lot of one pre-label, first and last", "SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA WHERE "
+                                                 "SEQUENCIA_ETIQUETA = 1 AND ULTIMA_ETIQUETA_LOTE = 1"},
         {"user without update right", "SELECT count(*) FROM TARVO__DIREITO_USUARIO WHERE NO_UPDATE = 1"},
         {"sales order", "SELECT count(*) FROM TARVO_VEN__ORDEM_VENDA"},
-        {"warehouse position in a cold room", "SELECT count(*) FROM TARVO_MAT__ENDERECO_ALMOXARIFADO E JOIN TARVO_MAT__CAMARA C ON C.ID_CAMARA = E.ID_CAMARA"},
+        {"warehouse position in a cold room", "SELECT count(*) FROM TARVO_MAT__ENDERECO_ALMOXARIFADO E JOIN "
+                                              "TARVO_MAT__CAMARA C ON C.ID_CAMARA = E.ID_CAMARA"},
     };
     for (const Case& c : cases)
         EXPECT_GT(n(c.sql), 0) << c.what;
 }
 
-TEST_F(DemoDataTest, LotTotalsAgreeWithTheirPreLabels)
-{
+TEST_F(DemoDataTest, LotTotalsAgreeWithTheirPreLabels) {
     EXPECT_EQ(n("SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO L WHERE abs(L.PESO_PRODUZIDO - "
-                "(SELECT coalesce(sum(P.PESO_LIQUIDO), 0) FROM TARVO_PCP__PRE_ETIQUETA P WHERE P.ID_LOTE_SEPARACAO = L.ID_LOTE_SEPARACAO)) > 0.0005"),
+                "(SELECT coalesce(sum(P.PESO_LIQUIDO), 0) FROM TARVO_PCP__PRE_ETIQUETA P WHERE "
+                "P.ID_LOTE_SEPARACAO = L.ID_LOTE_SEPARACAO)) > 0.0005"),
               0);
     EXPECT_EQ(n("SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO L WHERE L.TOTAL_AMOSTRAS <> "
-                "(SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA P WHERE P.ID_LOTE_SEPARACAO = L.ID_LOTE_SEPARACAO AND P.AMOSTRA = 'S')"),
+                "(SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA P WHERE P.ID_LOTE_SEPARACAO = "
+                "L.ID_LOTE_SEPARACAO AND P.AMOSTRA = 'S')"),
               0);
     // Pre-labels are numbered 1..n within their lot, and belong to the lot's product.
-    EXPECT_EQ(n("SELECT count(*) FROM (SELECT ID_LOTE_SEPARACAO FROM TARVO_PCP__PRE_ETIQUETA GROUP BY ID_LOTE_SEPARACAO "
+    EXPECT_EQ(n("SELECT count(*) FROM (SELECT ID_LOTE_SEPARACAO FROM TARVO_PCP__PRE_ETIQUETA GROUP BY "
+                "ID_LOTE_SEPARACAO "
                 "HAVING min(SEQUENCIA_ETIQUETA) <> 1 OR max(SEQUENCIA_ETIQUETA) <> count(*))"),
               0);
-    EXPECT_EQ(n("SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA P JOIN TARVO_PCP__LOTE_SEPARACAO L "
-                "ON L.ID_LOTE_SEPARACAO = P.ID_LOTE_SEPARACAO WHERE P.SEQUENCIAL_PRODUTO <> L.SEQUENCIAL_PRODUTO"),
-              0);
+    EXPECT_EQ(
+        n("SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA P JOIN TARVO_PCP__LOTE_SEPARACAO L "
+          "ON L.ID_LOTE_SEPARACAO = P.ID_LOTE_SEPARACAO WHERE P.SEQUENCIAL_PRODUTO <> L.SEQUENCIAL_PRODUTO"),
+        0);
     // Closed lots are complete.
-    EXPECT_EQ(n("SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO WHERE SITUACAO = 'F' AND PESO_PRODUZIDO < PESO_LIMITE_LOTE"), 0);
+    EXPECT_EQ(n("SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO WHERE SITUACAO = 'F' AND PESO_PRODUZIDO < "
+                "PESO_LIMITE_LOTE"),
+              0);
 }
 
-TEST_F(DemoDataTest, LogoIsAWindowsBitmap)
-{
+TEST_F(DemoDataTest, LogoIsAWindowsBitmap) {
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(host->connection->db(), "SELECT LOGOTIPO FROM TARVO_FIS__EMPRESA WHERE LOGOTIPO IS NOT NULL", -1, &st, nullptr);
+    sqlite3_prepare_v2(host->connection->db(),
+                       "SELECT LOGOTIPO FROM TARVO_FIS__EMPRESA WHERE LOGOTIPO IS NOT NULL", -1, &st,
+                       nullptr);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     const QByteArray bytes(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
     sqlite3_finalize(st);
@@ -164,8 +194,7 @@ TEST_F(DemoDataTest, LogoIsAWindowsBitmap)
     EXPECT_FALSE(image.isNull());
 }
 
-TEST(DemoDataDeterminism, SameOptionsSameRowsOtherSeedOtherRows)
-{
+TEST(DemoDataDeterminism, SameOptionsSameRowsOtherSeedOtherRows) {
     HostTestOptions options;
     options.demo = hosttest::hostTestDemo(60);
     HostTestDatabase first(options), second(options);
@@ -176,8 +205,7 @@ TEST(DemoDataDeterminism, SameOptionsSameRowsOtherSeedOtherRows)
     EXPECT_NE(a, fingerprint(other.connection->db()));
 }
 
-TEST(DemoDataSize, PreLabelsAverageTheRequestedCount)
-{
+TEST(DemoDataSize, PreLabelsAverageTheRequestedCount) {
     HostTestOptions options;
     options.demo = hosttest::hostTestDemo(500);
     options.demo->preLabelsPerLot = 10;
@@ -187,8 +215,7 @@ TEST(DemoDataSize, PreLabelsAverageTheRequestedCount)
     EXPECT_LT(preLabels, 500 * 12);
 }
 
-TEST(DemoDataSize, NoLotsStillGivesCompaniesUsersAndProducts)
-{
+TEST(DemoDataSize, NoLotsStillGivesCompaniesUsersAndProducts) {
     HostTestOptions options;
     options.demo = hosttest::hostTestDemo(0);
     HostTestDatabase host(options);
@@ -199,17 +226,20 @@ TEST(DemoDataSize, NoLotsStillGivesCompaniesUsersAndProducts)
     EXPECT_GT(count(db, "SELECT count(*) FROM TARVO_VEN__PRODUTO"), 0);
 }
 
-TEST(HostSchema, DatesAreDayCountsAndTheSchemaHoldsItsIndexes)
-{
+TEST(HostSchema, DatesAreDayCountsAndTheSchemaHoldsItsIndexes) {
     HostTestOptions options;
     options.demo = hosttest::hostTestDemo(20);
     HostTestDatabase host(options);
     sqlite3* db = host.connection->db();
-    EXPECT_EQ(count(db, "SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO WHERE typeof(DATA_LOTE) NOT IN ('real', 'integer')"), 0);
-    EXPECT_EQ(count(db, "SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA WHERE typeof(DATA_CRIACAO) <> 'real'"), 0);
-    for (const char* index : {"IX_LOTE_SEPARACAO_EMPRESA_DATA", "IX_LOTE_SEPARACAO_SITUACAO", "IX_PRE_ETIQUETA_LOTE",
-                              "IX_PRODUCAO_AUTOMATICA_PRE_ETIQUETA"}) {
-        const QByteArray sql = QByteArray("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = '") + index + "'";
+    EXPECT_EQ(count(db, "SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO WHERE typeof(DATA_LOTE) NOT IN "
+                        "('real', 'integer')"),
+              0);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA WHERE typeof(DATA_CRIACAO) <> 'real'"),
+              0);
+    for (const char* index : {"IX_LOTE_SEPARACAO_EMPRESA_DATA", "IX_LOTE_SEPARACAO_SITUACAO",
+                              "IX_PRE_ETIQUETA_LOTE", "IX_PRODUCAO_AUTOMATICA_PRE_ETIQUETA"}) {
+        const QByteArray sql =
+            QByteArray("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = '") + index + "'";
         EXPECT_EQ(count(db, sql.constData()), 1) << index;
     }
     EXPECT_EQ(count(db, "SELECT count(*) FROM main.DUAL"), 1);

@@ -29,8 +29,7 @@ struct StatementCase {
     std::function<void(HostTestDatabase&, const HostResult&)> check;
 };
 
-std::unique_ptr<HostTestDatabase> caseDatabase(const QString& user)
-{
+std::unique_ptr<HostTestDatabase> caseDatabase(const QString& user) {
     hosttest::HostEnvironmentVariable variable(hostdb::rolePasswordVariable, rolePassword);
     hosttest::HostTestOptions options;
     options.user = user;
@@ -40,13 +39,14 @@ std::unique_ptr<HostTestDatabase> caseDatabase(const QString& user)
         "INSERT INTO TARVO_PCP__TABELA_PCP VALUES (1001, 45635, 'OP 1001 - Desossa traseiro', 1);"
         "INSERT INTO TARVO_PCP__ITEM_TABELA_PCP VALUES (1001, 1, 50002);"
         "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (1, 1, 1, 45639, 7, 500, 50.5, 1, 'A', NULL, NULL);"
-        "INSERT INTO TARVO_PCP__PRE_ETIQUETA VALUES (11, 1, 1001, 1, 1, 0, 45639.25, 'OPERADOR', 25.25, 3, 'S', 1, NULL, NULL, 0, NULL);"
-        "INSERT INTO TARVO_PCP__PRE_ETIQUETA VALUES (12, 1, 1001, 1, 2, 0, 45639.26, 'OPERADOR', 25.25, 2, NULL, NULL, NULL, NULL, NULL, NULL);"));
+        "INSERT INTO TARVO_PCP__PRE_ETIQUETA VALUES (11, 1, 1001, 1, 1, 0, 45639.25, 'OPERADOR', 25.25, 3, "
+        "'S', 1, NULL, NULL, 0, NULL);"
+        "INSERT INTO TARVO_PCP__PRE_ETIQUETA VALUES (12, 1, 1001, 1, 2, 0, 45639.26, 'OPERADOR', 25.25, 2, "
+        "NULL, NULL, NULL, NULL, NULL, NULL);"));
     return host;
 }
 
-double today()
-{
+double today() {
     return double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
 }
 
@@ -78,9 +78,15 @@ const StatementCase cases[] = {
      },
      [](HostTestDatabase& h, const HostResult&) {
          EXPECT_EQ(h.scalar(QStringLiteral("select count(*) from tarvo.tarvo_session")).toInt(), 1);
-         EXPECT_EQ(h.scalar(QStringLiteral("select name from tarvo.tarvo_session")).toText(), QStringLiteral("BDE_OUTRO"));
+         EXPECT_EQ(h.scalar(QStringLiteral("select name from tarvo.tarvo_session")).toText(),
+                   QStringLiteral("BDE_OUTRO"));
      }},
-    {"SET ROLE", {QStringLiteral("SET ROLE TARVO_USER IDENTIFIED BY ") + QString::fromLatin1(rolePassword)}, {}, false, {}, {}},
+    {"SET ROLE",
+     {QStringLiteral("SET ROLE TARVO_USER IDENTIFIED BY ") + QString::fromLatin1(rolePassword)},
+     {},
+     false,
+     {},
+     {}},
     {"SET_NLS_PARAMETERS", {QStringLiteral("BEGIN TARVO.SET_NLS_PARAMETERS; END;")}, {}, false, {}, {}},
     {"SET_EMPRESA",
      {QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;")},
@@ -88,7 +94,8 @@ const StatementCase cases[] = {
      false,
      {},
      [](HostTestDatabase& h, const HostResult&) {
-         EXPECT_EQ(h.scalar(QStringLiteral("select TARVO.PKG_TARVO.Get_Empresa EMPRESA from dual")).toInt(), 2);
+         EXPECT_EQ(h.scalar(QStringLiteral("select TARVO.PKG_TARVO.Get_Empresa EMPRESA from dual")).toInt(),
+                   2);
      }},
     {"NomeEmpresa",
      {QStringLiteral("select RAZAO_SOCIAL NOME from TARVO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")},
@@ -97,23 +104,32 @@ const StatementCase cases[] = {
      {},
      [](HostTestDatabase&, const HostResult& r) {
          ASSERT_EQ(r.rows.size(), 1u);
-         EXPECT_EQ(r.at(0, QStringLiteral("NOME")).toText(), QStringLiteral("Frigorífico São João do Oeste Ltda."));
+         EXPECT_EQ(r.at(0, QStringLiteral("NOME")).toText(),
+                   QStringLiteral("Frigorífico São João do Oeste Ltda."));
      }},
     {"LogotipoEmpresa",
-     {QStringLiteral("SELECT LOGOTIPO FROM TARVO_FIS.EMPRESA"), QStringLiteral(" WHERE CODIGO_EMPRESA = TARVO.PKG_TARVO.GET_EMPRESA")},
+     {QStringLiteral("SELECT LOGOTIPO FROM TARVO_FIS.EMPRESA"),
+      QStringLiteral(" WHERE CODIGO_EMPRESA = TARVO.PKG_TARVO.GET_EMPRESA")},
      {},
      true,
-     [](HostTestDatabase& h) { h.exec(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;"), {{QStringLiteral("empresa"), 1.0}}); },
+     [](HostTestDatabase& h) {
+         h.exec(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;"),
+                {{QStringLiteral("empresa"), 1.0}});
+     },
      [](HostTestDatabase&, const HostResult& r) {
          ASSERT_EQ(r.rows.size(), 1u);
          QImage logo;
          EXPECT_TRUE(logo.loadFromData(r.at(0, QStringLiteral("LOGOTIPO")).toBytes(), "BMP"));
      }},
     {"LogotipoEmpresa, company without logo",
-     {QStringLiteral("SELECT LOGOTIPO FROM TARVO_FIS.EMPRESA"), QStringLiteral(" WHERE CODIGO_EMPRESA = TARVO.PKG_TARVO.GET_EMPRESA")},
+     {QStringLiteral("SELECT LOGOTIPO FROM TARVO_FIS.EMPRESA"),
+      QStringLiteral(" WHERE CODIGO_EMPRESA = TARVO.PKG_TARVO.GET_EMPRESA")},
      {},
      true,
-     [](HostTestDatabase& h) { h.exec(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;"), {{QStringLiteral("empresa"), 3.0}}); },
+     [](HostTestDatabase& h) {
+         h.exec(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;"),
+                {{QStringLiteral("empresa"), 3.0}});
+     },
      [](HostTestDatabase&, const HostResult& r) {
          ASSERT_EQ(r.rows.size(), 1u);
          EXPECT_TRUE(r.at(0, QStringLiteral("LOGOTIPO")).isNull());
@@ -123,7 +139,9 @@ const StatementCase cases[] = {
      {},
      true,
      {},
-     [](HostTestDatabase&, const HostResult& r) { EXPECT_EQ(r.at(0, QStringLiteral("USER")).toText(), QStringLiteral("SUPERVISOR")); }},
+     [](HostTestDatabase&, const HostResult& r) {
+         EXPECT_EQ(r.at(0, QStringLiteral("USER")).toText(), QStringLiteral("SUPERVISOR"));
+     }},
     {"BuscaCampo, one line",
      {QStringLiteral("SELECT descricao FROM tarvo_ven.produto WHERE codigo_produto = :1")},
      {{QStringLiteral("1"), QStringLiteral("1007")}},
@@ -154,8 +172,13 @@ const StatementCase cases[] = {
      {QStringLiteral("select TARVO.PKG_TARVO.Get_Empresa EMPRESA from dual")},
      {},
      true,
-     [](HostTestDatabase& h) { h.exec(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;"), {{QStringLiteral("empresa"), 4.0}}); },
-     [](HostTestDatabase&, const HostResult& r) { EXPECT_EQ(r.at(0, QStringLiteral("EMPRESA")).toInt(), 4); }},
+     [](HostTestDatabase& h) {
+         h.exec(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;"),
+                {{QStringLiteral("empresa"), 4.0}});
+     },
+     [](HostTestDatabase&, const HostResult& r) {
+         EXPECT_EQ(r.at(0, QStringLiteral("EMPRESA")).toInt(), 4);
+     }},
     {"DataServidor",
      {QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")},
      {},
@@ -171,38 +194,50 @@ const StatementCase cases[] = {
      {{QStringLiteral("Chave"), 1}},
      false,
      [](HostTestDatabase& h) {
-         h.native(QStringLiteral("INSERT INTO TARVO__CLAUSULA_IN (CHAVE, CARACTER) VALUES (1, 'A'), (1, 'I'), (2, 'F')"));
+         h.native(QStringLiteral(
+             "INSERT INTO TARVO__CLAUSULA_IN (CHAVE, CARACTER) VALUES (1, 'A'), (1, 'I'), (2, 'F')"));
      },
      [](HostTestDatabase& h, const HostResult&) {
          EXPECT_EQ(h.scalar(QStringLiteral("select count(*) from tarvo.clausula_in")).toInt(), 1);
          EXPECT_EQ(h.scalar(QStringLiteral("select chave from tarvo.clausula_in")).toInt(), 2);
      }},
     {"InsereClausulaIn, NUMERO",
-     {QStringLiteral("INSERT INTO TARVO.CLAUSULA_IN ( CHAVE , "), QStringLiteral("NUMERO ) "), QStringLiteral("VALUES ( :CHAVE , :DADOS )")},
+     {QStringLiteral("INSERT INTO TARVO.CLAUSULA_IN ( CHAVE , "), QStringLiteral("NUMERO ) "),
+      QStringLiteral("VALUES ( :CHAVE , :DADOS )")},
      {{QStringLiteral("CHAVE"), 1}, {QStringLiteral("DADOS"), QStringLiteral("2,5")}},
      false,
      {},
      [](HostTestDatabase& h, const HostResult&) {
-         EXPECT_DOUBLE_EQ(h.scalar(QStringLiteral("select numero from tarvo.clausula_in where chave = 1")).toReal(), 2.5);
-         EXPECT_EQ(h.scalar(QStringLiteral("select count(*) from tarvo.clausula_in where numero > 2")).toInt(), 1);
+         EXPECT_DOUBLE_EQ(
+             h.scalar(QStringLiteral("select numero from tarvo.clausula_in where chave = 1")).toReal(), 2.5);
+         EXPECT_EQ(
+             h.scalar(QStringLiteral("select count(*) from tarvo.clausula_in where numero > 2")).toInt(), 1);
      }},
     {"InsereClausulaIn, DATA",
-     {QStringLiteral("INSERT INTO TARVO.CLAUSULA_IN ( CHAVE , "), QStringLiteral("DATA )"), QStringLiteral("VALUES ( :CHAVE , :DADOS )")},
+     {QStringLiteral("INSERT INTO TARVO.CLAUSULA_IN ( CHAVE , "), QStringLiteral("DATA )"),
+      QStringLiteral("VALUES ( :CHAVE , :DADOS )")},
      {{QStringLiteral("CHAVE"), 1}, {QStringLiteral("DADOS"), QStringLiteral("13/12/2024")}},
      false,
      {},
      [](HostTestDatabase& h, const HostResult&) {
-         EXPECT_EQ(h.scalar(QStringLiteral("select data from tarvo.clausula_in where chave = 1")).toDateTime(), DateTime::fromDate(2024, 12, 13));
-         EXPECT_EQ(h.scalar(QStringLiteral("select count(*) from tarvo_pcp.lote_separacao l where l.data_lote in "
-                                           "(select data from tarvo.clausula_in where chave = 1)")).toInt(), 1);
+         EXPECT_EQ(
+             h.scalar(QStringLiteral("select data from tarvo.clausula_in where chave = 1")).toDateTime(),
+             DateTime::fromDate(2024, 12, 13));
+         EXPECT_EQ(
+             h.scalar(QStringLiteral("select count(*) from tarvo_pcp.lote_separacao l where l.data_lote in "
+                                     "(select data from tarvo.clausula_in where chave = 1)"))
+                 .toInt(),
+             1);
      }},
     {"InsereClausulaIn, CARACTER",
-     {QStringLiteral("INSERT INTO TARVO.CLAUSULA_IN ( CHAVE , "), QStringLiteral("CARACTER ) "), QStringLiteral("VALUES ( :CHAVE , :DADOS )")},
+     {QStringLiteral("INSERT INTO TARVO.CLAUSULA_IN ( CHAVE , "), QStringLiteral("CARACTER ) "),
+      QStringLiteral("VALUES ( :CHAVE , :DADOS )")},
      {{QStringLiteral("CHAVE"), 1}, {QStringLiteral("DADOS"), QStringLiteral("F")}},
      false,
      {},
      [](HostTestDatabase& h, const HostResult&) {
-         const auto r = h.select(QStringLiteral("select chave, numero, data, caracter from tarvo.clausula_in"));
+         const auto r =
+             h.select(QStringLiteral("select chave, numero, data, caracter from tarvo.clausula_in"));
          ASSERT_EQ(r.rows.size(), 1u);
          EXPECT_EQ(r.at(0, QStringLiteral("CHAVE")).toInt(), 1);
          EXPECT_EQ(r.at(0, QStringLiteral("CARACTER")).toText(), QStringLiteral("F"));
@@ -218,52 +253,65 @@ const StatementCase cases[] = {
          EXPECT_EQ(r.at(0, QStringLiteral("MENSAGEM")).toText().split(QLatin1Char('\n')).size(), 2);
      }},
     {"grava_inconsistencia",
-     {QStringLiteral("BEGIN") + QStringLiteral("  TARVO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;") + QStringLiteral("END;")},
+     {QStringLiteral("BEGIN") +
+      QStringLiteral("  TARVO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;") +
+      QStringLiteral("END;")},
      {},
      false,
      [](HostTestDatabase& h) {
-         h.native(QStringLiteral("INSERT INTO TARVO_FIS__ERRO_CONTABILIZACAO VALUES "
-                                 "('SUPERVISOR', 1, 45639, 20, 'NF', '77', 'Conta contábil inexistente'),"
-                                 "('SUPERVISOR', 1, 45638, 21, 'CTE', '78', 'Histórico padrão não cadastrado')"));
+         h.native(
+             QStringLiteral("INSERT INTO TARVO_FIS__ERRO_CONTABILIZACAO VALUES "
+                            "('SUPERVISOR', 1, 45639, 20, 'NF', '77', 'Conta contábil inexistente'),"
+                            "('SUPERVISOR', 1, 45638, 21, 'CTE', '78', 'Histórico padrão não cadastrado')"));
      },
      [](HostTestDatabase& h, const HostResult&) {
-         EXPECT_EQ(h.scalar(QStringLiteral("select count(*) from tarvo_fis.inconsistencia_contabilizacao")).toInt(), 2);
+         EXPECT_EQ(
+             h.scalar(QStringLiteral("select count(*) from tarvo_fis.inconsistencia_contabilizacao")).toInt(),
+             2);
      }},
     {"zera_inconsistencia",
-     {QStringLiteral("BEGIN") + QStringLiteral("  TARVO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;") +
+     {QStringLiteral("BEGIN") +
+      QStringLiteral("  TARVO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;") +
       QStringLiteral("  DELETE TARVO_FIS.INCONSISTENCIA_CONTABILIZACAO;") + QStringLiteral("END;")},
      {},
      false,
      [](HostTestDatabase& h) {
-         h.native(QStringLiteral("INSERT INTO TARVO__EMPRESA_SESSAO VALUES (1);"
-                                 "INSERT INTO TARVO_FIS__INCONSISTENCIA_CONTABILIZACAO VALUES (1, 45639, 20, 'NF', '77', 'x')"));
+         h.native(QStringLiteral(
+             "INSERT INTO TARVO__EMPRESA_SESSAO VALUES (1);"
+             "INSERT INTO TARVO_FIS__INCONSISTENCIA_CONTABILIZACAO VALUES (1, 45639, 20, 'NF', '77', 'x')"));
      },
      [](HostTestDatabase& h, const HostResult&) {
-         EXPECT_EQ(h.scalar(QStringLiteral("select count(*) from tarvo_fis.inconsistencia_contabilizacao")).toInt(), 0);
+         EXPECT_EQ(
+             h.scalar(QStringLiteral("select count(*) from tarvo_fis.inconsistencia_contabilizacao")).toInt(),
+             0);
      }},
     {"rights query",
-     {QStringLiteral("SELECT NVL(tarvo.pkg_tarvo.get_NO_INSERT,0) NO_INSERT, NVL(tarvo.pkg_tarvo.get_NO_UPDATE,0) NO_UPDATE, "
+     {QStringLiteral("SELECT NVL(tarvo.pkg_tarvo.get_NO_INSERT,0) NO_INSERT, "
+                     "NVL(tarvo.pkg_tarvo.get_NO_UPDATE,0) NO_UPDATE, "
                      "NVL(tarvo.pkg_tarvo.get_NO_DELETE,0) NO_DELETE from DUAL")},
      {},
      true,
      {},
      [](HostTestDatabase&, const HostResult& r) {
          ASSERT_EQ(r.rows.size(), 1u);
-         EXPECT_EQ(r.columns, (QStringList{QStringLiteral("NO_INSERT"), QStringLiteral("NO_UPDATE"), QStringLiteral("NO_DELETE")}));
+         EXPECT_EQ(r.columns, (QStringList{QStringLiteral("NO_INSERT"), QStringLiteral("NO_UPDATE"),
+                                           QStringLiteral("NO_DELETE")}));
          for (const auto& v : r.rows[0])
              EXPECT_EQ(v.toInt(), 0);
      }},
     {"filter criteria",
      {QStringLiteral("select  rpad(' ',2) conector, "), QStringLiteral("           rpad(' ',30) campo,"),
       QStringLiteral("           rpad(' ',15) operador,"), QStringLiteral("           rpad(' ',40) valor1,"),
-      QStringLiteral("           rpad(' ',40) valor2"), QStringLiteral("    from dual"), QStringLiteral("where 1 = 0")},
+      QStringLiteral("           rpad(' ',40) valor2"), QStringLiteral("    from dual"),
+      QStringLiteral("where 1 = 0")},
      {},
      true,
      {},
      [](HostTestDatabase&, const HostResult& r) {
          EXPECT_TRUE(r.rows.empty());
-         EXPECT_EQ(r.columns, (QStringList{QStringLiteral("CONECTOR"), QStringLiteral("CAMPO"), QStringLiteral("OPERADOR"),
-                                           QStringLiteral("VALOR1"), QStringLiteral("VALOR2")}));
+         EXPECT_EQ(r.columns, (QStringList{QStringLiteral("CONECTOR"), QStringLiteral("CAMPO"),
+                                           QStringLiteral("OPERADOR"), QStringLiteral("VALOR1"),
+                                           QStringLiteral("VALOR2")}));
      }},
     {"inconsistency list",
      {QStringLiteral("select i.*,"), QStringLiteral("       substr(i.descricao_erro, 1, 250) descricao"),
@@ -279,7 +327,8 @@ const StatementCase cases[] = {
      },
      [](HostTestDatabase&, const HostResult& r) {
          ASSERT_EQ(r.rows.size(), 3u);
-         for (const char* c : {"CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO", "DESCRICAO"})
+         for (const char* c :
+              {"CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO", "DESCRICAO"})
              EXPECT_GE(r.column(QString::fromLatin1(c)), 0);
          EXPECT_EQ(r.at(0, QStringLiteral("ESPECIE")).toText(), QStringLiteral("CTE"));
          EXPECT_EQ(r.at(0, QStringLiteral("DESCRICAO_ERRO")).toText().size(), 300);
@@ -289,23 +338,28 @@ const StatementCase cases[] = {
          EXPECT_EQ(r.at(2, QStringLiteral("DATA")).toDateTime(), DateTime::fromDate(2024, 12, 13));
      }},
     {"Q_Empresa",
-     {QStringLiteral("SELECT E.CODIGO_EMPRESA,"), QStringLiteral("E.CODIGO_EMPRESA || ' - ' ||  E.RAZAO_SOCIAL  RAZAO_SOCIAL"),
+     {QStringLiteral("SELECT E.CODIGO_EMPRESA,"),
+      QStringLiteral("E.CODIGO_EMPRESA || ' - ' ||  E.RAZAO_SOCIAL  RAZAO_SOCIAL"),
       QStringLiteral("FROM TARVO_FIS.EMPRESA E"),
-      QStringLiteral(" WHERE E.CODIGO_EMPRESA IN (SELECT X.CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS X)")},
+      QStringLiteral(
+          " WHERE E.CODIGO_EMPRESA IN (SELECT X.CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS X)")},
      {},
      true,
      {},
      [](HostTestDatabase&, const HostResult& r) {
          ASSERT_EQ(r.rows.size(), 3u) << "SUPERVISOR may use three companies";
-         EXPECT_EQ(r.columns, (QStringList{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL")}));
+         EXPECT_EQ(r.columns,
+                   (QStringList{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL")}));
          QStringList names;
          for (const auto& row : r.rows)
              names << row[1].toText();
-         EXPECT_TRUE(names.contains(QStringLiteral("1 - Frigorífico Tarvo Ltda."))) << names.join(QLatin1Char('|')).toStdString();
+         EXPECT_TRUE(names.contains(QStringLiteral("1 - Frigorífico Tarvo Ltda.")))
+             << names.join(QLatin1Char('|')).toStdString();
          EXPECT_FALSE(names.join(QString()).contains(QStringLiteral("Boa Vista")));
      }},
     {"UPD_MainTable",
-     {QStringLiteral("UPDATE TARVO_PCP.LOTE_SEPARACAO "), QStringLiteral("   SET PESO_LIMITE_LOTE = :PESO_LIMITE_LOTE,"),
+     {QStringLiteral("UPDATE TARVO_PCP.LOTE_SEPARACAO "),
+      QStringLiteral("   SET PESO_LIMITE_LOTE = :PESO_LIMITE_LOTE,"),
       QStringLiteral("       DATA_ALTERACAO_PESO = :DATA_ALTERACAO_PESO,"),
       QStringLiteral("       USUARIO_ALTERACAO_PESO = :USUARIO_ALTERACAO_PESO"),
       QStringLiteral("WHERE ID_LOTE_SEPARACAO = :OLD_ID_LOTE_SEPARACAO")},
@@ -316,9 +370,11 @@ const StatementCase cases[] = {
      false,
      {},
      [](HostTestDatabase& h, const HostResult&) {
-         const auto r = h.select(QStringLiteral("select * from tarvo_pcp.lote_separacao where id_lote_separacao = 1"));
+         const auto r =
+             h.select(QStringLiteral("select * from tarvo_pcp.lote_separacao where id_lote_separacao = 1"));
          EXPECT_DOUBLE_EQ(r.at(0, QStringLiteral("PESO_LIMITE_LOTE")).toReal(), 750.5);
-         EXPECT_EQ(r.at(0, QStringLiteral("DATA_ALTERACAO_PESO")).toDateTime(), DateTime::fromDate(2024, 12, 13, 15, 45, 10));
+         EXPECT_EQ(r.at(0, QStringLiteral("DATA_ALTERACAO_PESO")).toDateTime(),
+                   DateTime::fromDate(2024, 12, 13, 15, 45, 10));
          EXPECT_EQ(r.at(0, QStringLiteral("USUARIO_ALTERACAO_PESO")).toText(), QStringLiteral("SUPERVISOR"));
          EXPECT_DOUBLE_EQ(r.at(0, QStringLiteral("PESO_PRODUZIDO")).toReal(), 50.5);
      }},
@@ -336,24 +392,25 @@ const StatementCase cases[] = {
      false,
      {},
      [](HostTestDatabase& h, const HostResult&) {
-         const auto r = h.select(QStringLiteral("select * from tarvo_pcp.pre_etiqueta order by id_pre_etiqueta"));
+         const auto r =
+             h.select(QStringLiteral("select * from tarvo_pcp.pre_etiqueta order by id_pre_etiqueta"));
          ASSERT_EQ(r.rows.size(), 2u);
          EXPECT_EQ(r.at(1, QStringLiteral("AMOSTRA")).toText(), QStringLiteral("S"));
          EXPECT_EQ(r.at(1, QStringLiteral("AMOSTRA_AUTOMATICA")).toInt(), 0);
-         EXPECT_EQ(r.at(1, QStringLiteral("DATA_SEPARACAO_AMOSTRA")).toDateTime(), DateTime::fromDate(2024, 12, 13, 16));
+         EXPECT_EQ(r.at(1, QStringLiteral("DATA_SEPARACAO_AMOSTRA")).toDateTime(),
+                   DateTime::fromDate(2024, 12, 13, 16));
          EXPECT_EQ(r.at(1, QStringLiteral("USER_SEPARACAO_AMOSTRA")).toText(), QStringLiteral("SUPERVISOR"));
-         EXPECT_EQ(r.at(0, QStringLiteral("AMOSTRA_AUTOMATICA")).toInt(), 1) << "the other pre-label is untouched";
+         EXPECT_EQ(r.at(0, QStringLiteral("AMOSTRA_AUTOMATICA")).toInt(), 1)
+             << "the other pre-label is untouched";
      }},
 };
 
 class ModuleStatement : public ::testing::TestWithParam<StatementCase> {};
 
-TEST_P(ModuleStatement, RunsUnchangedWithTheExpectedResult)
-{
+TEST_P(ModuleStatement, RunsUnchangedWithTheExpectedResult) {
     const StatementCase& c = GetParam();
     auto host = caseDatabase(QStringLiteral("supervisor"));
-    if (c.before)
-        c.before(*host);
+    if (c.before) c.before(*host);
     HostResult result;
     dbaccess::Query q(host->db.alias(), &host->session);
     q.setSql(c.lines);
@@ -372,12 +429,10 @@ TEST_P(ModuleStatement, RunsUnchangedWithTheExpectedResult)
     } else {
         ASSERT_NO_THROW(q.execSQL()) << c.lines.join(QLatin1Char('\n')).toStdString();
     }
-    if (c.check)
-        c.check(*host, result);
+    if (c.check) c.check(*host, result);
 }
 
-std::string caseName(const ::testing::TestParamInfo<StatementCase>& info)
-{
+std::string caseName(const ::testing::TestParamInfo<StatementCase>& info) {
     std::string name;
     for (const char* p = info.param.name; *p; ++p)
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
@@ -386,8 +441,7 @@ std::string caseName(const ::testing::TestParamInfo<StatementCase>& info)
 
 INSTANTIATE_TEST_SUITE_P(Frame, ModuleStatement, ::testing::ValuesIn(cases), caseName);
 
-TEST(ModuleStatementErrors, WrongRolePasswordFailsWithOracleError)
-{
+TEST(ModuleStatementErrors, WrongRolePasswordFailsWithOracleError) {
     auto host = caseDatabase(QStringLiteral("tarvo"));
     try {
         host->exec(QStringLiteral("SET ROLE TARVO_USER IDENTIFIED BY Outra_Senha"));

@@ -15,8 +15,7 @@ using hosttest::HostTestOptions;
 
 class TwoConnections : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         HostTestOptions first;
         first.path = dir.filePath(QStringLiteral("host.db"));
@@ -35,13 +34,14 @@ protected:
     std::unique_ptr<HostTestDatabase> a, b;
 };
 
-TEST_F(TwoConnections, ScratchListSessionRowsAndCompanyArePrivate)
-{
-    const QString insert = QStringLiteral("INSERT INTO TARVO.CLAUSULA_IN ( CHAVE , \nCARACTER ) \nVALUES ( :CHAVE , :DADOS )");
+TEST_F(TwoConnections, ScratchListSessionRowsAndCompanyArePrivate) {
+    const QString insert =
+        QStringLiteral("INSERT INTO TARVO.CLAUSULA_IN ( CHAVE , \nCARACTER ) \nVALUES ( :CHAVE , :DADOS )");
     a->exec(insert, {{QStringLiteral("CHAVE"), 1}, {QStringLiteral("DADOS"), QStringLiteral("A")}});
     a->exec(insert, {{QStringLiteral("CHAVE"), 1}, {QStringLiteral("DADOS"), QStringLiteral("I")}});
     b->exec(insert, {{QStringLiteral("CHAVE"), 1}, {QStringLiteral("DADOS"), QStringLiteral("F")}});
-    const QString list = QStringLiteral("select caracter from tarvo.clausula_in where chave = 1 order by caracter");
+    const QString list =
+        QStringLiteral("select caracter from tarvo.clausula_in where chave = 1 order by caracter");
     EXPECT_EQ(a->select(list).rows.size(), 2u);
     ASSERT_EQ(b->select(list).rows.size(), 1u);
     EXPECT_EQ(b->scalar(list).toText(), QStringLiteral("F"));
@@ -63,9 +63,9 @@ TEST_F(TwoConnections, ScratchListSessionRowsAndCompanyArePrivate)
     EXPECT_EQ(b->scalar(permitted).toInt(), 2);
 }
 
-TEST_F(TwoConnections, BlockedWriteWaitsForAShortTransaction)
-{
-    const QString update = QStringLiteral("UPDATE TARVO_PCP.LOTE_SEPARACAO SET PESO_LIMITE_LOTE = :P WHERE ID_LOTE_SEPARACAO = :ID");
+TEST_F(TwoConnections, BlockedWriteWaitsForAShortTransaction) {
+    const QString update = QStringLiteral(
+        "UPDATE TARVO_PCP.LOTE_SEPARACAO SET PESO_LIMITE_LOTE = :P WHERE ID_LOTE_SEPARACAO = :ID");
     a->db.startTransaction();
     a->exec(update, {{QStringLiteral("P"), 1111.0}, {QStringLiteral("ID"), 1.0}});
     std::thread holder([this] {
@@ -75,7 +75,8 @@ TEST_F(TwoConnections, BlockedWriteWaitsForAShortTransaction)
     // Waits for the other transaction (busy timeout), then writes.
     EXPECT_NO_THROW(b->exec(update, {{QStringLiteral("P"), 2222.0}, {QStringLiteral("ID"), 2.0}}));
     holder.join();
-    const QString limit = QStringLiteral("select peso_limite_lote from tarvo_pcp.lote_separacao where id_lote_separacao = :ID");
+    const QString limit =
+        QStringLiteral("select peso_limite_lote from tarvo_pcp.lote_separacao where id_lote_separacao = :ID");
     EXPECT_DOUBLE_EQ(a->scalar(limit, {{QStringLiteral("ID"), 1.0}}).toReal(), 1111.0);
     EXPECT_DOUBLE_EQ(a->scalar(limit, {{QStringLiteral("ID"), 2.0}}).toReal(), 2222.0);
 }
@@ -84,9 +85,9 @@ class TwoConnectionsShortTimeout : public TwoConnections {
     int busyTimeoutMs() const override { return 50; }
 };
 
-TEST_F(TwoConnectionsShortTimeout, BlockedWriteFailsClearlyAndLosesNothing)
-{
-    const QString update = QStringLiteral("UPDATE TARVO_PCP.LOTE_SEPARACAO SET PESO_LIMITE_LOTE = :P WHERE ID_LOTE_SEPARACAO = :ID");
+TEST_F(TwoConnectionsShortTimeout, BlockedWriteFailsClearlyAndLosesNothing) {
+    const QString update = QStringLiteral(
+        "UPDATE TARVO_PCP.LOTE_SEPARACAO SET PESO_LIMITE_LOTE = :P WHERE ID_LOTE_SEPARACAO = :ID");
     a->db.startTransaction();
     a->exec(update, {{QStringLiteral("P"), 1111.0}, {QStringLiteral("ID"), 1.0}});
     try {
@@ -95,14 +96,16 @@ TEST_F(TwoConnectionsShortTimeout, BlockedWriteFailsClearlyAndLosesNothing)
     } catch (const dbaccess::DatabaseError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("locked"))) << e.message().toStdString();
         // The host's message function words it.
-        EXPECT_TRUE(b->scalar(QStringLiteral("select tarvo.pkg_erro.mensagem_erro(:1) mensagem from dual"), {{QStringLiteral("1"), e.message()}})
+        EXPECT_TRUE(b->scalar(QStringLiteral("select tarvo.pkg_erro.mensagem_erro(:1) mensagem from dual"),
+                              {{QStringLiteral("1"), e.message()}})
                         .toText()
                         .startsWith(QStringLiteral("O banco de dados está ocupado")));
     }
     a->db.commit();
     // The failed write can be retried and nothing of the first one was lost.
     EXPECT_NO_THROW(b->exec(update, {{QStringLiteral("P"), 2222.0}, {QStringLiteral("ID"), 2.0}}));
-    const QString limit = QStringLiteral("select peso_limite_lote from tarvo_pcp.lote_separacao where id_lote_separacao = :ID");
+    const QString limit =
+        QStringLiteral("select peso_limite_lote from tarvo_pcp.lote_separacao where id_lote_separacao = :ID");
     EXPECT_DOUBLE_EQ(b->scalar(limit, {{QStringLiteral("ID"), 1.0}}).toReal(), 1111.0);
     EXPECT_DOUBLE_EQ(b->scalar(limit, {{QStringLiteral("ID"), 2.0}}).toReal(), 2222.0);
 }

@@ -4,9 +4,9 @@
 #include "platform/db/Session.h"
 #include "support/HostTestDatabase.h"
 
+#include "support/GuiTestEnvironment.h"
 #include <QApplication>
 #include <dlfcn.h>
-#include "support/GuiTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +15,14 @@ namespace {
 // The loaded module; unloaded (after LibExit) when the object goes.
 class LoadedModule {
 public:
-    LoadedModule()
-    {
+    LoadedModule() {
         library_ = dlopen(LOTES_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (!library_)
-            throw std::runtime_error(dlerror());
+        if (!library_) throw std::runtime_error(dlerror());
         dbSync = reinterpret_cast<DBSyncFunction>(dlsym(library_, "DBSync"));
         openScreen = reinterpret_cast<ExFSeparacaoLotesFunction>(dlsym(library_, "Ex_F_SeparacaoLotes"));
         libExit = reinterpret_cast<LibExitFunction>(dlsym(library_, "LibExit"));
     }
-    ~LoadedModule()
-    {
+    ~LoadedModule() {
         libExit();
         dlclose(library_);
     }
@@ -39,18 +36,17 @@ private:
     void* library_ = nullptr;
 };
 
-std::optional<QString> takeError()
-{
+std::optional<QString> takeError() {
     return dbaccess::Session::defaultSession().takePendingError();
 }
 
 class ModuleExports : public ::testing::Test {
 protected:
     void SetUp() override { takeError(); }
-    QStringList sessionRows()
-    {
+    QStringList sessionRows() {
         QStringList names;
-        for (const auto& row : host.select(QStringLiteral("select name from tarvo.tarvo_session order by n_value")).rows)
+        for (const auto& row :
+             host.select(QStringLiteral("select name from tarvo.tarvo_session order by n_value")).rows)
             names << row[0].toText();
         return names;
     }
@@ -59,8 +55,7 @@ protected:
     dbaccess::DatabaseHandle handle{dbaccess::Session::defaultSession(), host.connection};
 };
 
-TEST_F(ModuleExports, OnlyTheThreeEntryPointsAreExported)
-{
+TEST_F(ModuleExports, OnlyTheThreeEntryPointsAreExported) {
     LoadedModule module;
     EXPECT_NE(module.dbSync, nullptr);
     EXPECT_NE(module.openScreen, nullptr);
@@ -69,18 +64,18 @@ TEST_F(ModuleExports, OnlyTheThreeEntryPointsAreExported)
         EXPECT_EQ(module.symbol(hidden), nullptr) << hidden;
 }
 
-TEST_F(ModuleExports, DBSyncConsumesTheHostsRows)
-{
-    host.exec(QStringLiteral("insert into tarvo.tarvo_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '2', 1)"));
-    host.exec(QStringLiteral("insert into tarvo.tarvo_session (name, c_value, n_value) values ('HOST', 'x', 2)"));
+TEST_F(ModuleExports, DBSyncConsumesTheHostsRows) {
+    host.exec(QStringLiteral(
+        "insert into tarvo.tarvo_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '2', 1)"));
+    host.exec(
+        QStringLiteral("insert into tarvo.tarvo_session (name, c_value, n_value) values ('HOST', 'x', 2)"));
     LoadedModule module;
     module.dbSync(nullptr, &handle, nullptr);
     EXPECT_EQ(takeError(), std::nullopt);
     EXPECT_EQ(sessionRows(), QStringList{"HOST"});
 }
 
-TEST_F(ModuleExports, FailuresReachTheHostWithoutAnException)
-{
+TEST_F(ModuleExports, FailuresReachTheHostWithoutAnException) {
     LoadedModule module;
     dbaccess::Session other(QStringLiteral("other"));
     dbaccess::DatabaseHandle foreign(other, host.connection);
@@ -92,11 +87,11 @@ TEST_F(ModuleExports, FailuresReachTheHostWithoutAnException)
     module.dbSync(nullptr, &handle, nullptr);
     EXPECT_EQ(takeError(), std::nullopt);
     module.openScreen(nullptr, 1);
-    EXPECT_EQ(takeError(), QString("A tela \"Lotes de Produção\" não está disponível nesta versão do módulo."));
+    EXPECT_EQ(takeError(),
+              QString("A tela \"Lotes de Produção\" não está disponível nesta versão do módulo."));
 }
 
-TEST_F(ModuleExports, ASecondLibExitDoesNothing)
-{
+TEST_F(ModuleExports, ASecondLibExitDoesNothing) {
     LoadedModule module;
     module.dbSync(nullptr, &handle, nullptr);
     module.libExit();

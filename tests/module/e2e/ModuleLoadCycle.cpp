@@ -10,8 +10,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const int cycles = argc > 1 ? std::atoi(argv[1]) : 50;
     QApplication app(argc, argv);
     auto connection = dbaccess::sqlite::SqliteConnection::open(QStringLiteral(":memory:"));

@@ -2,6 +2,7 @@
 #include "platform/lang/TranslationTable.h"
 #include "platform/lang/LanguageDispatcher.h"
 
+#include "support/ModuleGuiEnvironment.h"
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
@@ -9,7 +10,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
-#include "support/ModuleGuiEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <memory>

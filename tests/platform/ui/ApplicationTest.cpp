@@ -3,13 +3,13 @@
 #include "platform/ui/Application.h"
 #include "platform/db/FormatSettings.h"
 
+#include "support/ModuleGuiEnvironment.h"
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
-#include "support/ModuleGuiEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -82,7 +82,9 @@ struct RealBoxCase {
     std::vector<const char*> captions; // in layout order of the flags
 };
 
-void PrintTo(const RealBoxCase& c, std::ostream* os) { *os << "language " << c.language << ", " << c.title; }
+void PrintTo(const RealBoxCase& c, std::ostream* os) {
+    *os << "language " << c.language << ", " << c.title;
+}
 
 class RealMessageBoxTest : public MessageBoxTest, public ::testing::WithParamInterface<RealBoxCase> {};
 

@@ -6,8 +6,12 @@ namespace dbaccess::oracle {
 
 namespace {
 
-bool isWordStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
+bool isWordStart(QChar c) {
+    return c.isLetter() || c == u'_';
+}
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
 
 // Length of a quoted run starting at i (quote q, doubled quote inside); an unterminated
 // run reaches the end of the text.
@@ -37,8 +41,7 @@ qsizetype numberLength(const QString& s, qsizetype i) {
     }
     if (j < s.size() && (s[j] == u'e' || s[j] == u'E')) {
         qsizetype k = j + 1;
-        if (k < s.size() && (s[k] == u'+' || s[k] == u'-'))
-            ++k;
+        if (k < s.size() && (s[k] == u'+' || s[k] == u'-')) ++k;
         if (k < s.size() && s[k].isDigit()) {
             while (k < s.size() && s[k].isDigit())
                 ++k;
@@ -51,11 +54,9 @@ qsizetype numberLength(const QString& s, qsizetype i) {
 } // namespace
 
 QString Token::stringValue() const {
-    if (kind != Kind::String)
-        return text;
+    if (kind != Kind::String) return text;
     QString inner = text.mid(1);
-    if (inner.endsWith(u'\'') && text.size() >= 2)
-        inner.chop(1);
+    if (inner.endsWith(u'\'') && text.size() >= 2) inner.chop(1);
     return inner.replace(QStringLiteral("''"), QStringLiteral("'"));
 }
 
@@ -121,19 +122,16 @@ std::vector<Token> tokenize(const QString& sql) {
 QStringList parameterNames(const QString& sql) {
     QStringList names;
     for (const Token& t : tokenize(sql)) {
-        if (t.kind != Token::Kind::Parameter)
-            continue;
+        if (t.kind != Token::Kind::Parameter) continue;
         const QString name = t.parameterName().toUpper();
-        if (!names.contains(name))
-            names.append(name);
+        if (!names.contains(name)) names.append(name);
     }
     return names;
 }
 
 bool isOnlyComments(const QString& sql) {
     for (const Token& t : tokenize(sql))
-        if (t.kind != Token::Kind::Whitespace && t.kind != Token::Kind::Comment)
-            return false;
+        if (t.kind != Token::Kind::Whitespace && t.kind != Token::Kind::Comment) return false;
     return true;
 }
 

@@ -9,14 +9,14 @@ namespace dbaccess::oracle {
 
 struct Token {
     enum class Kind {
-        Word,        // unquoted name or keyword
-        QuotedName,  // "Name" (text holds the whole token with its quotes)
-        String,      // 'text' with '' inside (whole token with quotes)
+        Word,       // unquoted name or keyword
+        QuotedName, // "Name" (text holds the whole token with its quotes)
+        String,     // 'text' with '' inside (whole token with quotes)
         Number,
-        Parameter,   // :name or :1 (text holds the whole token; name() the part after ':')
-        Comment,     // -- line or /* block */
+        Parameter, // :name or :1 (text holds the whole token; name() the part after ':')
+        Comment,   // -- line or /* block */
         Whitespace,
-        Symbol,      // operators and punctuation, "||" as one symbol
+        Symbol, // operators and punctuation, "||" as one symbol
     };
     Kind kind;
     QString text;

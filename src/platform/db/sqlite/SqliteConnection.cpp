@@ -23,16 +23,15 @@ struct SqliteConnection::Routine {
 
 namespace {
 
-Variant valueOf(sqlite3_value* v)
-{
+Variant valueOf(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
         return Variant(std::int64_t(sqlite3_value_int64(v)));
     case SQLITE_FLOAT:
         return Variant(sqlite3_value_double(v));
     case SQLITE_TEXT:
-        return Variant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                                         sqlite3_value_bytes(v)));
+        return Variant(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
     case SQLITE_BLOB:
         return Variant::fromBytes(
             QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
@@ -41,8 +40,7 @@ Variant valueOf(sqlite3_value* v)
     }
 }
 
-void setResult(sqlite3_context* ctx, const Cell& c)
-{
+void setResult(sqlite3_context* ctx, const Cell& c) {
     switch (c.type) {
     case Variant::Type::Null:
         sqlite3_result_null(ctx);
@@ -64,8 +62,7 @@ void setResult(sqlite3_context* ctx, const Cell& c)
     }
 }
 
-void runRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void runRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     auto* r = static_cast<SqliteConnection::Routine*>(sqlite3_user_data(ctx));
     try {
         std::unique_ptr<SqliteStatement> own;
@@ -73,7 +70,8 @@ void runRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         if (!r->busy && r->statement) {
             st = r->statement.get();
         } else {
-            own = std::make_unique<SqliteStatement>(*r->conn, nullptr, r->conn->translation(r->body), r->body);
+            own =
+                std::make_unique<SqliteStatement>(*r->conn, nullptr, r->conn->translation(r->body), r->body);
             st = own.get();
         }
         for (std::size_t p = 0; p < r->argumentOfParameter.size(); ++p) {
@@ -86,11 +84,9 @@ void runRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             SqliteConnection::Routine* r;
             SqliteStatement* st;
             bool outer;
-            ~Release()
-            {
+            ~Release() {
                 st->finish();
-                if (outer)
-                    r->busy = false;
+                if (outer) r->busy = false;
             }
         } release{r, st, outer};
         st->execute();
@@ -118,8 +114,7 @@ void runRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
 }
 
-bool tableExists(sqlite3* db, const char* name)
-{
+bool tableExists(sqlite3* db, const char* name) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", -1, &st,
                            nullptr) != SQLITE_OK)
@@ -131,12 +126,9 @@ bool tableExists(sqlite3* db, const char* name)
 }
 
 // Runs a native query and hands each row's text columns to f.
-template <typename F>
-void forEachRow(sqlite3* db, const char* sql, F f)
-{
+template <typename F> void forEachRow(sqlite3* db, const char* sql, F f) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-        return;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return;
     while (sqlite3_step(st) == SQLITE_ROW)
         f(st);
     sqlite3_finalize(st);
@@ -144,34 +136,30 @@ void forEachRow(sqlite3* db, const char* sql, F f)
 
 // The connections this engine has set up, by native handle, so adopting one of them
 // again gives the same connection (and its state) rather than a second wrapper.
-QHash<sqlite3*, std::weak_ptr<SqliteConnection>>& liveConnections()
-{
+QHash<sqlite3*, std::weak_ptr<SqliteConnection>>& liveConnections() {
     static QHash<sqlite3*, std::weak_ptr<SqliteConnection>> live;
     return live;
 }
 
-QString text(sqlite3_stmt* st, int col)
-{
+QString text(sqlite3_stmt* st, int col) {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)));
 }
 
 } // namespace
 
 SqliteConnection::SqliteConnection(sqlite3* db, bool owned, const QString& user)
-    : db_(db), owned_(owned), state_(std::make_unique<ConnectionState>())
-{
+    : db_(db), owned_(owned), state_(std::make_unique<ConnectionState>()) {
     state_->user = user.toUpper();
 }
 
-std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString& path, const Options& options)
-{
+std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString& path, const Options& options) {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    if (options.create)
-        flags |= SQLITE_OPEN_CREATE;
+    if (options.create) flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString msg =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
         throw DatabaseError(QStringLiteral("Cannot open database '%1': %2").arg(path, msg), rc);
     }
@@ -191,11 +179,9 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString& path, co
     return conn;
 }
 
-std::shared_ptr<SqliteConnection> SqliteConnection::adopt(sqlite3* db, const QString& user)
-{
+std::shared_ptr<SqliteConnection> SqliteConnection::adopt(sqlite3* db, const QString& user) {
     // A connection this engine opened or adopted before is the same connection.
-    if (auto known = liveConnections().value(db).lock())
-        return known;
+    if (auto known = liveConnections().value(db).lock()) return known;
     std::shared_ptr<SqliteConnection> conn(new SqliteConnection(db, false, user));
     sqlite3_stmt* probe = nullptr;
     const bool setUpElsewhere = sqlite3_prepare_v2(db, "SELECT ORA_USER()", -1, &probe, nullptr) == SQLITE_OK;
@@ -217,26 +203,21 @@ std::shared_ptr<SqliteConnection> SqliteConnection::adopt(sqlite3* db, const QSt
     return conn;
 }
 
-SqliteConnection::~SqliteConnection()
-{
+SqliteConnection::~SqliteConnection() {
     cache_.clear();
     routines_.clear();
-    if (liveConnections().value(db_).expired())
-        liveConnections().remove(db_);
-    if (owned_)
-        sqlite3_close_v2(db_);
+    if (liveConnections().value(db_).expired()) liveConnections().remove(db_);
+    if (owned_) sqlite3_close_v2(db_);
 }
 
-void SqliteConnection::setUp()
-{
+void SqliteConnection::setUp() {
     // Oracle's LIKE tells letter case apart ("name like '*BDE*%'").
     execNative(QStringLiteral("PRAGMA case_sensitive_like = ON"));
     registerOracleFunctions(db_, state_.get());
     loadSessionObjects();
 }
 
-void SqliteConnection::loadSessionObjects()
-{
+void SqliteConnection::loadSessionObjects() {
     execNative(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS DUAL (DUMMY VARCHAR2(1));"
                               "INSERT INTO temp.DUAL SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM temp.DUAL)"));
     if (tableExists(db_, "ORA_SESSION_OBJECT")) {
@@ -250,22 +231,21 @@ void SqliteConnection::loadSessionObjects()
     registerRoutines();
 }
 
-void SqliteConnection::registerRoutines()
-{
-    if (!tableExists(db_, "ORA_ROUTINE"))
-        return;
+void SqliteConnection::registerRoutines() {
+    if (!tableExists(db_, "ORA_ROUTINE")) return;
     struct Definition {
         QString name, kind, body;
         int args;
     };
     // Loading again replaces every routine: unregister the old ones first.
     for (auto& r : routines_)
-        sqlite3_create_function_v2(db_, r->name.constData(), -1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
-                                   nullptr);
+        sqlite3_create_function_v2(db_, r->name.constData(), -1, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr);
     routines_.clear();
     std::vector<Definition> defs;
     forEachRow(db_, "SELECT NAME, KIND, ARG_COUNT, BODY FROM ORA_ROUTINE", [&](sqlite3_stmt* st) {
-        defs.push_back({text(st, 0).toUpper(), text(st, 1).toUpper(), text(st, 3), sqlite3_column_int(st, 2)});
+        defs.push_back(
+            {text(st, 0).toUpper(), text(st, 1).toUpper(), text(st, 3), sqlite3_column_int(st, 2)});
     });
     for (const Definition& d : defs) {
         auto r = std::make_unique<Routine>();
@@ -284,15 +264,15 @@ void SqliteConnection::registerRoutines()
         // A routine with side effects must not be treated as constant by the planner.
         const int rc = sqlite3_create_function_v2(db_, r->name.constData(), d.args, SQLITE_UTF8, r.get(),
                                                   &runRoutine, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            raise(rc);
+        if (rc != SQLITE_OK) raise(rc);
         routines_.push_back(std::move(r));
     }
     // Bodies are prepared once the catalog knows every routine, so they may call each other.
     for (auto& r : routines_) {
         if (keepRoutineStatements_ && !r->statement) {
             try {
-                r->statement = std::make_unique<SqliteStatement>(*this, nullptr, translation(r->body), r->body);
+                r->statement =
+                    std::make_unique<SqliteStatement>(*this, nullptr, translation(r->body), r->body);
             } catch (const DatabaseError&) {
                 // Left unprepared: the error shows when the routine is called.
             }
@@ -300,15 +280,12 @@ void SqliteConnection::registerRoutines()
     }
 }
 
-const Catalog& SqliteConnection::catalog()
-{
-    if (catalog_)
-        return *catalog_;
+const Catalog& SqliteConnection::catalog() {
+    if (catalog_) return *catalog_;
     Catalog c;
     const auto addSchemaOf = [&c](const QString& name) {
         const int sep = name.indexOf(QLatin1String("__"));
-        if (sep > 0)
-            c.schemas.insert(name.left(sep).toUpper());
+        if (sep > 0) c.schemas.insert(name.left(sep).toUpper());
     };
     forEachRow(db_,
                "SELECT name FROM sqlite_master WHERE type IN ('table','view') "
@@ -326,34 +303,28 @@ const Catalog& SqliteConnection::catalog()
     return *catalog_;
 }
 
-void SqliteConnection::refreshCatalog()
-{
+void SqliteConnection::refreshCatalog() {
     catalog_.reset();
     cache_.clear();
 }
 
-std::shared_ptr<const Translation> SqliteConnection::translation(const QString& oracleSql)
-{
+std::shared_ptr<const Translation> SqliteConnection::translation(const QString& oracleSql) {
     const auto it = cache_.constFind(oracleSql);
-    if (it != cache_.constEnd())
-        return *it;
+    if (it != cache_.constEnd()) return *it;
     auto t = std::make_shared<const Translation>(translate(oracleSql, catalog()));
     ++translations_;
     // A role's password is not kept in memory longer than its one statement.
     static const QRegularExpression setRole(QStringLiteral("^\\s*SET\\s+ROLE\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
-    if (!setRole.match(oracleSql).hasMatch())
-        cache_.insert(oracleSql, t);
+    if (!setRole.match(oracleSql).hasMatch()) cache_.insert(oracleSql, t);
     return t;
 }
 
-std::unique_ptr<EngineStatement> SqliteConnection::prepare(const QString& oracleSql)
-{
+std::unique_ptr<EngineStatement> SqliteConnection::prepare(const QString& oracleSql) {
     return std::make_unique<SqliteStatement>(*this, shared_from_this(), translation(oracleSql), oracleSql);
 }
 
-void SqliteConnection::execNative(const QString& sql)
-{
+void SqliteConnection::execNative(const QString& sql) {
     char* error = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
@@ -363,46 +334,39 @@ void SqliteConnection::execNative(const QString& sql)
     }
 }
 
-void SqliteConnection::begin()
-{
+void SqliteConnection::begin() {
     // IMMEDIATE takes the write lock at once (waiting up to the busy timeout), so a
     // transaction that reads before it writes never fails half-way on a stale snapshot.
     execNative(QStringLiteral("BEGIN IMMEDIATE"));
 }
 
-void SqliteConnection::commit()
-{
+void SqliteConnection::commit() {
     execNative(QStringLiteral("COMMIT"));
 }
 
-void SqliteConnection::rollback()
-{
-    if (inTransaction())
-        execNative(QStringLiteral("ROLLBACK"));
+void SqliteConnection::rollback() {
+    if (inTransaction()) execNative(QStringLiteral("ROLLBACK"));
 }
 
-bool SqliteConnection::inTransaction() const
-{
+bool SqliteConnection::inTransaction() const {
     return sqlite3_get_autocommit(db_) == 0;
 }
 
-void SqliteConnection::raise(int rc) const
-{
+void SqliteConnection::raise(int rc) const {
     throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)), rc);
 }
 
-void registerSqliteEngine()
-{
-    registerEngine(QStringLiteral("SQLITE"), [](const ParameterLookup& param) -> std::shared_ptr<EngineConnection> {
-        const QString path = param(QStringLiteral("SERVER NAME"));
-        if (path.isEmpty())
-            throw DatabaseError(QStringLiteral("No database file given (parameter SERVER NAME)"));
-        SqliteConnection::Options options;
-        const QString user = param(QStringLiteral("USER NAME"));
-        if (!user.isEmpty())
-            options.user = user;
-        return SqliteConnection::open(path, options);
-    });
+void registerSqliteEngine() {
+    registerEngine(
+        QStringLiteral("SQLITE"), [](const ParameterLookup& param) -> std::shared_ptr<EngineConnection> {
+            const QString path = param(QStringLiteral("SERVER NAME"));
+            if (path.isEmpty())
+                throw DatabaseError(QStringLiteral("No database file given (parameter SERVER NAME)"));
+            SqliteConnection::Options options;
+            const QString user = param(QStringLiteral("USER NAME"));
+            if (!user.isEmpty()) options.user = user;
+            return SqliteConnection::open(path, options);
+        });
 }
 
 } // namespace dbaccess::sqlite

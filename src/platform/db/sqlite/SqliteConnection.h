@@ -8,9 +8,9 @@
 #include "SqliteFunctions.h"
 
 #include <QHash>
+#include <memory>
 #include <optional>
 #include <vector>
-#include <memory>
 
 struct sqlite3;
 
@@ -28,7 +28,8 @@ public:
     static std::shared_ptr<SqliteConnection> open(const QString& path) { return open(path, Options{}); }
     // Works on the host's connection; the host keeps ownership and closes it. Adopting a
     // connection this engine already serves returns that same connection.
-    static std::shared_ptr<SqliteConnection> adopt(sqlite3* db, const QString& user = QStringLiteral("TARVO"));
+    static std::shared_ptr<SqliteConnection> adopt(sqlite3* db,
+                                                   const QString& user = QStringLiteral("TARVO"));
     ~SqliteConnection() override;
 
     QString engineName() const override { return QStringLiteral("SQLITE"); }

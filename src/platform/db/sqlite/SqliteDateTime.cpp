@@ -27,7 +27,9 @@ Parts partsOf(double days) {
     return Parts{epoch.addDays(static_cast<qint64>(whole)), int(seconds)};
 }
 
-[[noreturn]] void fail(const char* message) { throw std::invalid_argument(message); }
+[[noreturn]] void fail(const char* message) {
+    throw std::invalid_argument(message);
+}
 
 const char* const monthNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
                                   "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
@@ -36,13 +38,12 @@ const char* const portugueseMonths[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN"
 const char* const dayNames[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
 
 // Element names of format models, longest first so YYYY wins over YY.
-const char* const elements[] = {"YYYY", "RRRR", "HH24", "HH12", "MONTH", "YYY", "MON", "DAY", "YY",
-                                "RR",   "MM",   "DD",   "HH",   "MI",    "SS",  "AM",  "PM",  "DY",
-                                "FM",   "Y"};
+const char* const elements[] = {"YYYY", "RRRR", "HH24", "HH12", "MONTH", "YYY", "MON", "DAY", "YY", "RR",
+                                "MM",   "DD",   "HH",   "MI",   "SS",    "AM",  "PM",  "DY",  "FM", "Y"};
 
 struct Element {
-    QString name;  // upper-case element, or empty for literal text
-    QString text;  // as written (its case decides the case of names)
+    QString name; // upper-case element, or empty for literal text
+    QString text; // as written (its case decides the case of names)
 };
 
 std::vector<Element> parseFormat(const QString& format) {
@@ -67,8 +68,7 @@ std::vector<Element> parseFormat(const QString& format) {
             }
         }
         if (!matched) {
-            if (format[i].isLetterOrNumber())
-                fail("ORA-01821: date format not recognized");
+            if (format[i].isLetterOrNumber()) fail("ORA-01821: date format not recognized");
             out.push_back({QString(), format.mid(i, 1)});
             ++i;
         }
@@ -80,8 +80,7 @@ std::vector<Element> parseFormat(const QString& format) {
 QString inCaseOf(const QString& upperName, const QString& written) {
     if (written.size() > 1 && written[0].isUpper() && written[1].isLower())
         return upperName.left(1) + upperName.mid(1).toLower();
-    if (written[0].isLower())
-        return upperName.toLower();
+    if (written[0].isLower()) return upperName.toLower();
     return upperName;
 }
 
@@ -167,13 +166,11 @@ double parseDate(const QString& text, const QString& format) {
         int value = 0;
         while (i < n && i - start < maxDigits && text[i].isDigit())
             value = value * 10 + text[i++].digitValue();
-        if (i == start)
-            fail("ORA-01858: a non-numeric character was found where a numeric was expected");
+        if (i == start) fail("ORA-01858: a non-numeric character was found where a numeric was expected");
         return std::pair<int, int>{negative ? -value : value, int(i - start)};
     };
     for (const Element& e : parseFormat(format)) {
-        if (i >= n)
-            break; // Oracle lets the text stop before the format's trailing elements
+        if (i >= n) break; // Oracle lets the text stop before the format's trailing elements
         const QString& name = e.name;
         if (name.isEmpty()) {
             for (QChar f : e.text) {
@@ -186,7 +183,8 @@ double parseDate(const QString& text, const QString& format) {
         } else if (name == QLatin1String("YYYY") || name == QLatin1String("RRRR")) {
             const auto [v, digits] = readNumber(4);
             year = digits <= 2 && name == QLatin1String("RRRR") ? (v < 50 ? 2000 + v : 1900 + v) : v;
-        } else if (name == QLatin1String("YYY") || name == QLatin1String("YY") || name == QLatin1String("Y")) {
+        } else if (name == QLatin1String("YYY") || name == QLatin1String("YY") ||
+                   name == QLatin1String("Y")) {
             const int width = int(name.size());
             const auto [v, digits] = readNumber(width);
             const int unit = width == 3 ? 1000 : (width == 2 ? 100 : 10);
@@ -201,7 +199,8 @@ double parseDate(const QString& text, const QString& format) {
             int found = 0;
             for (int m = 0; m < 12 && !found; ++m) {
                 const QString full = QString::fromLatin1(monthNames[m]);
-                for (const QString& candidate : {full, full.left(3), QString::fromLatin1(portugueseMonths[m])}) {
+                for (const QString& candidate :
+                     {full, full.left(3), QString::fromLatin1(portugueseMonths[m])}) {
                     if (text.mid(i, candidate.size()).compare(candidate, Qt::CaseInsensitive) == 0) {
                         found = m + 1;
                         i += candidate.size();
@@ -209,8 +208,7 @@ double parseDate(const QString& text, const QString& format) {
                     }
                 }
             }
-            if (!found)
-                fail("ORA-01843: not a valid month");
+            if (!found) fail("ORA-01843: not a valid month");
             month = found;
         } else if (name == QLatin1String("DD")) {
             day = readNumber(2).first;
@@ -223,8 +221,7 @@ double parseDate(const QString& text, const QString& format) {
         } else if (name == QLatin1String("HH") || name == QLatin1String("HH12")) {
             hour = readNumber(2).first;
             meridian = true;
-            if (hour < 1 || hour > 12)
-                fail("ORA-01849: hour must be between 1 and 12");
+            if (hour < 1 || hour > 12) fail("ORA-01849: hour must be between 1 and 12");
         } else if (name == QLatin1String("MI")) {
             minute = readNumber(2).first;
         } else if (name == QLatin1String("SS")) {
@@ -239,23 +236,17 @@ double parseDate(const QString& text, const QString& format) {
         }
     }
     skipSpaces();
-    if (i < n)
-        fail("ORA-01830: date format picture ends before converting entire input string");
-    if (meridian)
-        hour = hour % 12 + (pm ? 12 : 0);
-    if (month < 1 || month > 12)
-        fail("ORA-01843: not a valid month");
+    if (i < n) fail("ORA-01830: date format picture ends before converting entire input string");
+    if (meridian) hour = hour % 12 + (pm ? 12 : 0);
+    if (month < 1 || month > 12) fail("ORA-01843: not a valid month");
     if (year == 0 || year < -4713 || year > 9999)
         fail("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
     const QDate date(year, month, 1);
     if (day < 1 || day > date.daysInMonth())
         fail("ORA-01847: day of month must be between 1 and last day of month");
-    if (hour < 0 || hour > 23)
-        fail("ORA-01850: hour must be between 0 and 23");
-    if (minute > 59)
-        fail("ORA-01851: minutes must be between 0 and 59");
-    if (second > 59)
-        fail("ORA-01852: seconds must be between 0 and 59");
+    if (hour < 0 || hour > 23) fail("ORA-01850: hour must be between 0 and 23");
+    if (minute > 59) fail("ORA-01851: minutes must be between 0 and 59");
+    if (second > 59) fail("ORA-01852: seconds must be between 0 and 59");
     return dayCount(QDate(year, month, day), hour * 3600 + minute * 60 + second);
 }
 

@@ -14,21 +14,30 @@ using Tokens = std::vector<Token>;
 
 namespace {
 
-bool significant(const Token& t) { return t.kind != Kind::Whitespace && t.kind != Kind::Comment; }
-bool isSymbol(const Token& t, const char* s) { return t.kind == Kind::Symbol && t.text == QLatin1String(s); }
-Token word(const QString& text) { return Token{Kind::Word, text, 0}; }
-Token symbol(const char* text) { return Token{Kind::Symbol, QString::fromLatin1(text), 0}; }
-Token space() { return Token{Kind::Whitespace, QStringLiteral(" "), 0}; }
+bool significant(const Token& t) {
+    return t.kind != Kind::Whitespace && t.kind != Kind::Comment;
+}
+bool isSymbol(const Token& t, const char* s) {
+    return t.kind == Kind::Symbol && t.text == QLatin1String(s);
+}
+Token word(const QString& text) {
+    return Token{Kind::Word, text, 0};
+}
+Token symbol(const char* text) {
+    return Token{Kind::Symbol, QString::fromLatin1(text), 0};
+}
+Token space() {
+    return Token{Kind::Whitespace, QStringLiteral(" "), 0};
+}
 
 // Words that end or join expressions; never taken as a column or function name.
 bool isKeyword(const QString& upper) {
     static const QSet<QString> keywords = {
-        "SELECT", "FROM",  "WHERE",  "AND",   "OR",      "NOT",       "IN",     "IS",    "LIKE",
-        "BETWEEN", "CASE", "WHEN",   "THEN",  "ELSE",    "END",       "AS",     "ON",    "JOIN",
-        "UNION",  "EXCEPT", "INTERSECT", "MINUS", "DISTINCT", "ALL",  "EXISTS", "ORDER", "GROUP",
-        "BY",     "HAVING", "SET",   "VALUES", "INTO",   "ESCAPE",    "LEFT",   "RIGHT", "INNER",
-        "OUTER",  "FULL",  "CROSS",  "UPDATE", "DELETE", "INSERT",    "WITH",   "PRIOR", "ASC",
-        "DESC"};
+        "SELECT",    "FROM",   "WHERE",    "AND",   "OR",     "NOT",   "IN",    "IS",   "LIKE",   "BETWEEN",
+        "CASE",      "WHEN",   "THEN",     "ELSE",  "END",    "AS",    "ON",    "JOIN", "UNION",  "EXCEPT",
+        "INTERSECT", "MINUS",  "DISTINCT", "ALL",   "EXISTS", "ORDER", "GROUP", "BY",   "HAVING", "SET",
+        "VALUES",    "INTO",   "ESCAPE",   "LEFT",  "RIGHT",  "INNER", "OUTER", "FULL", "CROSS",  "UPDATE",
+        "DELETE",    "INSERT", "WITH",     "PRIOR", "ASC",    "DESC"};
     return keywords.contains(upper);
 }
 
@@ -56,17 +65,14 @@ std::vector<Tokens> splitStatements(const Tokens& tokens, size_t from) {
 Tokens significantOf(const Tokens& tokens) {
     Tokens out;
     for (const Token& t : tokens)
-        if (significant(t))
-            out.push_back(t);
+        if (significant(t)) out.push_back(t);
     return out;
 }
 
 // BEGIN opening an anonymous block (not SQLite's BEGIN [TRANSACTION]).
 bool opensBlock(const Tokens& sig) {
-    if (sig.empty() || !sig[0].isWord("BEGIN"))
-        return false;
-    if (sig.size() == 1)
-        return false;
+    if (sig.empty() || !sig[0].isWord("BEGIN")) return false;
+    if (sig.size() == 1) return false;
     const Token& next = sig[1];
     return !(isSymbol(next, ";") || next.isWord("TRANSACTION") || next.isWord("DEFERRED") ||
              next.isWord("IMMEDIATE") || next.isWord("EXCLUSIVE"));
@@ -80,32 +86,29 @@ QString quoteLiteral(const QString& text) {
 
 // SET ROLE r [IDENTIFIED BY p]: the password is never part of an error message.
 std::optional<QString> setRole(const Tokens& sig) {
-    if (sig.size() < 2 || !sig[0].isWord("SET") || !sig[1].isWord("ROLE"))
-        return std::nullopt;
+    if (sig.size() < 2 || !sig[0].isWord("SET") || !sig[1].isWord("ROLE")) return std::nullopt;
     size_t n = sig.size();
-    if (isSymbol(sig[n - 1], ";"))
-        --n;
+    if (isSymbol(sig[n - 1], ";")) --n;
     auto nameOf = [](const Token& t) -> std::optional<QString> {
-        if (t.kind == Kind::Word)
-            return t.text;
+        if (t.kind == Kind::Word) return t.text;
         if (t.kind == Kind::QuotedName && t.text.size() >= 2 && t.text.endsWith(u'"'))
             return t.text.mid(1, t.text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-        if (t.kind == Kind::String)
-            return t.stringValue();
+        if (t.kind == Kind::String) return t.stringValue();
         return std::nullopt;
     };
     if (n == 3 || n == 6) {
         const std::optional<QString> role = nameOf(sig[2]);
         if (role && sig[2].kind != Kind::String) {
             const QString roleText = sig[2].kind == Kind::Word ? role->toUpper() : *role;
-            if (n == 3)
-                return QStringLiteral("SELECT SYS__SET_ROLE(%1, NULL)").arg(quoteLiteral(roleText));
+            if (n == 3) return QStringLiteral("SELECT SYS__SET_ROLE(%1, NULL)").arg(quoteLiteral(roleText));
             const std::optional<QString> password = nameOf(sig[5]);
             if (sig[3].isWord("IDENTIFIED") && sig[4].isWord("BY") && password)
-                return QStringLiteral("SELECT SYS__SET_ROLE(%1, %2)").arg(quoteLiteral(roleText), quoteLiteral(*password));
+                return QStringLiteral("SELECT SYS__SET_ROLE(%1, %2)")
+                    .arg(quoteLiteral(roleText), quoteLiteral(*password));
         }
     }
-    throw DatabaseError(QStringLiteral("Invalid SET ROLE statement: expected SET ROLE name IDENTIFIED BY password"));
+    throw DatabaseError(
+        QStringLiteral("Invalid SET ROLE statement: expected SET ROLE name IDENTIFIED BY password"));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -119,16 +122,14 @@ struct Rewriter {
         Tokens out;
         auto nextSig = [&](size_t i) -> const Token* {
             for (size_t j = i; j < in.size(); ++j)
-                if (significant(in[j]))
-                    return &in[j];
+                if (significant(in[j])) return &in[j];
             return nullptr;
         };
         const Token* prev = nullptr; // previous significant token of the input
         for (size_t i = 0; i < in.size(); ++i) {
             const Token& t = in[i];
             const bool afterDot = prev && isSymbol(*prev, ".");
-            if (significant(t))
-                prev = &t;
+            if (significant(t)) prev = &t;
             switch (t.kind) {
             case Kind::Parameter:
                 out.push_back(Token{Kind::Parameter,
@@ -144,8 +145,7 @@ struct Rewriter {
             case Kind::Symbol:
                 // Oracle divides as decimals: 1/24 is an hour, never 0.
                 if (t.text == QLatin1String("/")) {
-                    if (out.empty() || out.back().kind != Kind::Whitespace)
-                        out.push_back(space());
+                    if (out.empty() || out.back().kind != Kind::Whitespace) out.push_back(space());
                     out.push_back(symbol("*"));
                     out.push_back(space());
                     out.push_back(Token{Kind::Number, QStringLiteral("1.0"), t.position});
@@ -161,8 +161,8 @@ struct Rewriter {
             }
             const QString upper = t.text.toUpper();
             const Token* after = nextSig(i + 1);
-            if (!afterDot && catalog.schemas.contains(upper) && i + 2 < in.size() && isSymbol(in[i + 1], ".") &&
-                in[i + 2].kind == Kind::Word) {
+            if (!afterDot && catalog.schemas.contains(upper) && i + 2 < in.size() &&
+                isSymbol(in[i + 1], ".") && in[i + 2].kind == Kind::Word) {
                 QString merged = upper + QStringLiteral("__") + in[i + 2].text.toUpper();
                 i += 2;
                 bool routine = false;
@@ -240,8 +240,7 @@ void serialize(const Nodes& nodes, QString& out) {
         if (n.group) {
             out += u'(';
             serialize(n.children, out);
-            if (n.closed)
-                out += u')';
+            if (n.closed) out += u')';
         } else {
             out += n.token.text;
         }
@@ -251,8 +250,7 @@ void serialize(const Nodes& nodes, QString& out) {
 std::vector<size_t> sigIndexes(const Nodes& nodes) {
     std::vector<size_t> sig;
     for (size_t i = 0; i < nodes.size(); ++i)
-        if (nodes[i].isSig())
-            sig.push_back(i);
+        if (nodes[i].isSig()) sig.push_back(i);
     return sig;
 }
 
@@ -263,22 +261,19 @@ std::optional<double> dayCountOf(const QString& literal) {
     static const QRegularExpression shape(
         QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*$)"));
     const QRegularExpressionMatch m = shape.match(literal);
-    if (!m.hasMatch())
-        return std::nullopt;
+    if (!m.hasMatch()) return std::nullopt;
     const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
     const int hour = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
     const int minute = m.captured(5).isEmpty() ? 0 : m.captured(5).toInt();
     const int second = m.captured(6).isEmpty() ? 0 : m.captured(6).toInt();
-    if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
-        return std::nullopt;
+    if (!date.isValid() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
     return double(date.toJulianDay() - QDate(1899, 12, 30).toJulianDay()) +
            (hour * 3600 + minute * 60 + second) / 86400.0;
 }
 
 QString realLiteral(double value) {
     QString text = QString::number(value, 'g', 17);
-    if (!text.contains(u'.') && !text.contains(u'e'))
-        text += QStringLiteral(".0");
+    if (!text.contains(u'.') && !text.contains(u'e')) text += QStringLiteral(".0");
     return text;
 }
 
@@ -294,30 +289,25 @@ struct DatePass {
         size_t e = k;
         while (e + 2 < sig.size() && nodes[sig[e]].isWordNode() && nodes[sig[e + 1]].isSym("."))
             e += 2;
-        if (e + 1 < sig.size() && nodes[sig[e + 1]].group)
-            return false;
+        if (e + 1 < sig.size() && nodes[sig[e + 1]].group) return false;
         return isDateColumnEnd(nodes, sig, e);
     }
     static void convert(Node& n) {
-        if (n.group || n.token.kind != Kind::String)
-            return;
+        if (n.group || n.token.kind != Kind::String) return;
         if (const std::optional<double> days = dayCountOf(n.token.stringValue()))
             n.token = Token{Kind::Number, realLiteral(*days), n.token.position};
     }
 
     void run(Nodes& nodes) const {
         for (Node& n : nodes)
-            if (n.group)
-                run(n.children);
+            if (n.group) run(n.children);
         const std::vector<size_t> sig = sigIndexes(nodes);
         static const QSet<QString> comparisons = {"=", "<>", "!=", "<", ">", "<=", ">=", "^=", "~="};
         for (size_t k = 0; k < sig.size(); ++k) {
             Node& n = nodes[sig[k]];
-            if (n.group)
-                continue;
+            if (n.group) continue;
             if (n.token.kind == Kind::Symbol && comparisons.contains(n.token.text)) {
-                if (k == 0 || k + 1 >= sig.size())
-                    continue;
+                if (k == 0 || k + 1 >= sig.size()) continue;
                 if (isDateColumnEnd(nodes, sig, k - 1))
                     convert(nodes[sig[k + 1]]);
                 else if (isDateColumnStart(nodes, sig, k + 1))
@@ -325,10 +315,10 @@ struct DatePass {
                 continue;
             }
             size_t c = k; // the column before BETWEEN / IN, skipping NOT
-            if (c > 0 && nodes[sig[c - 1]].isWordNode() && nodes[sig[c - 1]].token.text == QLatin1String("NOT"))
+            if (c > 0 && nodes[sig[c - 1]].isWordNode() &&
+                nodes[sig[c - 1]].token.text == QLatin1String("NOT"))
                 --c;
-            if (c == 0 || !isDateColumnEnd(nodes, sig, c - 1))
-                continue;
+            if (c == 0 || !isDateColumnEnd(nodes, sig, c - 1)) continue;
             if (n.isWordNode() && n.token.text == QLatin1String("BETWEEN") && k + 3 < sig.size() &&
                 nodes[sig[k + 2]].isWordNode() && nodes[sig[k + 2]].token.text == QLatin1String("AND")) {
                 convert(nodes[sig[k + 1]]);
@@ -340,8 +330,7 @@ struct DatePass {
                 for (size_t j = 0; j < inner.size(); ++j) {
                     const bool alone = (j == 0 || items[inner[j - 1]].isSym(",")) &&
                                        (j + 1 == inner.size() || items[inner[j + 1]].isSym(","));
-                    if (alone)
-                        convert(items[inner[j]]);
+                    if (alone) convert(items[inner[j]]);
                 }
             }
         }
@@ -351,12 +340,16 @@ struct DatePass {
 // ---------------------------------------------------------------------------------------
 // a || b || c -> ORA_CONCAT(a, b, c)
 
-bool operandWord(const Node& n) { return n.isWordNode() && !isKeyword(n.token.text); }
+bool operandWord(const Node& n) {
+    return n.isWordNode() && !isKeyword(n.token.text);
+}
 bool valueLeaf(const Node& n) {
     return !n.group && (n.token.kind == Kind::String || n.token.kind == Kind::Number ||
                         n.token.kind == Kind::Parameter || n.token.kind == Kind::QuotedName);
 }
-bool isWordText(const Node& n, const char* upper) { return n.isWordNode() && n.token.text == QLatin1String(upper); }
+bool isWordText(const Node& n, const char* upper) {
+    return n.isWordNode() && n.token.text == QLatin1String(upper);
+}
 
 // First sig position of the primary that ends at sig position e, or nullopt.
 std::optional<size_t> primaryStart(const Nodes& nodes, const std::vector<size_t>& sig, size_t e) {
@@ -380,10 +373,9 @@ std::optional<size_t> primaryStart(const Nodes& nodes, const std::vector<size_t>
     } else if (!(operandWord(last) || valueLeaf(last) || last.isSym("*"))) {
         return std::nullopt;
     }
-    if (last.isSym("*") && !(s > 0 && nodes[sig[s - 1]].isSym(".")))
-        return std::nullopt;
-    while (s >= 2 && nodes[sig[s - 1]].isSym(".") && (operandWord(nodes[sig[s - 2]]) ||
-                                                      nodes[sig[s - 2]].token.kind == Kind::QuotedName))
+    if (last.isSym("*") && !(s > 0 && nodes[sig[s - 1]].isSym("."))) return std::nullopt;
+    while (s >= 2 && nodes[sig[s - 1]].isSym(".") &&
+           (operandWord(nodes[sig[s - 2]]) || nodes[sig[s - 2]].token.kind == Kind::QuotedName))
         s -= 2;
     return s;
 }
@@ -401,28 +393,23 @@ std::optional<size_t> primaryEnd(const Nodes& nodes, const std::vector<size_t>& 
         }
         return std::nullopt;
     }
-    if (first.group)
+    if (first.group) return s;
+    if (first.token.kind == Kind::String || first.token.kind == Kind::Number ||
+        first.token.kind == Kind::Parameter || isWordText(first, "NULL"))
         return s;
-    if (first.token.kind == Kind::String || first.token.kind == Kind::Number || first.token.kind == Kind::Parameter ||
-        isWordText(first, "NULL"))
-        return s;
-    if (!(operandWord(first) || first.token.kind == Kind::QuotedName))
-        return std::nullopt;
+    if (!(operandWord(first) || first.token.kind == Kind::QuotedName)) return std::nullopt;
     size_t e = s;
     while (e + 2 < sig.size() && nodes[sig[e + 1]].isSym(".") &&
            (operandWord(nodes[sig[e + 2]]) || nodes[sig[e + 2]].token.kind == Kind::QuotedName))
         e += 2;
-    if (e + 1 < sig.size() && nodes[sig[e + 1]].group && nodes[sig[e]].isWordNode())
-        ++e;
+    if (e + 1 < sig.size() && nodes[sig[e + 1]].group && nodes[sig[e]].isWordNode()) ++e;
     return e;
 }
 
 // A '-' at sig position m that is a sign rather than a subtraction.
 bool isUnaryMinus(const Nodes& nodes, const std::vector<size_t>& sig, size_t m) {
-    if (!nodes[sig[m]].isSym("-"))
-        return false;
-    if (m == 0)
-        return true;
+    if (!nodes[sig[m]].isSym("-")) return false;
+    if (m == 0) return true;
     const Node& before = nodes[sig[m - 1]];
     return (!before.group && before.token.kind == Kind::Symbol && !before.isSym("*")) ||
            (before.isWordNode() && isKeyword(before.token.text));
@@ -430,30 +417,24 @@ bool isUnaryMinus(const Nodes& nodes, const std::vector<size_t>& sig, size_t m) 
 
 void concatPass(Nodes& nodes) {
     for (Node& n : nodes)
-        if (n.group)
-            concatPass(n.children);
+        if (n.group) concatPass(n.children);
     size_t from = 0; // sig positions before this hold no convertible chain
     for (;;) {
         const std::vector<size_t> sig = sigIndexes(nodes);
         size_t k = from;
         while (k < sig.size() && !nodes[sig[k]].isSym("||"))
             ++k;
-        if (k >= sig.size())
-            return;
+        if (k >= sig.size()) return;
         std::optional<size_t> start = k > 0 ? primaryStart(nodes, sig, k - 1) : std::nullopt;
-        if (start && *start > 0 && isUnaryMinus(nodes, sig, *start - 1))
-            --*start;
+        if (start && *start > 0 && isUnaryMinus(nodes, sig, *start - 1)) --*start;
         std::vector<std::pair<size_t, size_t>> operands; // sig ranges
-        if (start)
-            operands.emplace_back(*start, k - 1);
+        if (start) operands.emplace_back(*start, k - 1);
         size_t op = k;
         while (start && op < sig.size() && nodes[sig[op]].isSym("||")) {
             size_t s = op + 1;
-            if (s < sig.size() && nodes[sig[s]].isSym("-"))
-                ++s;
+            if (s < sig.size() && nodes[sig[s]].isSym("-")) ++s;
             const std::optional<size_t> end = s < sig.size() ? primaryEnd(nodes, sig, s) : std::nullopt;
-            if (!end)
-                break;
+            if (!end) break;
             operands.emplace_back(op + 1, *end);
             op = *end + 1;
         }
@@ -473,7 +454,8 @@ void concatPass(Nodes& nodes) {
         const size_t first = sig[operands.front().first];
         const size_t last = sig[operands.back().second];
         nodes.erase(nodes.begin() + qsizetype(first), nodes.begin() + qsizetype(last) + 1);
-        nodes.insert(nodes.begin() + qsizetype(first), {Node{word(QStringLiteral("ORA_CONCAT")), {}, false, true}, call});
+        nodes.insert(nodes.begin() + qsizetype(first),
+                     {Node{word(QStringLiteral("ORA_CONCAT")), {}, false, true}, call});
         from = operands.front().first + 2;
     }
 }
@@ -493,8 +475,7 @@ std::vector<Nodes> splitArguments(const Nodes& nodes) {
 }
 
 std::optional<int> integerLiteral(const Nodes& arg) {
-    if (arg.size() != 1 || arg[0].group || arg[0].token.kind != Kind::Number)
-        return std::nullopt;
+    if (arg.size() != 1 || arg[0].group || arg[0].token.kind != Kind::Number) return std::nullopt;
     bool ok = false;
     const int value = arg[0].token.text.toInt(&ok);
     return ok ? std::optional<int>(value) : std::nullopt;
@@ -502,7 +483,8 @@ std::optional<int> integerLiteral(const Nodes& arg) {
 
 bool startsWithDateCall(const Nodes& arg) {
     return arg.size() >= 2 && arg[0].isWordNode() && arg[1].group &&
-           (arg[0].token.text == QLatin1String("ORA_SYSDATE") || arg[0].token.text == QLatin1String("TO_DATE"));
+           (arg[0].token.text == QLatin1String("ORA_SYSDATE") ||
+            arg[0].token.text == QLatin1String("TO_DATE"));
 }
 
 ColumnHint hintOf(const Nodes& item) {
@@ -516,11 +498,11 @@ ColumnHint hintOf(const Nodes& item) {
         return hint;
     // What may follow: nothing, or an alias with or without AS.
     const size_t rest = item.size() - exprEnd;
-    const bool aliasOk = rest == 0 ||
-                         (rest == 1 && (item[exprEnd].isWordNode() || item[exprEnd].token.kind == Kind::QuotedName)) ||
-                         (rest == 2 && isWordText(item[exprEnd], "AS"));
-    if (!aliasOk)
-        return hint;
+    const bool aliasOk =
+        rest == 0 ||
+        (rest == 1 && (item[exprEnd].isWordNode() || item[exprEnd].token.kind == Kind::QuotedName)) ||
+        (rest == 2 && isWordText(item[exprEnd], "AS"));
+    if (!aliasOk) return hint;
     if (exprEnd == 1) {
         hint.kind = FieldKind::Text;
         hint.size = int(item[0].token.stringValue().size());
@@ -531,21 +513,19 @@ ColumnHint hintOf(const Nodes& item) {
     if (name == QLatin1String("TO_DATE") || name == QLatin1String("ORA_SYSDATE") ||
         name == QLatin1String("ADD_MONTHS") || name == QLatin1String("LAST_DAY")) {
         hint.kind = FieldKind::DateTime;
-    } else if ((name == QLatin1String("TRUNC") || name == QLatin1String("ROUND")) && startsWithDateCall(args[0])) {
+    } else if ((name == QLatin1String("TRUNC") || name == QLatin1String("ROUND")) &&
+               startsWithDateCall(args[0])) {
         hint.kind = FieldKind::DateTime;
     } else if (name == QLatin1String("TO_CHAR") || name == QLatin1String("ORA_CONCAT")) {
         hint.kind = FieldKind::Text;
     } else if (name == QLatin1String("RPAD") || name == QLatin1String("LPAD")) {
         hint.kind = FieldKind::Text;
-        if (args.size() >= 2)
-            hint.size = integerLiteral(args[1]).value_or(0);
+        if (args.size() >= 2) hint.size = integerLiteral(args[1]).value_or(0);
     } else if (name == QLatin1String("SUBSTR")) {
         hint.kind = FieldKind::Text;
-        if (args.size() >= 3)
-            hint.size = integerLiteral(args[2]).value_or(0);
+        if (args.size() >= 3) hint.size = integerLiteral(args[2]).value_or(0);
     }
-    if (hint.size < 0)
-        hint.size = 0;
+    if (hint.size < 0) hint.size = 0;
     return hint;
 }
 
@@ -555,8 +535,7 @@ std::vector<ColumnHint> columnHints(const Nodes& nodes) {
     size_t k = 0;
     while (k < sig.size() && !isWordText(nodes[sig[k]], "SELECT"))
         ++k;
-    if (k == sig.size())
-        return hints;
+    if (k == sig.size()) return hints;
     ++k;
     if (k < sig.size() && (isWordText(nodes[sig[k]], "DISTINCT") || isWordText(nodes[sig[k]], "ALL") ||
                            isWordText(nodes[sig[k]], "UNIQUE")))
@@ -564,26 +543,23 @@ std::vector<ColumnHint> columnHints(const Nodes& nodes) {
     Nodes item;
     auto flush = [&]() -> bool {
         // A star expands to columns unknown here: the items after it cannot be placed.
-        if (!item.empty() && item.back().isSym("*"))
-            return false;
+        if (!item.empty() && item.back().isSym("*")) return false;
         hints.push_back(hintOf(item));
         item.clear();
         return true;
     };
     for (; k < sig.size(); ++k) {
         const Node& n = nodes[sig[k]];
-        if (isWordText(n, "FROM") || isWordText(n, "UNION") || isWordText(n, "EXCEPT") || isWordText(n, "INTERSECT") ||
-            isWordText(n, "INTO"))
+        if (isWordText(n, "FROM") || isWordText(n, "UNION") || isWordText(n, "EXCEPT") ||
+            isWordText(n, "INTERSECT") || isWordText(n, "INTO"))
             break;
         if (n.isSym(",")) {
-            if (!flush())
-                return hints;
+            if (!flush()) return hints;
         } else {
             item.push_back(n);
         }
     }
-    if (!item.empty())
-        flush();
+    if (!item.empty()) flush();
     return hints;
 }
 
@@ -605,20 +581,16 @@ struct StatementTranslator {
 
     // NAME[.NAME...][(args)] and nothing else: a procedure call.
     static bool isCall(const Tokens& sig, bool inBlock) {
-        if (sig.empty() || sig[0].kind != Kind::Word || isKeyword(sig[0].text.toUpper()))
-            return false;
+        if (sig.empty() || sig[0].kind != Kind::Word || isKeyword(sig[0].text.toUpper())) return false;
         size_t i = 1;
         bool dotted = false;
         while (i + 1 < sig.size() && isSymbol(sig[i], ".") && sig[i + 1].kind == Kind::Word) {
             i += 2;
             dotted = true;
         }
-        if (!inBlock && !dotted)
-            return false;
-        if (i == sig.size())
-            return true;
-        if (!isSymbol(sig[i], "("))
-            return false;
+        if (!inBlock && !dotted) return false;
+        if (i == sig.size()) return true;
+        if (!isSymbol(sig[i], "(")) return false;
         int depth = 0;
         for (; i < sig.size(); ++i) {
             if (isSymbol(sig[i], "("))
@@ -674,8 +646,7 @@ struct StatementTranslator {
     std::optional<QString> translate(const Tokens& raw, bool inBlock, std::vector<ColumnHint>* hints) const {
         Tokens tokens = trimmed(raw);
         const Tokens sig = significantOf(tokens);
-        if (sig.empty() || (sig.size() == 1 && sig[0].isWord("NULL")))
-            return std::nullopt;
+        if (sig.empty() || (sig.size() == 1 && sig[0].isWord("NULL"))) return std::nullopt;
         if (sig[0].isWord("BEGIN") && inBlock)
             throw DatabaseError(QStringLiteral("Nested blocks are not supported"));
         if (sig[0].isWord("DECLARE"))
@@ -687,8 +658,7 @@ struct StatementTranslator {
         Nodes tree = buildTree(Rewriter{catalog, names}.rewrite(tokens));
         DatePass{catalog}.run(tree);
         concatPass(tree);
-        if (hints)
-            *hints = columnHints(tree);
+        if (hints) *hints = columnHints(tree);
         QString text;
         serialize(tree, text);
         return text;
@@ -703,8 +673,7 @@ Translation translate(const QString& oracleSql, const Catalog& catalog) {
     result.parameterCount = int(names.size());
     const Tokens tokens = oracle::tokenize(oracleSql);
     const Tokens sig = significantOf(tokens);
-    if (sig.empty())
-        return result;
+    if (sig.empty()) return result;
     if (const std::optional<QString> role = setRole(sig)) {
         result.statements.append(*role);
         return result;
@@ -724,13 +693,13 @@ Translation translate(const QString& oracleSql, const Catalog& catalog) {
             const Tokens s = significantOf(parts[end]);
             if (!s.empty() && s[0].isWord("BEGIN"))
                 throw DatabaseError(QStringLiteral("Nested blocks are not supported"));
-            if (!s.empty() && s[0].isWord("END") && (s.size() == 1 || (s.size() == 2 && s[1].kind == Kind::Word))) {
+            if (!s.empty() && s[0].isWord("END") &&
+                (s.size() == 1 || (s.size() == 2 && s[1].kind == Kind::Word))) {
                 found = true;
                 break;
             }
         }
-        if (!found)
-            throw DatabaseError(QStringLiteral("Unterminated block: missing END"));
+        if (!found) throw DatabaseError(QStringLiteral("Unterminated block: missing END"));
         for (size_t i = end + 1; i < parts.size(); ++i)
             if (!significantOf(parts[i]).empty())
                 throw DatabaseError(QStringLiteral("Unexpected text after the END of a block"));

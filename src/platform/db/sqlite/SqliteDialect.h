@@ -23,8 +23,8 @@ namespace dbaccess::sqlite {
 
 // What the dialect needs to know of the database. Names are upper case.
 struct Catalog {
-    QSet<QString> schemas;      // TARVO, TARVO_PCP, ... (prefixes of SCHEMA__NAME objects)
-    QSet<QString> dateColumns;  // names of columns declared DATE in any table or view
+    QSet<QString> schemas;     // TARVO, TARVO_PCP, ... (prefixes of SCHEMA__NAME objects)
+    QSet<QString> dateColumns; // names of columns declared DATE in any table or view
 };
 
 struct ColumnHint {

@@ -22,18 +22,17 @@ struct OracleError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] void invalidNumber() { throw OracleError("ORA-01722: invalid number"); }
+[[noreturn]] void invalidNumber() {
+    throw OracleError("ORA-01722: invalid number");
+}
 
 // ---------------------------------------------------------------------------------------
 // Numbers as Oracle writes them: no exponent, no trailing zeros, no leading zero (.5).
 
 QString numberText(double d) {
-    if (std::isnan(d))
-        return QStringLiteral("Nan");
-    if (std::isinf(d))
-        return d > 0 ? QStringLiteral("~") : QStringLiteral("-~");
-    if (d == std::trunc(d) && std::fabs(d) < 1e15)
-        return QString::number(static_cast<qint64>(d));
+    if (std::isnan(d)) return QStringLiteral("Nan");
+    if (std::isinf(d)) return d > 0 ? QStringLiteral("~") : QStringLiteral("-~");
+    if (d == std::trunc(d) && std::fabs(d) < 1e15) return QString::number(static_cast<qint64>(d));
     // 15 significant digits: what a decimal number held in a double means.
     const double rounded = QString::number(d, 'g', 15).toDouble();
     QString text = QString::number(rounded, 'f', QLocale::FloatingPointShortest);
@@ -47,8 +46,7 @@ QString numberText(double d) {
 std::optional<double> parseNumber(const QString& text) {
     bool ok = false;
     const double d = text.trimmed().toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
+    if (!ok) return std::nullopt;
     return d;
 }
 
@@ -68,13 +66,13 @@ struct Call {
     }
     bool anyNull() const {
         for (int i = 0; i < argc; ++i)
-            if (isNull(i))
-                return true;
+            if (isNull(i)) return true;
         return false;
     }
     bool isNumeric(int i) const { return type(i) == SQLITE_INTEGER || type(i) == SQLITE_FLOAT; }
     QString rawText(int i) const {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[i])), sqlite3_value_bytes(argv[i]));
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[i])),
+                                 sqlite3_value_bytes(argv[i]));
     }
     QString text(int i) const {
         switch (type(i)) {
@@ -89,29 +87,23 @@ struct Call {
         }
     }
     double number(int i) const {
-        if (isNumeric(i))
-            return sqlite3_value_double(argv[i]);
-        if (const std::optional<double> d = parseNumber(rawText(i)))
-            return *d;
+        if (isNumeric(i)) return sqlite3_value_double(argv[i]);
+        if (const std::optional<double> d = parseNumber(rawText(i))) return *d;
         invalidNumber();
     }
     int integer(int i) const {
         const double d = std::trunc(number(i));
-        if (d > 2e9 || d < -2e9)
-            throw OracleError("ORA-01428: argument is out of range");
+        if (d > 2e9 || d < -2e9) throw OracleError("ORA-01428: argument is out of range");
         return static_cast<int>(d);
     }
     double date(int i) const {
-        if (isNumeric(i))
-            return sqlite3_value_double(argv[i]);
-        if (const std::optional<double> d = parseDefaultDate(rawText(i)))
-            return *d;
+        if (isNumeric(i)) return sqlite3_value_double(argv[i]);
+        if (const std::optional<double> d = parseDefaultDate(rawText(i))) return *d;
         throw OracleError("ORA-01861: literal does not match format string");
     }
     bool allIntegers() const {
         for (int i = 0; i < argc; ++i)
-            if (type(i) != SQLITE_INTEGER)
-                return false;
+            if (type(i) != SQLITE_INTEGER) return false;
         return true;
     }
 
@@ -152,25 +144,27 @@ using Function = void (*)(const Call&);
 // ---------------------------------------------------------------------------------------
 // Null handling and choice
 
-void fnNvl(const Call& c) { c.value(c.isNull(0) ? 1 : 0); }
-void fnNvl2(const Call& c) { c.isNull(0) ? c.valueAs(2, 2) : c.value(1); }
+void fnNvl(const Call& c) {
+    c.value(c.isNull(0) ? 1 : 0);
+}
+void fnNvl2(const Call& c) {
+    c.isNull(0) ? c.valueAs(2, 2) : c.value(1);
+}
 
 bool sameAs(const Call& c, int expr, int search) {
-    if (c.isNull(expr) || c.isNull(search))
-        return c.isNull(expr) && c.isNull(search);
-    if (c.isNumeric(expr))
-        return c.number(expr) == c.number(search);
+    if (c.isNull(expr) || c.isNull(search)) return c.isNull(expr) && c.isNull(search);
+    if (c.isNumeric(expr)) return c.number(expr) == c.number(search);
     if (c.type(expr) == SQLITE_BLOB)
         return sqlite3_value_bytes(c.argv[expr]) == sqlite3_value_bytes(c.argv[search]) &&
-               QByteArray(static_cast<const char*>(sqlite3_value_blob(c.argv[expr])), sqlite3_value_bytes(c.argv[expr])) ==
+               QByteArray(static_cast<const char*>(sqlite3_value_blob(c.argv[expr])),
+                          sqlite3_value_bytes(c.argv[expr])) ==
                    QByteArray(static_cast<const char*>(sqlite3_value_blob(c.argv[search])),
                               sqlite3_value_bytes(c.argv[search]));
     return c.text(expr) == c.text(search);
 }
 
 void fnDecode(const Call& c) {
-    if (c.argc < 3)
-        throw OracleError("ORA-00938: not enough arguments for function");
+    if (c.argc < 3) throw OracleError("ORA-00938: not enough arguments for function");
     int i = 1;
     for (; i + 1 < c.argc; i += 2) {
         if (sameAs(c, 0, i)) {
@@ -198,13 +192,16 @@ void pickExtreme(const Call& c, bool greatest) {
         } else {
             cmp = c.text(i).compare(c.text(best));
         }
-        if (greatest ? cmp > 0 : cmp < 0)
-            best = i;
+        if (greatest ? cmp > 0 : cmp < 0) best = i;
     }
     c.valueAs(best, 0);
 }
-void fnGreatest(const Call& c) { pickExtreme(c, true); }
-void fnLeast(const Call& c) { pickExtreme(c, false); }
+void fnGreatest(const Call& c) {
+    pickExtreme(c, true);
+}
+void fnLeast(const Call& c) {
+    pickExtreme(c, false);
+}
 
 // ---------------------------------------------------------------------------------------
 // Text
@@ -238,8 +235,12 @@ void pad(const Call& c, bool left) {
     padding.truncate(length - s.size());
     c.text(left ? padding + s : s + padding);
 }
-void fnLpad(const Call& c) { pad(c, true); }
-void fnRpad(const Call& c) { pad(c, false); }
+void fnLpad(const Call& c) {
+    pad(c, true);
+}
+void fnRpad(const Call& c) {
+    pad(c, false);
+}
 
 void fnSubstr(const Call& c) {
     if (c.anyNull()) {
@@ -249,8 +250,7 @@ void fnSubstr(const Call& c) {
     const QString s = c.text(0);
     const qsizetype n = s.size();
     qsizetype start = c.integer(1);
-    if (start == 0)
-        start = 1;
+    if (start == 0) start = 1;
     start = start > 0 ? start - 1 : n + start;
     if (start < 0 || start >= n) {
         c.null();
@@ -287,16 +287,14 @@ void fnInstr(const Call& c) {
         qsizetype from = position - 1;
         for (int k = 0; k < occurrence; ++k) {
             found = from <= s.size() ? s.indexOf(sub, from) : -1;
-            if (found < 0)
-                break;
+            if (found < 0) break;
             from = found + 1;
         }
     } else {
         qsizetype from = s.size() + position;
         for (int k = 0; k < occurrence; ++k) {
             found = from >= 0 ? s.lastIndexOf(sub, from) : -1;
-            if (found < 0)
-                break;
+            if (found < 0) break;
             from = found - 1;
         }
     }
@@ -310,8 +308,12 @@ void fnLength(const Call& c) {
         c.integer64(c.text(0).size());
 }
 
-void fnUpper(const Call& c) { c.isNull(0) ? c.null() : c.text(c.text(0).toUpper()); }
-void fnLower(const Call& c) { c.isNull(0) ? c.null() : c.text(c.text(0).toLower()); }
+void fnUpper(const Call& c) {
+    c.isNull(0) ? c.null() : c.text(c.text(0).toUpper());
+}
+void fnLower(const Call& c) {
+    c.isNull(0) ? c.null() : c.text(c.text(0).toLower());
+}
 
 void fnInitcap(const Call& c) {
     if (c.isNull(0)) {
@@ -322,8 +324,7 @@ void fnInitcap(const Call& c) {
     bool wordStart = true;
     for (QChar& ch : s) {
         if (ch.isLetterOrNumber()) {
-            if (wordStart)
-                ch = ch.toUpper();
+            if (wordStart) ch = ch.toUpper();
             wordStart = false;
         } else {
             wordStart = true;
@@ -346,9 +347,15 @@ void trimWith(const Call& c, bool leading, bool trailing) {
         --e;
     c.text(s.mid(b, e - b));
 }
-void fnTrim(const Call& c) { trimWith(c, true, true); }
-void fnLtrim(const Call& c) { trimWith(c, true, false); }
-void fnRtrim(const Call& c) { trimWith(c, false, true); }
+void fnTrim(const Call& c) {
+    trimWith(c, true, true);
+}
+void fnLtrim(const Call& c) {
+    trimWith(c, true, false);
+}
+void fnRtrim(const Call& c) {
+    trimWith(c, false, true);
+}
 
 void fnReplace(const Call& c) {
     if (c.isNull(0)) {
@@ -356,8 +363,7 @@ void fnReplace(const Call& c) {
         return;
     }
     QString s = c.text(0);
-    if (!c.isNull(1))
-        s.replace(c.text(1), c.argc > 2 ? c.text(2) : QString());
+    if (!c.isNull(1)) s.replace(c.text(1), c.argc > 2 ? c.text(2) : QString());
     c.text(s);
 }
 
@@ -367,8 +373,7 @@ void fnChr(const Call& c) {
         return;
     }
     const int code = c.integer(0);
-    if (code < 0 || code > 0x10FFFF)
-        throw OracleError("ORA-01428: argument is out of range");
+    if (code < 0 || code > 0x10FFFF) throw OracleError("ORA-01428: argument is out of range");
     const char32_t ch = char32_t(code);
     c.text(code == 0 ? QString(QChar(0)) : QString::fromUcs4(&ch, 1));
 }
@@ -387,7 +392,8 @@ void fnStandardHash(const Call& c) {
         c.null();
         return;
     }
-    const QString method = c.argc > 1 && !c.isNull(1) ? c.text(1).trimmed().toUpper() : QStringLiteral("SHA1");
+    const QString method =
+        c.argc > 1 && !c.isNull(1) ? c.text(1).trimmed().toUpper() : QStringLiteral("SHA1");
     QCryptographicHash::Algorithm algorithm;
     if (method == QLatin1String("SHA1"))
         algorithm = QCryptographicHash::Sha1;
@@ -401,10 +407,10 @@ void fnStandardHash(const Call& c) {
         algorithm = QCryptographicHash::Md5;
     else
         throw OracleError("ORA-62588: hash method " + method.toStdString() + " is not supported");
-    const QByteArray data =
-        c.type(0) == SQLITE_BLOB
-            ? QByteArray(static_cast<const char*>(sqlite3_value_blob(c.argv[0])), sqlite3_value_bytes(c.argv[0]))
-            : c.text(0).toUtf8();
+    const QByteArray data = c.type(0) == SQLITE_BLOB
+                                ? QByteArray(static_cast<const char*>(sqlite3_value_blob(c.argv[0])),
+                                             sqlite3_value_bytes(c.argv[0]))
+                                : c.text(0).toUtf8();
     c.text(QString::fromLatin1(QCryptographicHash::hash(data, algorithm).toHex().toUpper()));
 }
 
@@ -441,8 +447,12 @@ void fnSign(const Call& c) {
     const double d = c.number(0);
     c.integer64(d > 0 ? 1 : (d < 0 ? -1 : 0));
 }
-void fnFloor(const Call& c) { c.isNull(0) ? c.null() : c.number(std::floor(c.number(0))); }
-void fnCeil(const Call& c) { c.isNull(0) ? c.null() : c.number(std::ceil(c.number(0))); }
+void fnFloor(const Call& c) {
+    c.isNull(0) ? c.null() : c.number(std::floor(c.number(0)));
+}
+void fnCeil(const Call& c) {
+    c.isNull(0) ? c.null() : c.number(std::ceil(c.number(0)));
+}
 
 void fnToNumber(const Call& c) {
     if (c.isNull(0)) {
@@ -456,13 +466,11 @@ void fnToNumber(const Call& c) {
     QString s = c.rawText(0).trimmed();
     if (c.argc > 1 && !c.isNull(1)) {
         const QString format = c.text(1).toUpper();
-        if (format.contains(u',') || format.contains(u'G'))
-            s.remove(u',');
+        if (format.contains(u',') || format.contains(u'G')) s.remove(u',');
         s.remove(u'$');
     }
     const std::optional<double> d = parseNumber(s);
-    if (!d)
-        invalidNumber();
+    if (!d) invalidNumber();
     c.real(*d);
 }
 
@@ -485,20 +493,17 @@ QString formatNumber(double value, QString format) {
         format.chop(2);
     }
     qsizetype point = format.indexOf(u'.');
-    if (point < 0)
-        point = format.indexOf(u'D');
+    if (point < 0) point = format.indexOf(u'D');
     const QString intFormat = point < 0 ? format : format.left(point);
     const QString fracFormat = point < 0 ? QString() : format.mid(point + 1);
     for (QChar ch : intFormat + fracFormat)
-        if (!QStringLiteral("90,G").contains(ch))
-            throw OracleError("ORA-01481: invalid number format model");
+        if (!QStringLiteral("90,G").contains(ch)) throw OracleError("ORA-01481: invalid number format model");
     const int decimals = int(fracFormat.size());
     const double rounded = scaleApply(std::fabs(value), decimals, true);
     const QString digits = QString::number(rounded, 'f', decimals);
     QString intDigits = digits.section(u'.', 0, 0);
     const QString fracDigits = decimals > 0 ? digits.section(u'.', 1, 1) : QString();
-    if (intDigits == QLatin1String("0"))
-        intDigits.clear();
+    if (intDigits == QLatin1String("0")) intDigits.clear();
     // Integer part, right to left.
     QString intText;
     qsizetype remaining = intDigits.size();
@@ -520,26 +525,23 @@ QString formatNumber(double value, QString format) {
         }
     }
     const int width = int(format.size()) + 1 + (dollar ? 1 : 0);
-    if (remaining > 0)
-        return QString(width, u'#');
+    if (remaining > 0) return QString(width, u'#');
     QString fracText = fracDigits;
     if (!fill)
         while (fracText.endsWith(u'0') && fracFormat.size() >= fracText.size() &&
                fracFormat[fracText.size() - 1] == u'9')
             fracText.chop(1);
     QString body = intText.trimmed();
-    if (dollar)
-        body.prepend(u'$');
-    if (point >= 0)
-        body += u'.' + fracText;
-    if (body.isEmpty() || body == QLatin1String("$"))
-        body += u'0';
+    if (dollar) body.prepend(u'$');
+    if (point >= 0) body += u'.' + fracText;
+    if (body.isEmpty() || body == QLatin1String("$")) body += u'0';
     const bool negative = value < 0 && rounded != 0;
-    QString sign = negative ? QStringLiteral("-") : (fill && !trailingMinus ? QStringLiteral(" ") : QString());
-    QString out = trailingMinus ? body + (negative ? QStringLiteral("-") : (fill ? QStringLiteral(" ") : QString()))
-                                : sign + body;
-    if (fill && out.size() < width)
-        out = QString(width - out.size(), u' ') + out;
+    QString sign =
+        negative ? QStringLiteral("-") : (fill && !trailingMinus ? QStringLiteral(" ") : QString());
+    QString out = trailingMinus
+                      ? body + (negative ? QStringLiteral("-") : (fill ? QStringLiteral(" ") : QString()))
+                      : sign + body;
+    if (fill && out.size() < width) out = QString(width - out.size(), u' ') + out;
     return out;
 }
 
@@ -547,11 +549,11 @@ QString formatNumber(double value, QString format) {
 // Dates (day counts)
 
 bool isDateFormat(const QString& format) {
-    static const char* elements[] = {"DD", "MM", "YY", "RR", "HH", "MI", "SS", "MON", "DAY", "DY", "AM", "PM"};
+    static const char* elements[] = {"DD", "MM",  "YY",  "RR", "HH", "MI",
+                                     "SS", "MON", "DAY", "DY", "AM", "PM"};
     const QString upper = format.toUpper();
     for (const char* e : elements)
-        if (upper.contains(QLatin1String(e)))
-            return true;
+        if (upper.contains(QLatin1String(e))) return true;
     return false;
 }
 
@@ -596,8 +598,7 @@ void roundOrTrunc(const Call& c, bool roundIt) {
     }
     if (c.argc > 1 && c.type(1) == SQLITE_TEXT && !parseNumber(c.rawText(1))) {
         const std::optional<double> d = truncateDate(c.date(0), c.rawText(1), roundIt);
-        if (!d)
-            throw OracleError("ORA-01898: too many precision specifiers");
+        if (!d) throw OracleError("ORA-01898: too many precision specifiers");
         c.real(*d);
         return;
     }
@@ -608,8 +609,12 @@ void roundOrTrunc(const Call& c, bool roundIt) {
     const double result = scaleApply(c.number(0), c.argc > 1 ? c.integer(1) : 0, roundIt);
     c.real(result);
 }
-void fnTrunc(const Call& c) { roundOrTrunc(c, false); }
-void fnRound(const Call& c) { roundOrTrunc(c, true); }
+void fnTrunc(const Call& c) {
+    roundOrTrunc(c, false);
+}
+void fnRound(const Call& c) {
+    roundOrTrunc(c, true);
+}
 
 void fnAddMonths(const Call& c) {
     if (c.anyNull())
@@ -618,7 +623,9 @@ void fnAddMonths(const Call& c) {
         c.real(addMonths(c.date(0), c.integer(1)));
 }
 
-void fnLastDay(const Call& c) { c.isNull(0) ? c.null() : c.real(lastDay(c.date(0))); }
+void fnLastDay(const Call& c) {
+    c.isNull(0) ? c.null() : c.real(lastDay(c.date(0)));
+}
 
 // ---------------------------------------------------------------------------------------
 // Session
@@ -701,7 +708,8 @@ void dispatch(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const auto* binding = static_cast<const Binding*>(sqlite3_user_data(ctx));
     try {
         if (argc < binding->definition->minArgs)
-            throw OracleError("ORA-00938: not enough arguments for function " + std::string(binding->definition->name));
+            throw OracleError("ORA-00938: not enough arguments for function " +
+                              std::string(binding->definition->name));
         binding->definition->function(Call{ctx, argc, argv, binding->state});
     } catch (const std::exception& e) {
         sqlite3_result_error(ctx, e.what(), -1);
@@ -718,8 +726,9 @@ void registerOracleFunctions(sqlite3* db, ConnectionState* state) {
         auto registerWith = [&](int argCount) {
             // SQLite owns the binding from here and frees it with the function.
             auto* binding = new Binding{&d, state};
-            const int rc = sqlite3_create_function_v2(db, d.name, argCount, flags, binding, dispatch, nullptr, nullptr,
-                                                      [](void* p) { delete static_cast<Binding*>(p); });
+            const int rc =
+                sqlite3_create_function_v2(db, d.name, argCount, flags, binding, dispatch, nullptr, nullptr,
+                                           [](void* p) { delete static_cast<Binding*>(p); });
             if (rc != SQLITE_OK)
                 throw DatabaseError(QStringLiteral("Cannot register function %1: %2")
                                         .arg(QLatin1String(d.name), QString::fromUtf8(sqlite3_errmsg(db))),

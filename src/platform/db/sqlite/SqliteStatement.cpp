@@ -10,8 +10,7 @@ namespace dbaccess::sqlite {
 
 namespace {
 
-bool startsWithDdl(const QString& sql)
-{
+bool startsWithDdl(const QString& sql) {
     static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|DROP|ALTER)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
     return ddl.match(sql).hasMatch();
@@ -19,21 +18,18 @@ bool startsWithDdl(const QString& sql)
 
 // Only a SELECT (or WITH) returns rows: blocks, calls and SET ROLE run to the end even
 // though their translation ends in a SELECT of a routine.
-bool isQueryText(const QString& oracleSql)
-{
-    static const QRegularExpression query(QStringLiteral("^(\\s|\\(|--[^\\n]*\\n|/\\*.*?\\*/)*(SELECT|WITH)\\b"),
-                                          QRegularExpression::CaseInsensitiveOption |
-                                              QRegularExpression::DotMatchesEverythingOption);
+bool isQueryText(const QString& oracleSql) {
+    static const QRegularExpression query(
+        QStringLiteral("^(\\s|\\(|--[^\\n]*\\n|/\\*.*?\\*/)*(SELECT|WITH)\\b"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     return query.match(oracleSql).hasMatch();
 }
 
 } // namespace
 
-ColumnInfo kindFromDeclaredType(const char* declaredType)
-{
+ColumnInfo kindFromDeclaredType(const char* declaredType) {
     ColumnInfo info;
-    if (!declaredType)
-        return info;
+    if (!declaredType) return info;
     const QString t = QString::fromUtf8(declaredType).trimmed().toUpper();
     static const QRegularExpression sized(QStringLiteral("\\(\\s*(\\d+)"));
     if (t.startsWith(QLatin1String("DATE")) || t.startsWith(QLatin1String("TIMESTAMP"))) {
@@ -42,8 +38,7 @@ ColumnInfo kindFromDeclaredType(const char* declaredType)
                t.contains(QLatin1String("CLOB"))) {
         info.kind = FieldKind::Text;
         const auto m = sized.match(t);
-        if (m.hasMatch())
-            info.size = m.captured(1).toInt();
+        if (m.hasMatch()) info.size = m.captured(1).toInt();
     } else if (t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("RAW"))) {
         info.kind = FieldKind::Blob;
     } else if (t == QLatin1String("INTEGER") || t == QLatin1String("INT")) {
@@ -60,8 +55,7 @@ ColumnInfo kindFromDeclaredType(const char* declaredType)
 SqliteStatement::SqliteStatement(SqliteConnection& conn, std::shared_ptr<SqliteConnection> keepAlive,
                                  std::shared_ptr<const Translation> translation, const QString& oracleSql)
     : conn_(&conn), keepAlive_(std::move(keepAlive)), translation_(std::move(translation)),
-      values_(std::size_t(translation_->parameterCount)), query_(isQueryText(oracleSql))
-{
+      values_(std::size_t(translation_->parameterCount)), query_(isQueryText(oracleSql)) {
     try {
         for (const QString& part : translation_->statements) {
             const QByteArray utf8 = part.toUtf8();
@@ -69,8 +63,7 @@ SqliteStatement::SqliteStatement(SqliteConnection& conn, std::shared_ptr<SqliteC
             const char* tail = nullptr;
             const int rc = sqlite3_prepare_v3(conn_->db(), utf8.constData(), int(utf8.size()),
                                               SQLITE_PREPARE_PERSISTENT, &st, &tail);
-            if (rc != SQLITE_OK)
-                conn_->raise(rc);
+            if (rc != SQLITE_OK) conn_->raise(rc);
             if (!st) // only whitespace or comments
                 continue;
             parts_.push_back(st);
@@ -84,16 +77,13 @@ SqliteStatement::SqliteStatement(SqliteConnection& conn, std::shared_ptr<SqliteC
     describeColumns();
 }
 
-SqliteStatement::~SqliteStatement()
-{
+SqliteStatement::~SqliteStatement() {
     for (sqlite3_stmt* st : parts_)
         sqlite3_finalize(st);
 }
 
-void SqliteStatement::describeColumns()
-{
-    if (!returnsRows())
-        return;
+void SqliteStatement::describeColumns() {
+    if (!returnsRows()) return;
     sqlite3_stmt* st = parts_.back();
     const int n = sqlite3_column_count(st);
     columns_.resize(std::size_t(n));
@@ -102,10 +92,8 @@ void SqliteStatement::describeColumns()
         ColumnInfo info = kindFromDeclaredType(sqlite3_column_decltype(st, i));
         if (std::size_t(i) < translation_->columns.size()) {
             const ColumnHint& hint = translation_->columns[std::size_t(i)];
-            if (hint.kind)
-                info.kind = *hint.kind;
-            if (hint.size > 0)
-                info.size = hint.size;
+            if (hint.kind) info.kind = *hint.kind;
+            if (hint.size > 0) info.size = hint.size;
         }
         info.name = QString::fromUtf8(sqlite3_column_name(st, i));
         dateColumn_[std::size_t(i)] = info.kind == FieldKind::DateTime;
@@ -113,22 +101,19 @@ void SqliteStatement::describeColumns()
     }
 }
 
-void SqliteStatement::bind(int index, const Variant& value)
-{
+void SqliteStatement::bind(int index, const Variant& value) {
     if (index < 0 || index >= int(values_.size()))
         throw DatabaseError(QStringLiteral("Parameter index %1 out of range").arg(index));
     values_[std::size_t(index)] = value;
 }
 
-void SqliteStatement::bindAll(sqlite3_stmt* st)
-{
+void SqliteStatement::bindAll(sqlite3_stmt* st) {
     const int count = sqlite3_bind_parameter_count(st);
     for (int i = 1; i <= count; ++i) {
         const char* name = sqlite3_bind_parameter_name(st, i);
         // Parameters are written ?N; N is the position in values_, 1-based.
         const int n = name && name[0] == '?' ? std::atoi(name + 1) : i;
-        if (n < 1 || n > int(values_.size()))
-            continue;
+        if (n < 1 || n > int(values_.size())) continue;
         const Variant& v = values_[std::size_t(n - 1)];
         int rc = SQLITE_OK;
         switch (v.type()) {
@@ -155,17 +140,16 @@ void SqliteStatement::bindAll(sqlite3_stmt* st)
         }
         case Variant::Type::Bytes: {
             const QByteArray bytes = v.toBytes();
-            rc = sqlite3_bind_blob64(st, i, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            rc =
+                sqlite3_bind_blob64(st, i, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
             break;
         }
         }
-        if (rc != SQLITE_OK)
-            conn_->raise(rc);
+        if (rc != SQLITE_OK) conn_->raise(rc);
     }
 }
 
-void SqliteStatement::execute()
-{
+void SqliteStatement::execute() {
     rowsAffected_ = 0;
     for (std::size_t p = 0; p < parts_.size(); ++p) {
         sqlite3_stmt* st = parts_[p];
@@ -173,8 +157,7 @@ void SqliteStatement::execute()
         sqlite3_clear_bindings(st);
         bindAll(st);
         const bool last = p + 1 == parts_.size();
-        if (last && returnsRows())
-            break; // rows are fetched by next()
+        if (last && returnsRows()) break; // rows are fetched by next()
         const sqlite3_int64 before = sqlite3_total_changes64(conn_->db());
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -186,29 +169,23 @@ void SqliteStatement::execute()
         rowsAffected_ += sqlite3_total_changes64(conn_->db()) - before;
         sqlite3_reset(st);
     }
-    if (changesSchema_)
-        conn_->refreshCatalog();
+    if (changesSchema_) conn_->refreshCatalog();
 }
 
-void SqliteStatement::finish()
-{
+void SqliteStatement::finish() {
     for (sqlite3_stmt* st : parts_)
         sqlite3_reset(st);
 }
 
-bool SqliteStatement::returnsRows() const
-{
+bool SqliteStatement::returnsRows() const {
     return query_ && !parts_.empty() && sqlite3_column_count(parts_.back()) > 0;
 }
 
-bool SqliteStatement::next()
-{
-    if (!returnsRows())
-        return false;
+bool SqliteStatement::next() {
+    if (!returnsRows()) return false;
     sqlite3_stmt* st = parts_.back();
     const int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW)
-        return true;
+    if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) {
         sqlite3_reset(st);
         return false;
@@ -217,8 +194,7 @@ bool SqliteStatement::next()
     conn_->raise(rc);
 }
 
-void SqliteStatement::readRow(Cell* cells)
-{
+void SqliteStatement::readRow(Cell* cells) {
     sqlite3_stmt* st = parts_.back();
     const int n = int(columns_.size());
     for (int i = 0; i < n; ++i) {

@@ -20,8 +20,16 @@ QString kinds(const QString& sql) {
 TEST(OracleTokenizer, TokensCoverTheTextExactly) {
     const QStringList texts = {
         "select a.b, 'it''s' x, \"Quoted \"\" name\" from t -- tail",
-        "/* unterminated", "'unterminated", "\"unterminated", ":", "a:=1", "x::text", "1.5e3 .5 3.",
-        "é ção || <> != <= >=", QString(), "\xF0\x9F\x98\x80 :p",
+        "/* unterminated",
+        "'unterminated",
+        "\"unterminated",
+        ":",
+        "a:=1",
+        "x::text",
+        "1.5e3 .5 3.",
+        "é ção || <> != <= >=",
+        QString(),
+        "\xF0\x9F\x98\x80 :p",
     };
     for (const QString& text : texts) {
         QString joined;
@@ -40,20 +48,10 @@ TEST(OracleTokenizer, Kinds) {
         const char* sql;
         const char* kinds;
     } cases[] = {
-        {"select 1", "W_N"},
-        {"a.b", "WYW"},
-        {"'a''b'", "S"},
-        {"\"Na\"\"me\"", "Q"},
-        {":name :1", "P_P"},
-        {"a||b", "WYW"},
-        {"-- c\nx", "C_W"},
-        {"/* c */x", "CW"},
-        {"a:=b", "WYW"},
-        {"a::b", "WYW"},
-        {"1.5e-3", "N"},
-        {"x<>y", "WYW"},
-        {"$x", "YW"},
-        {"a$#1", "W"},
+        {"select 1", "W_N"}, {"a.b", "WYW"},  {"'a''b'", "S"},    {"\"Na\"\"me\"", "Q"},
+        {":name :1", "P_P"}, {"a||b", "WYW"}, {"-- c\nx", "C_W"}, {"/* c */x", "CW"},
+        {"a:=b", "WYW"},     {"a::b", "WYW"}, {"1.5e-3", "N"},    {"x<>y", "WYW"},
+        {"$x", "YW"},        {"a$#1", "W"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(kinds(QString::fromUtf8(c.sql)), QLatin1String(c.kinds)) << c.sql;

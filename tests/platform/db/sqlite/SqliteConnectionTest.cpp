@@ -1,7 +1,7 @@
 // The SQLite engine: opening and adopting connections, stored routines, session-private
 // objects, the translation cache, and sharing one file between connections.
-#include "platform/db/DatabaseError.h"
 #include "platform/db/sqlite/SqliteConnection.h"
+#include "platform/db/DatabaseError.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,8 +16,7 @@ namespace {
 
 // Runs a statement and returns its rows as text ("" for null), for compact checks.
 std::vector<std::vector<QString>> rows(EngineConnection& conn, const QString& sql,
-                                       const std::vector<Variant>& params = {})
-{
+                                       const std::vector<Variant>& params = {}) {
     auto st = conn.prepare(sql);
     for (std::size_t i = 0; i < params.size(); ++i)
         st->bind(int(i), params[i]);
@@ -29,11 +28,19 @@ std::vector<std::vector<QString>> rows(EngineConnection& conn, const QString& sq
         std::vector<QString> row;
         for (const Cell& c : cells) {
             switch (c.type) {
-            case Variant::Type::Null: row.push_back({}); break;
-            case Variant::Type::Int: row.push_back(QString::number(c.i)); break;
+            case Variant::Type::Null:
+                row.push_back({});
+                break;
+            case Variant::Type::Int:
+                row.push_back(QString::number(c.i));
+                break;
             case Variant::Type::Real:
-            case Variant::Type::DateTime: row.push_back(QString::number(c.d)); break;
-            default: row.push_back(QString::fromUtf8(c.data, qsizetype(c.size))); break;
+            case Variant::Type::DateTime:
+                row.push_back(QString::number(c.d));
+                break;
+            default:
+                row.push_back(QString::fromUtf8(c.data, qsizetype(c.size)));
+                break;
             }
         }
         out.push_back(row);
@@ -41,8 +48,7 @@ std::vector<std::vector<QString>> rows(EngineConnection& conn, const QString& sq
     return out;
 }
 
-void exec(EngineConnection& conn, const QString& sql, const std::vector<Variant>& params = {})
-{
+void exec(EngineConnection& conn, const QString& sql, const std::vector<Variant>& params = {}) {
     auto st = conn.prepare(sql);
     for (std::size_t i = 0; i < params.size(); ++i)
         st->bind(int(i), params[i]);
@@ -50,25 +56,26 @@ void exec(EngineConnection& conn, const QString& sql, const std::vector<Variant>
 }
 
 // A database with a stored function, a stored procedure and a session-private table.
-void installRoutines(SqliteConnection& conn)
-{
+void installRoutines(SqliteConnection& conn) {
     conn.execNative(QStringLiteral(
         "CREATE TABLE ORA_ROUTINE (NAME TEXT PRIMARY KEY, KIND TEXT NOT NULL, ARG_COUNT INTEGER NOT NULL,"
         "  BODY TEXT NOT NULL);"
         "CREATE TABLE ORA_SESSION_OBJECT (SEQ INTEGER PRIMARY KEY, DDL TEXT NOT NULL);"
         "CREATE TABLE APP__LOG (MSG VARCHAR2(100), WHEN_ DATE);"
-        "INSERT INTO ORA_SESSION_OBJECT VALUES (1, 'CREATE TEMP TABLE IF NOT EXISTS APP__SCRATCH (K NUMBER, V VARCHAR2(10))');"
+        "INSERT INTO ORA_SESSION_OBJECT VALUES (1, 'CREATE TEMP TABLE IF NOT EXISTS APP__SCRATCH (K NUMBER, "
+        "V VARCHAR2(10))');"
         "INSERT INTO ORA_ROUTINE VALUES ('APP__PKG__DOUBLE_IT', 'FUNCTION', 1, 'select :1 * 2 from dual');"
-        "INSERT INTO ORA_ROUTINE VALUES ('APP__PKG__SCRATCH_COUNT', 'FUNCTION', 0, 'select count(*) from app.scratch');"
+        "INSERT INTO ORA_ROUTINE VALUES ('APP__PKG__SCRATCH_COUNT', 'FUNCTION', 0, 'select count(*) from "
+        "app.scratch');"
         "INSERT INTO ORA_ROUTINE VALUES ('APP__PKG__LOG', 'PROCEDURE', 1,"
-        "  'BEGIN insert into app.log (msg) values (:1); insert into app.log (msg) values (:1 || ''!''); END;');"));
+        "  'BEGIN insert into app.log (msg) values (:1); insert into app.log (msg) values (:1 || ''!''); "
+        "END;');"));
     conn.loadSessionObjects();
 }
 
 } // namespace
 
-TEST(SqliteConnection, StoredRoutinesRunAsFunctionsAndProcedures)
-{
+TEST(SqliteConnection, StoredRoutinesRunAsFunctionsAndProcedures) {
     auto conn = SqliteConnection::open(QStringLiteral(":memory:"));
     installRoutines(*conn);
 
@@ -84,12 +91,12 @@ TEST(SqliteConnection, StoredRoutinesRunAsFunctionsAndProcedures)
     EXPECT_EQ(log[1][0], "oi!");
 }
 
-TEST(SqliteConnection, ErrorsInsideRoutinesReachTheCaller)
-{
+TEST(SqliteConnection, ErrorsInsideRoutinesReachTheCaller) {
     auto conn = SqliteConnection::open(QStringLiteral(":memory:"));
     installRoutines(*conn);
-    conn->execNative(QStringLiteral("INSERT INTO ORA_ROUTINE VALUES ('APP__FAIL', 'PROCEDURE', 0, "
-                                    "'select raise_application_error(-20001, ''Lote bloqueado'') from dual')"));
+    conn->execNative(
+        QStringLiteral("INSERT INTO ORA_ROUTINE VALUES ('APP__FAIL', 'PROCEDURE', 0, "
+                       "'select raise_application_error(-20001, ''Lote bloqueado'') from dual')"));
     conn->loadSessionObjects();
     try {
         exec(*conn, "BEGIN APP.FAIL; END;");
@@ -100,8 +107,7 @@ TEST(SqliteConnection, ErrorsInsideRoutinesReachTheCaller)
     EXPECT_THROW(exec(*conn, "select app.pkg.no_such_routine(1) from dual"), DatabaseError);
 }
 
-TEST(SqliteConnection, SameTextIsTranslatedOnce)
-{
+TEST(SqliteConnection, SameTextIsTranslatedOnce) {
     auto conn = SqliteConnection::open(QStringLiteral(":memory:"));
     const int before = conn->translationCount();
     const QString sql = QStringLiteral("select :a + :a x from dual");
@@ -115,8 +121,7 @@ TEST(SqliteConnection, SameTextIsTranslatedOnce)
     EXPECT_EQ(conn->translationCount(), afterDdl + 1);
 }
 
-TEST(SqliteConnection, AdoptingAHostConnectionOpensNoSecondOne)
-{
+TEST(SqliteConnection, AdoptingAHostConnectionOpensNoSecondOne) {
     QTemporaryDir dir;
     const QString path = dir.filePath("host.db");
     SqliteConnection::Options options;
@@ -137,8 +142,7 @@ TEST(SqliteConnection, AdoptingAHostConnectionOpensNoSecondOne)
     EXPECT_EQ(rows(*host, "select app.pkg.double_it(2) from dual")[0][0], "4");
 }
 
-TEST(SqliteConnection, AdoptingABareConnectionSetsItUpForTheConnectionsLife)
-{
+TEST(SqliteConnection, AdoptingABareConnectionSetsItUpForTheConnectionsLife) {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
     auto adopted = SqliteConnection::adopt(raw, "fulano");
@@ -153,8 +157,7 @@ TEST(SqliteConnection, AdoptingABareConnectionSetsItUpForTheConnectionsLife)
     EXPECT_EQ(sqlite3_close(raw), SQLITE_OK);
 }
 
-TEST(SqliteConnection, SessionObjectsArePrivateToEachConnection)
-{
+TEST(SqliteConnection, SessionObjectsArePrivateToEachConnection) {
     QTemporaryDir dir;
     const QString path = dir.filePath("shared.db");
     SqliteConnection::Options options;
@@ -169,8 +172,7 @@ TEST(SqliteConnection, SessionObjectsArePrivateToEachConnection)
     EXPECT_EQ(rows(*b, "select v from app.scratch"), (std::vector<std::vector<QString>>{{"B"}}));
 }
 
-TEST(SqliteConnection, WriteBlockedByAnotherTransactionWaitsOrFailsClearly)
-{
+TEST(SqliteConnection, WriteBlockedByAnotherTransactionWaitsOrFailsClearly) {
     QTemporaryDir dir;
     const QString path = dir.filePath("busy.db");
     SqliteConnection::Options options;
@@ -194,8 +196,7 @@ TEST(SqliteConnection, WriteBlockedByAnotherTransactionWaitsOrFailsClearly)
     EXPECT_EQ(rows(*a, "select count(*) from app.t")[0][0], "2");
 }
 
-TEST(SqliteConnection, OpeningRefusesMissingFilesAndNonDatabases)
-{
+TEST(SqliteConnection, OpeningRefusesMissingFilesAndNonDatabases) {
     QTemporaryDir dir;
     const QString missing = dir.filePath("missing.db");
     EXPECT_THROW(SqliteConnection::open(missing), DatabaseError);
@@ -217,8 +218,7 @@ TEST(SqliteConnection, OpeningRefusesMissingFilesAndNonDatabases)
     EXPECT_EQ(check.readAll(), QByteArray(4096, 'x'));
 }
 
-TEST(SqliteConnection, DeclaredTypesGiveFieldKinds)
-{
+TEST(SqliteConnection, DeclaredTypesGiveFieldKinds) {
     auto conn = SqliteConnection::open(QStringLiteral(":memory:"));
     exec(*conn, "create table app__k (t varchar2(40), n number, d date, b blob, i integer)");
     auto st = conn->prepare("select t, n, d, b, i, t || 'x' tx, sysdate s from app.k");
@@ -234,8 +234,7 @@ TEST(SqliteConnection, DeclaredTypesGiveFieldKinds)
     EXPECT_EQ(st->column(6).kind, FieldKind::DateTime);
 }
 
-TEST(SqliteConnection, LikeTellsLetterCaseApartAsOracleDoes)
-{
+TEST(SqliteConnection, LikeTellsLetterCaseApartAsOracleDoes) {
     auto conn = SqliteConnection::open(QStringLiteral(":memory:"));
     exec(*conn, "create table app__s (name varchar2(30))");
     exec(*conn, "insert into app.s values ('*BDE*LANGUAGE')");

@@ -11,11 +11,64 @@ using namespace dbaccess;
 namespace {
 
 const char* const fragments[] = {
-    "select ", "from ", "where ", " and ", "begin ", "BEGIN", " end;", "END", ";", "(", ")", ",", " || ", "||", "'",
-    "''", "\"", "\"x\"", "--", "/*", "*/", "\n", ":", ":p", ":1", "::", ":=", "tarvo.", "tarvo_pcp.lote", ".", "*",
-    "sysdate", "user", "USER \"USER\"", " minus ", "delete ", "set role r identified by p", "'01/12/2026'",
-    "data_lote", " between ", " in ", " = ", "-", "1.5", "1e", "decode(", "case when ", " then ", " else ", "null",
-    "to_date(", "rpad(x, 5)", "é", "\xF0\x9F\x98\x80", " ", "/", "a.b.c", "x.*",
+    "select ",
+    "from ",
+    "where ",
+    " and ",
+    "begin ",
+    "BEGIN",
+    " end;",
+    "END",
+    ";",
+    "(",
+    ")",
+    ",",
+    " || ",
+    "||",
+    "'",
+    "''",
+    "\"",
+    "\"x\"",
+    "--",
+    "/*",
+    "*/",
+    "\n",
+    ":",
+    ":p",
+    ":1",
+    "::",
+    ":=",
+    "tarvo.",
+    "tarvo_pcp.lote",
+    ".",
+    "*",
+    "sysdate",
+    "user",
+    "USER \"USER\"",
+    " minus ",
+    "delete ",
+    "set role r identified by p",
+    "'01/12/2026'",
+    "data_lote",
+    " between ",
+    " in ",
+    " = ",
+    "-",
+    "1.5",
+    "1e",
+    "decode(",
+    "case when ",
+    " then ",
+    " else ",
+    "null",
+    "to_date(",
+    "rpad(x, 5)",
+    "é",
+    "\xF0\x9F\x98\x80",
+    " ",
+    "/",
+    "a.b.c",
+    "x.*",
 };
 
 const char* const seeds[] = {
@@ -25,7 +78,8 @@ const char* const seeds[] = {
     ":codigo_produto) order by l.sequencia_lote desc",
     "BEGIN  TARVO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
     "TARVO_FIS.INCONSISTENCIA_CONTABILIZACAO;END;",
-    "select op.id_tabela_pcp \"Ordem Produção\" from tarvo_pcp.tabela_pcp op where op.data_programacao between "
+    "select op.id_tabela_pcp \"Ordem Produção\" from tarvo_pcp.tabela_pcp op where op.data_programacao "
+    "between "
     "'01/12/2026' and '15/12/2026' /* Clausula WHERE */ -- x\n order by op.data_programacao desc",
     "SET ROLE TARVO_USER IDENTIFIED BY segredo",
 };
@@ -33,7 +87,8 @@ const char* const seeds[] = {
 } // namespace
 
 TEST(SqliteDialectRandomInput, NeverCrashesAndFailsOnlyWithDatabaseError) {
-    sqlite::Catalog catalog{{"TARVO", "TARVO_PCP", "TARVO_VEN", "TARVO_FIS"}, {"DATA_LOTE", "DATA_PROGRAMACAO"}};
+    sqlite::Catalog catalog{{"TARVO", "TARVO_PCP", "TARVO_VEN", "TARVO_FIS"},
+                            {"DATA_LOTE", "DATA_PROGRAMACAO"}};
     std::mt19937 random(20260315);
     const int fragmentCount = int(std::size(fragments));
     int translated = 0;

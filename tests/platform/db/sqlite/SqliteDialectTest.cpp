@@ -1,5 +1,5 @@
-#include "platform/db/DatabaseError.h"
 #include "platform/db/sqlite/SqliteDialect.h"
+#include "platform/db/DatabaseError.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,8 @@ TEST(SqliteDialect, SysdateUserAndKeywords) {
         {"select sysdate - 1 from dual", "SELECT ORA_SYSDATE() - 1 FROM DUAL"},
         {"select a from t minus select a from u", "SELECT A FROM T EXCEPT SELECT A FROM U"},
         {"select 'Minus user' from t", "SELECT 'Minus user' FROM T"},
-        {"select sysdate + 1/24, a / b / 2 from t", "SELECT ORA_SYSDATE() + 1 * 1.0 /24, A * 1.0 / B * 1.0 / 2 FROM T"},
+        {"select sysdate + 1/24, a / b / 2 from t",
+         "SELECT ORA_SYSDATE() + 1 * 1.0 /24, A * 1.0 / B * 1.0 / 2 FROM T"},
     });
 }
 
@@ -80,12 +81,14 @@ TEST(SqliteDialect, Concatenation) {
     check({
         {"select a || b from t", "SELECT ORA_CONCAT(A, B) FROM T"},
         {"SELECT E.CODIGO_EMPRESA || ' - ' ||  E.RAZAO_SOCIAL  RAZAO_SOCIAL FROM TARVO_FIS.EMPRESA E",
-         "SELECT ORA_CONCAT(E.CODIGO_EMPRESA, ' - ', E.RAZAO_SOCIAL)  RAZAO_SOCIAL FROM TARVO_FIS__EMPRESA E"},
+         "SELECT ORA_CONCAT(E.CODIGO_EMPRESA, ' - ', E.RAZAO_SOCIAL)  RAZAO_SOCIAL FROM TARVO_FIS__EMPRESA "
+         "E"},
         {"select lpad(a, 9, '0') || lpad(b, 10, '0') etiqueta from t",
          "SELECT ORA_CONCAT(LPAD(A, 9, '0'), LPAD(B, 10, '0')) ETIQUETA FROM T"},
         {"select (a + 1) || :p || -2 from t", "SELECT ORA_CONCAT((A + 1), ?1, -2) FROM T"},
         {"select f(a || b, c) || 'x' from t", "SELECT ORA_CONCAT(F(ORA_CONCAT(A, B), C), 'x') FROM T"},
-        {"select 'a'||'b' x, c from t where d = 'e' || f", "SELECT ORA_CONCAT('a', 'b') X, C FROM T WHERE D = ORA_CONCAT('e', F)"},
+        {"select 'a'||'b' x, c from t where d = 'e' || f",
+         "SELECT ORA_CONCAT('a', 'b') X, C FROM T WHERE D = ORA_CONCAT('e', F)"},
         {"select case when a = 1 then 'x' else 'y' end || z from t",
          "SELECT ORA_CONCAT(CASE WHEN A = 1 THEN 'x' ELSE 'y' END, Z) FROM T"},
         {"select a - b || c from t", "SELECT A - ORA_CONCAT(B, C) FROM T"},
@@ -100,7 +103,8 @@ TEST(SqliteDialect, DateLiteralsComparedWithDateColumns) {
         {"select 1 from t op where op.data_programacao between '01/12/2026' and '15/12/2026'",
          "SELECT 1 FROM T OP WHERE OP.DATA_PROGRAMACAO BETWEEN 46357.0 AND 46371.0"},
         {"select 1 from t where data_lote >= '31/12/1899 06:00'", "SELECT 1 FROM T WHERE DATA_LOTE >= 1.25"},
-        {"select 1 from t where '01/01/1900 12:00:00' < t.data_lote", "SELECT 1 FROM T WHERE 2.5 < T.DATA_LOTE"},
+        {"select 1 from t where '01/01/1900 12:00:00' < t.data_lote",
+         "SELECT 1 FROM T WHERE 2.5 < T.DATA_LOTE"},
         {"select 1 from t where data_lote not in ('1/1/1900', '02/01/1900')",
          "SELECT 1 FROM T WHERE DATA_LOTE NOT IN (2.0, 3.0)"},
         {"select 1 from t where data_lote not between '01/01/1900' and sysdate",
@@ -125,7 +129,8 @@ TEST(SqliteDialect, Blocks) {
          "SELECT TARVO_FIS__PKG_INCONSISTENCIA_CONTABIL__ZERA_INCONSISTENCIA() | DELETE FROM "
          "TARVO_FIS__INCONSISTENCIA_CONTABILIZACAO"},
         {"begin null; p; q(1, 'a;b'); end", "SELECT P() | SELECT Q(1, 'a;b')"},
-        {"begin update t set a = 1; insert into u values (:x); end; ", "UPDATE T SET A = 1 | INSERT INTO U VALUES (?1)"},
+        {"begin update t set a = 1; insert into u values (:x); end; ",
+         "UPDATE T SET A = 1 | INSERT INTO U VALUES (?1)"},
         {"begin end;", ""},
         {"begin transaction", "BEGIN TRANSACTION"},
     });
@@ -156,7 +161,8 @@ TEST(SqliteDialect, MalformedInputRaisesClearErrors) {
         {"begin p(1; end;", "Unterminated block: missing END"},
         {"begin p; end; select 1", "Unexpected text after the END of a block"},
         {"begin begin p; end; end;", "Nested blocks are not supported"},
-        {"set role r identified by", "Invalid SET ROLE statement: expected SET ROLE name IDENTIFIED BY password"},
+        {"set role r identified by",
+         "Invalid SET ROLE statement: expected SET ROLE name IDENTIFIED BY password"},
     };
     for (const Case& c : cases) {
         try {
@@ -182,14 +188,16 @@ TEST(SqliteDialect, ColumnHints) {
         const char* sql;
         std::vector<std::pair<std::optional<FieldKind>, int>> hints;
     } cases[] = {
-        {"select to_date(a, 'DD/MM/YYYY') d, sysdate \"Data\", add_months(x, 1), last_day(x) as l, trunc(sysdate) "
+        {"select to_date(a, 'DD/MM/YYYY') d, sysdate \"Data\", add_months(x, 1), last_day(x) as l, "
+         "trunc(sysdate) "
          "from t",
          {{FieldKind::DateTime, 0},
           {FieldKind::DateTime, 0},
           {FieldKind::DateTime, 0},
           {FieldKind::DateTime, 0},
           {FieldKind::DateTime, 0}}},
-        {"select to_char(x, 'HH24:MI:SS') hora, 'abc' c, a || b, rpad(x, 10), lpad(x, 9, '0'), substr(f(x), 1, 40) n "
+        {"select to_char(x, 'HH24:MI:SS') hora, 'abc' c, a || b, rpad(x, 10), lpad(x, 9, '0'), substr(f(x), "
+         "1, 40) n "
          "from t",
          {{FieldKind::Text, 0},
           {FieldKind::Text, 3},

@@ -1,5 +1,5 @@
-#include "platform/db/sqlite/SqliteDialect.h"
 #include "platform/db/sqlite/SqliteFunctions.h"
+#include "platform/db/sqlite/SqliteDialect.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -18,7 +18,9 @@ struct FinalizeStmt {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
 
-double day(int y, int m, int d) { return double(QDate(1899, 12, 30).daysTo(QDate(y, m, d))); }
+double day(int y, int m, int d) {
+    return double(QDate(1899, 12, 30).daysTo(QDate(y, m, d)));
+}
 
 // A raw in-memory connection with the Oracle functions, DUAL and a small table with a DATE column.
 class OracleFunctions : public ::testing::Test {
@@ -31,12 +33,15 @@ protected:
         state.sysdate = [] { return day(2026, 3, 15) + 0.5; };
         registerOracleFunctions(db.get(), &state);
         exec("CREATE TEMP TABLE IF NOT EXISTS DUAL(DUMMY TEXT); INSERT INTO DUAL VALUES('X');"
-             "CREATE TABLE TARVO_PCP__TABELA_PCP(ID_TABELA_PCP INTEGER, DATA_PROGRAMACAO DATE, DESCRICAO TEXT);");
+             "CREATE TABLE TARVO_PCP__TABELA_PCP(ID_TABELA_PCP INTEGER, DATA_PROGRAMACAO DATE, DESCRICAO "
+             "TEXT);");
         catalog.schemas = {"TARVO", "TARVO_PCP"};
         catalog.dateColumns = {"DATA_PROGRAMACAO"};
     }
 
-    void exec(const char* sql) { ASSERT_EQ(sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+    void exec(const char* sql) {
+        ASSERT_EQ(sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
 
     // The first column of the first row, as "type:value": i:, r:, t:, or NULL; "error: ..." on failure.
     std::string value(const QString& oracleSql, QString* columnName = nullptr) {
@@ -49,8 +54,7 @@ protected:
             std::unique_ptr<sqlite3_stmt, FinalizeStmt> stmt(raw);
             const int rc = sqlite3_step(raw);
             if (rc == SQLITE_ROW) {
-                if (columnName)
-                    *columnName = QString::fromUtf8(sqlite3_column_name(raw, 0));
+                if (columnName) *columnName = QString::fromUtf8(sqlite3_column_name(raw, 0));
                 switch (sqlite3_column_type(raw, 0)) {
                 case SQLITE_NULL:
                     result = "NULL";
@@ -78,7 +82,8 @@ protected:
     // Each expression evaluated as "select <expression> from dual".
     void check(const std::vector<Expression>& cases) {
         for (const Expression& c : cases)
-            EXPECT_EQ(value(QStringLiteral("select %1 from dual").arg(QString::fromUtf8(c.expression))), c.expected)
+            EXPECT_EQ(value(QStringLiteral("select %1 from dual").arg(QString::fromUtf8(c.expression))),
+                      c.expected)
                 << c.expression;
     }
 
@@ -129,7 +134,8 @@ TEST_F(OracleFunctions, UnquotedNamesComeOutInUpperCase) {
 }
 
 TEST_F(OracleFunctions, DateLiteralsComparedWithDateColumns) {
-    exec("INSERT INTO TARVO_PCP__TABELA_PCP VALUES (1, 46357.0, 'first day'), (2, 46371.75, 'last day, evening'),"
+    exec("INSERT INTO TARVO_PCP__TABELA_PCP VALUES (1, 46357.0, 'first day'), (2, 46371.75, 'last day, "
+         "evening'),"
          "(3, 46372.0, 'after')");
     struct Case {
         const char* where;
@@ -144,7 +150,8 @@ TEST_F(OracleFunctions, DateLiteralsComparedWithDateColumns) {
         {"trunc(op.data_programacao) = to_date('15/12/2026', 'DD/MM/YYYY')", "i:1"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(value(QStringLiteral("select count(*) from tarvo_pcp.tabela_pcp op where %1").arg(c.where)), c.count)
+        EXPECT_EQ(value(QStringLiteral("select count(*) from tarvo_pcp.tabela_pcp op where %1").arg(c.where)),
+                  c.count)
             << c.where;
 }
 
@@ -292,16 +299,15 @@ TEST_F(OracleFunctions, DatesAsText) {
         const char* format;
         const char* text;
     } cases[] = {
-        {"DD/MM/YYYY", "t:05/03/2026"},
-        {"DD/MM/YY HH24:MI:SS", "t:05/03/26 13:07:09"},
-        {"HH:MI AM", "t:01:07 PM"},
-        {"DD-MON-YYYY", "t:05-MAR-2026"},
-        {"Mon dd", "t:Mar 05"},
-        {"FMDay, DD", "t:Thursday, 5"},
+        {"DD/MM/YYYY", "t:05/03/2026"}, {"DD/MM/YY HH24:MI:SS", "t:05/03/26 13:07:09"},
+        {"HH:MI AM", "t:01:07 PM"},     {"DD-MON-YYYY", "t:05-MAR-2026"},
+        {"Mon dd", "t:Mar 05"},         {"FMDay, DD", "t:Thursday, 5"},
         {"YYYY\"年\"MM", "t:2026年03"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(value(QStringLiteral("select to_char(%1, '%2') from dual").arg(d, 0, 'g', 17).arg(c.format)), c.text)
+        EXPECT_EQ(
+            value(QStringLiteral("select to_char(%1, '%2') from dual").arg(d, 0, 'g', 17).arg(c.format)),
+            c.text)
             << c.format;
 }
 
@@ -320,7 +326,8 @@ TEST_F(OracleFunctions, TextAsDates) {
         {"to_date('')", "NULL"},
         {"to_date('31/02/2026')", "error: ORA-01847: day of month must be between 1 and last day of month"},
         {"to_date('01/13/2026')", "error: ORA-01843: not a valid month"},
-        {"to_date('01/01/2026 10:00:00 x')", "error: ORA-01830: date format picture ends before converting entire input string"},
+        {"to_date('01/01/2026 10:00:00 x')",
+         "error: ORA-01830: date format picture ends before converting entire input string"},
         {"to_date('abc', 'DD/MM/YYYY')",
          "error: ORA-01858: a non-numeric character was found where a numeric was expected"},
         {"to_date('01/01/2026', 'QQ')", "error: ORA-01821: date format not recognized"},
@@ -347,7 +354,8 @@ TEST_F(OracleFunctions, DateUnits) {
     };
     for (const Case& c : cases) {
         const QString expr = QString::fromUtf8(c.expression).arg(d, 0, 'g', 17);
-        EXPECT_EQ(value("select " + expr + " from dual"), "r:" + QString::number(c.expected, 'g', 15).toStdString())
+        EXPECT_EQ(value("select " + expr + " from dual"),
+                  "r:" + QString::number(c.expected, 'g', 15).toStdString())
             << c.expression;
     }
 }
@@ -355,14 +363,16 @@ TEST_F(OracleFunctions, DateUnits) {
 TEST_F(OracleFunctions, SessionHashAndErrors) {
     check({
         {"user", "t:TARVO"},
-        {"standard_hash('abc', 'SHA256')", "t:BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"},
+        {"standard_hash('abc', 'SHA256')",
+         "t:BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"},
         {"standard_hash('abc')", "t:A9993E364706816ABA3E25717850C26C9CD0D89D"},
         {"standard_hash(null, 'SHA256')", "NULL"},
         {"raise_application_error(-20001, 'Peso limite inválido')", "error: ORA-20001: Peso limite inválido"},
         {"raise_application_error(-1979, 'senha')", "error: ORA-01979: senha"},
     });
     state.sysdate = nullptr;
-    const double now = day(QDate::currentDate().year(), QDate::currentDate().month(), QDate::currentDate().day());
+    const double now =
+        day(QDate::currentDate().year(), QDate::currentDate().month(), QDate::currentDate().day());
     const double sysdate = QString::fromStdString(value("select sysdate from dual").substr(2)).toDouble();
     EXPECT_GE(sysdate, now - 1);
     EXPECT_LE(sysdate, now + 2);
@@ -372,6 +382,8 @@ TEST_F(OracleFunctions, SysdateAndUserAreNotConstantFolded) {
     // Functions marked deterministic could be evaluated once; SYSDATE must follow its clock.
     double clock = 1.0;
     state.sysdate = [&clock] { return clock += 1.0; };
-    EXPECT_EQ(value("select count(distinct x) from (select sysdate x from dual union all select sysdate from dual)"),
-              "i:2");
+    EXPECT_EQ(
+        value(
+            "select count(distinct x) from (select sysdate x from dual union all select sysdate from dual)"),
+        "i:2");
 }
