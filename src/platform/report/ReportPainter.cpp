@@ -1,0 +1,106 @@
+#include "ReportPainter.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <algorithm>
+#include <stdexcept>
+
+namespace report {
+
+namespace {
+
+QPageLayout pageLayout(const Page& page) {
+    const QSizeF portrait =
+        page.orientation == Orientation::Landscape ? page.sizeMm.transposed() : page.sizeMm;
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
+                       page.orientation == Orientation::Landscape ? QPageLayout::Landscape
+                                                                  : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
+}
+
+// Paints the pages in order, switching the device's page layout before each new page.
+void renderPages(const Document& document, QPagedPaintDevice& device, QPainter& painter, int from, int to) {
+    for (int i = from; i <= to; ++i) {
+        const Page& page = document.pages[std::size_t(i)];
+        if (i > from) {
+            device.setPageLayout(pageLayout(page));
+            device.newPage();
+        }
+        paintPage(page, painter);
+    }
+}
+
+} // namespace
+
+void paintPage(const Page& page, QPainter& painter) {
+    const double sx = painter.device()->logicalDpiX() / 25.4;
+    const double sy = painter.device()->logicalDpiY() / 25.4;
+    const auto toDevice = [sx, sy](const QRectF& r) {
+        return QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy);
+    };
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    int currentFont = -1;
+    for (const DrawItem& item : page.items) {
+        switch (item.kind) {
+        case DrawItem::Kind::Text:
+            if (item.text.isEmpty()) break;
+            if (item.font != currentFont) {
+                painter.setFont(page.fonts->at(std::size_t(item.font)));
+                currentFont = item.font;
+            }
+            painter.setPen(item.color);
+            painter.drawText(toDevice(item.rect), item.flags | Qt::TextSingleLine | Qt::TextDontClip,
+                             item.text);
+            break;
+        case DrawItem::Kind::Line: {
+            QPen pen(item.color);
+            pen.setWidthF(item.penWidthMm * sx);
+            pen.setCapStyle(Qt::FlatCap);
+            painter.setPen(pen);
+            const QRectF r = toDevice(item.rect);
+            painter.drawLine(r.topLeft(), r.bottomRight());
+            break;
+        }
+        case DrawItem::Kind::Fill:
+            painter.fillRect(toDevice(item.rect), item.color);
+            break;
+        case DrawItem::Kind::Image:
+            painter.drawImage(toDevice(item.rect), item.image);
+            break;
+        }
+    }
+    painter.restore();
+}
+
+void writePdf(const Document& document, const QString& fileName) {
+    if (document.pages.empty()) throw std::runtime_error("The report has no pages to write");
+    QPdfWriter writer(fileName);
+    writer.setTitle(document.title);
+    writer.setCreator(QStringLiteral("lotes_separacao"));
+    writer.setPageLayout(pageLayout(document.pages.front()));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw std::runtime_error("Cannot write the PDF file " + fileName.toStdString());
+    renderPages(document, writer, painter, 0, int(document.pages.size()) - 1);
+    painter.end();
+}
+
+void printDocument(const Document& document, QPrinter& printer, int fromPage, int toPage) {
+    if (document.pages.empty()) return;
+    const int last = int(document.pages.size());
+    const int from = std::clamp(fromPage <= 0 ? 1 : fromPage, 1, last) - 1;
+    const int to = std::clamp(toPage <= 0 ? last : toPage, from + 1, last) - 1;
+    printer.setFullPage(true);
+    printer.setDocName(document.title);
+    printer.setPageLayout(pageLayout(document.pages[std::size_t(from)]));
+    QPainter painter;
+    if (!painter.begin(&printer)) throw std::runtime_error("Cannot start printing");
+    renderPages(document, printer, painter, from, to);
+    painter.end();
+}
+
+} // namespace report

@@ -1,0 +1,24 @@
+#pragma once
+// Draws laid-out pages. One paint function serves the viewer, the printer and PDF: it
+// maps millimetres to the painter's device at its logical resolution, so a transform set
+// by the caller (the viewer's zoom) scales the page as a whole.
+#include "ReportLayout.h"
+
+#include <QString>
+
+class QPainter;
+class QPrinter;
+
+namespace report {
+
+void paintPage(const Page& page, QPainter& painter);
+
+// Writes every page to a PDF file, each with its own size and orientation. Raises
+// std::runtime_error when the file cannot be written.
+void writePdf(const Document& document, const QString& fileName);
+
+// Prints pages fromPage..toPage (1-based; 0 and 0 for all) on the printer, which is set
+// to full-page mode. Raises std::runtime_error when the printer cannot start.
+void printDocument(const Document& document, QPrinter& printer, int fromPage = 0, int toPage = 0);
+
+} // namespace report

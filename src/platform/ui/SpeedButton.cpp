@@ -1,0 +1,52 @@
+#include "platform/ui/SpeedButton.h"
+
+#include "platform/ui/Application.h"
+
+#include <QFont>
+#include <QPalette>
+
+namespace platform {
+
+SpeedButton::SpeedButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint,
+                         bool showHint)
+    : QToolButton(parent), hint_(hint), showHint_(showHint) {
+    setObjectName(name);
+    setText(caption);
+    setAccessibleName(name.isEmpty() ? QString(caption).remove(QLatin1Char('&')) : name);
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus); // tool bar buttons never take the focus from the fields
+    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setFixedSize(65, 26);
+    QFont bold(QStringLiteral("MS Sans Serif"));
+    bold.setPixelSize(11);
+    bold.setBold(true);
+    setFont(bold);
+    QPalette navy = palette();
+    navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    setPalette(navy);
+    updateToolTip();
+    connectGuarded(this, &QToolButton::clicked, this, [this] { performClick(); });
+}
+
+void SpeedButton::performClick() {
+    if (!clickHandler_) return;
+    const ClickHandler handler = clickHandler_; // the handler may replace itself
+    handler();
+}
+
+void SpeedButton::setHint(const QString& hint) {
+    hint_ = hint;
+    updateToolTip();
+}
+
+void SpeedButton::setShowHint(bool show) {
+    showHint_ = show;
+    updateToolTip();
+}
+
+void SpeedButton::updateToolTip() {
+    setToolTip(showHint_ ? hint_ : QString());
+}
+
+} // namespace platform

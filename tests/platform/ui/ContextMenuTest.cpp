@@ -1,0 +1,150 @@
+// Context menus and their shortcuts: the focused control's own menu wins over its
+// parents' and the window's, a disabled item lets the key go on, an item clicks its
+// button even while the button is hidden.
+#include "platform/ui/ContextMenu.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/SpeedButton.h"
+#include "support/GuiTestEnvironment.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+
+using platform::Application;
+using platform::ContextMenu;
+using platform::MenuItem;
+using platform::SpeedButton;
+
+namespace {
+
+// A window with a panel holding a text box; the window, the panel and the text box each
+// have a menu with an item on Ctrl+F.
+class ContextMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Application::instance().scriptMessageAnswers({});
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        panel = new QWidget(window.get());
+        auto* panelLayout = new QVBoxLayout(panel);
+        edit = new QLineEdit(panel);
+        other = new QLineEdit(window.get());
+        panelLayout->addWidget(edit);
+        layout->addWidget(panel);
+        layout->addWidget(other);
+        button = new SpeedButton(window.get(), QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"));
+        layout->addWidget(button);
+        button->setClickHandler([this] { fired << QStringLiteral("window"); });
+
+        windowMenu = new ContextMenu(window.get(), QStringLiteral("PopupMenu1"));
+        windowItem = windowMenu->addItem(QStringLiteral("Filtro1"), QStringLiteral("&Filtro"),
+                                         QKeySequence(Qt::CTRL | Qt::Key_F), button);
+        windowMenu->attachTo(window.get());
+        panelMenu = new ContextMenu(window.get(), QStringLiteral("PopupMenuPanel"));
+        panelItem = panelMenu->addItem(QStringLiteral("Procura1"), QStringLiteral("&Procura"),
+                                       QKeySequence(Qt::CTRL | Qt::Key_F));
+        panelItem->setClickHandler([this] { fired << QStringLiteral("panel"); });
+        panelMenu->attachTo(panel);
+        editMenu = new ContextMenu(window.get(), QStringLiteral("PopupMenu2"));
+        editItem = editMenu->addItem(QStringLiteral("Localiza1"), QStringLiteral("&Localiza"),
+                                     QKeySequence(Qt::CTRL | Qt::Key_F));
+        editItem->setClickHandler([this] { fired << QStringLiteral("edit"); });
+        editMenu->attachTo(edit);
+
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    void TearDown() override {
+        window.reset();
+        Application::shutdown();
+    }
+
+    void pressCtrlF(QWidget* focus) {
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_F, Qt::ControlModifier);
+    }
+
+    std::unique_ptr<QWidget> window;
+    QWidget* panel = nullptr;
+    QLineEdit* edit = nullptr;
+    QLineEdit* other = nullptr;
+    SpeedButton* button = nullptr;
+    ContextMenu* windowMenu = nullptr;
+    ContextMenu* panelMenu = nullptr;
+    ContextMenu* editMenu = nullptr;
+    MenuItem* windowItem = nullptr;
+    MenuItem* panelItem = nullptr;
+    MenuItem* editItem = nullptr;
+    QStringList fired;
+};
+
+TEST_F(ContextMenuTest, TheNearestMenuOnTheFocusedControlsWayUpTakesTheKey) {
+    struct Case {
+        const char* name;
+        bool focusOnEdit;
+        bool editEnabled;
+        bool panelEnabled;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"edit's own menu first", true, true, true, "edit"},
+        {"disabled item passes the key to the parent's menu", true, false, true, "panel"},
+        {"up to the window's menu", true, false, false, "window"},
+        {"a control outside the panel reaches the window's menu", false, true, true, "window"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fired.clear();
+        editItem->setEnabled(c.editEnabled);
+        panelItem->setEnabled(c.panelEnabled);
+        pressCtrlF(c.focusOnEdit ? edit : other);
+        EXPECT_EQ(fired, QStringList{QString::fromLatin1(c.expected)});
+    }
+}
+
+TEST_F(ContextMenuTest, ADisabledItemDoesNotFireAndTheKeyReachesTheControl) {
+    windowItem->setEnabled(false);
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(fired.isEmpty());
+    QTest::keyClick(other, Qt::Key_7);
+    EXPECT_EQ(other->text(), QStringLiteral("7"));
+}
+
+TEST_F(ContextMenuTest, TheItemClicksItsButtonWhileTheButtonIsHidden) {
+    button->hide();
+    pressCtrlF(other);
+    EXPECT_EQ(fired, QStringList{QStringLiteral("window")});
+    fired.clear();
+    windowItem->trigger(); // chosen from the menu
+    EXPECT_EQ(fired, QStringList{QStringLiteral("window")});
+}
+
+TEST_F(ContextMenuTest, ItemsCarryNamesCaptionsAndShortcuts) {
+    EXPECT_EQ(windowMenu->item(QStringLiteral("Filtro1")), windowItem);
+    EXPECT_EQ(windowItem->text(), QStringLiteral("&Filtro"));
+    EXPECT_EQ(windowItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    EXPECT_EQ(ContextMenu::attachedTo(edit), editMenu);
+    EXPECT_EQ(ContextMenu::attachedTo(other), nullptr);
+    EXPECT_EQ(edit->contextMenuPolicy(), Qt::CustomContextMenu);
+}
+
+TEST_F(ContextMenuTest, AnExceptionFromAnItemEndsInTheGuard) {
+    button->setClickHandler([] { throw std::runtime_error("Filtro inválido"); });
+    pressCtrlF(other);
+    ASSERT_EQ(Application::instance().shownMessages().size(), 1u);
+    EXPECT_EQ(Application::instance().shownMessages().front().text, QStringLiteral("Filtro inválido"));
+}
+
+TEST_F(ContextMenuTest, ADeletedMenuNoLongerAnswers) {
+    delete editMenu;
+    editMenu = nullptr;
+    pressCtrlF(edit);
+    EXPECT_EQ(fired, QStringList{QStringLiteral("panel")});
+}
+
+} // namespace
