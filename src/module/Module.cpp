@@ -2,6 +2,7 @@
 
 #include "data/DataModuleLibrary.h"
 #include "data/DatabaseHelpers.h"
+#include "framework/Erro.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/grid/GridSuite.h"
@@ -27,10 +28,13 @@ template <class T> void freeShared(T*& reference) {
     delete object;
 }
 
-// Before the error dialog exists, errors that escape a screen's handler are shown in a
-// plain error box.
-void plainExceptionHandler(const std::exception& error) {
-    platform::Application::instance().showException(error);
+// Errors that escape a screen's handler go to the error dialog; once it is gone they
+// are shown in a plain error box.
+void errorDialogHandler(const std::exception& error) {
+    if (F_Erro != nullptr)
+        F_Erro->Translate(nullptr, error);
+    else
+        platform::Application::instance().showException(error);
 }
 
 int languageFrom(const dbaccess::Database& db) {
@@ -48,6 +52,7 @@ void setLotScreenFactory(ScreenFactory factory) {
 void startUp() {
     platform::GridSuite::initialize();
     auto& app = platform::Application::instance();
+    F_Erro = app.createForm<TF_Erro>();
     DataModule_Library = new TDataModule_Library([&app](const QString& message) {
         app.ensureQApplication();
         app.messageBox(message, platform::MessageKind::Error, platform::MessageButton::Ok);
@@ -58,7 +63,7 @@ void startUp() {
 void dbSync(void* databaseHandle) {
     auto& app = platform::Application::instance();
     app.ensureMainWindow();
-    app.setExceptionHandler(&plainExceptionHandler);
+    app.setExceptionHandler(&errorDialogHandler);
     if (!DataModule_Library)
         throw std::runtime_error("The module has been released (LibExit); it cannot be used again");
     dbaccess::Database& db = DataModule_Library->Database1;
@@ -105,6 +110,7 @@ void openLotScreen(bool modal) {
 
 void libExit() {
     const bool released = DataModule_Library == nullptr;
+    freeShared(F_Erro);
     freeShared(DataModule_Library);
     if (released) return;
     platform::GridSuite::finalize();

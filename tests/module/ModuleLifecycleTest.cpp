@@ -1,6 +1,7 @@
 // The module's start-up, DBSync, Ex_F_SeparacaoLotes and LibExit, run in process against
 // a host database; the session rows are written as a host writes them.
 #include "data/DataModuleLibrary.h"
+#include "framework/Erro.h"
 #include "module/Module.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Session.h"
@@ -236,13 +237,35 @@ TEST_F(ModuleTest, WithoutALotScreenTheCallSaysSo) {
     }
 }
 
+TEST_F(ModuleTest, AfterDBSyncEscapingErrorsReachTheErrorDialog) {
+    ASSERT_NE(F_Erro, nullptr);
+    EXPECT_TRUE(app().ownsForm(F_Erro));
+    EXPECT_FALSE(F_Erro->isVisible());
+    lotes::dbSync(&handle);
+    QString shown;
+    app().setModalScript([&shown](QWidget& w) {
+        shown = w.objectName();
+        return 1;
+    });
+    app().scriptMessageAnswers({});
+    app().guard(
+        [] { throw dbaccess::DatabaseError(QStringLiteral("ORA-00001: unique constraint violated")); });
+    app().setModalScript(nullptr);
+    app().stopScriptingMessages();
+    EXPECT_EQ(shown, "F_Erro");
+    EXPECT_EQ(F_Erro->sMensagemTecnica, "ORA-00001: unique constraint violated");
+}
+
 TEST(ModuleRelease, LibExitFreesOnceAndFinalisesTheGridLayerOnce) {
     int finalisations = 0;
     lotes::startUp();
     ASSERT_NE(DataModule_Library, nullptr);
     platform::GridSuite::registerFinalization([&] { ++finalisations; });
+    QPointer<TF_Erro> dialog = F_Erro;
     lotes::libExit();
     EXPECT_EQ(DataModule_Library, nullptr);
+    EXPECT_EQ(F_Erro, nullptr);
+    EXPECT_TRUE(dialog.isNull());
     EXPECT_EQ(finalisations, 1);
     EXPECT_FALSE(platform::GridSuite::initialized());
     lotes::libExit();

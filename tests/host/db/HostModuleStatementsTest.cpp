@@ -29,6 +29,11 @@ struct StatementCase {
     std::function<void(HostTestDatabase&, const HostResult&)> check;
 };
 
+// Test listings show the statement's name rather than the case's bytes.
+void PrintTo(const StatementCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 std::unique_ptr<HostTestDatabase> caseDatabase(const QString& user) {
     hosttest::HostEnvironmentVariable variable(hostdb::rolePasswordVariable, rolePassword);
     hosttest::HostTestOptions options;

@@ -1,0 +1,437 @@
+#include "GridTableView.h"
+
+#include "platform/db/FormatSettings.h"
+#include "platform/grid/DisplayFormat.h"
+#include "platform/ui/Application.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace platform {
+
+using dbaccess::Field;
+using dbaccess::Query;
+using dbaccess::Variant;
+
+QColor colorFromBgr(unsigned value) {
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+// The one row of footer texts.
+class FooterModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 1; }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(texts.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.column() >= int(texts.size())) return {};
+        if (role == Qt::DisplayRole) return texts[std::size_t(index.column())];
+        if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+    void setTexts(std::vector<QString> t) {
+        if (t.size() != texts.size()) {
+            beginResetModel();
+            texts = std::move(t);
+            endResetModel();
+        } else {
+            texts = std::move(t);
+            if (!texts.empty()) emit dataChanged(index(0, 0), index(0, int(texts.size()) - 1));
+        }
+    }
+    std::vector<QString> texts;
+};
+
+// Paints a data cell with the colours of cellStyle: the background filled first, then the
+// content in the chosen text colour.
+class GridCellDelegate : public QStyledItemDelegate {
+public:
+    GridCellDelegate(GridTableView& view) : QStyledItemDelegate(&view), view_(view) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const CustomDrawCell cell = view_.cellStyle(index.row(), index.column());
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        painter->fillRect(opt.rect, cell.background);
+        opt.state &= ~QStyle::State_Selected;
+        opt.state &= ~QStyle::State_HasFocus;
+        opt.backgroundBrush = Qt::NoBrush;
+        opt.palette.setColor(QPalette::Text, cell.textColor);
+        opt.palette.setColor(QPalette::WindowText, cell.textColor);
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : nullptr;
+        if (style) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    }
+
+private:
+    GridTableView& view_;
+};
+
+GridTableView::GridTableView(QWidget* parent)
+    : QWidget(parent), model_(new QueryModel(this)), table_(new QTableView(this)),
+      footer_(new QTableView(this)), layout_(new QVBoxLayout(this)), footerSpacer_(new QWidget(this)),
+      footerModel_(new FooterModel(this)) {
+    QVBoxLayout* layout = layout_;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(table_);
+    auto* footerRow = new QHBoxLayout;
+    footerRow->setContentsMargins(0, 0, 0, 0);
+    footerRow->setSpacing(0);
+    footerRow->addWidget(footer_);
+    footerRow->addWidget(footerSpacer_);
+    layout->addLayout(footerRow);
+    footerSpacer_->setFixedWidth(0);
+
+    table_->setObjectName(QStringLiteral("table"));
+    table_->setModel(model_);
+    model_->followCurrent(table_);
+    table_->setItemDelegate(new GridCellDelegate(*this));
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
+    table_->horizontalHeader()->setSectionsClickable(true);
+    table_->horizontalHeader()->setHighlightSections(false);
+    table_->viewport()->installEventFilter(this);
+    table_->installEventFilter(this);
+
+    footer_->setObjectName(QStringLiteral("footer"));
+    footer_->setModel(footerModel_);
+    footer_->horizontalHeader()->hide();
+    footer_->verticalHeader()->hide();
+    footer_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    footer_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    footer_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    footer_->setSelectionMode(QAbstractItemView::NoSelection);
+    footer_->setFocusPolicy(Qt::NoFocus);
+    footer_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    footer_->verticalHeader()->setDefaultSectionSize(table_->verticalHeader()->defaultSectionSize());
+    footer_->setFixedHeight(footer_->verticalHeader()->defaultSectionSize() + 2 * footer_->frameWidth());
+    footer_->hide();
+
+    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { emit columnHeaderClick(section); });
+    connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) { footer_->setColumnWidth(section, size); });
+    connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { footer_->horizontalScrollBar()->setValue(value); });
+    connect(table_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { syncFooterGeometry(); });
+
+    auto refresh = [this] { recomputeFooter(); };
+    connect(model_, &QAbstractItemModel::dataChanged, this, refresh);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, refresh);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, refresh);
+    connect(model_, &QAbstractItemModel::modelReset, this, refresh);
+    setGridStyle(style_);
+    setEditable(true);
+    // Screen readers reach the inner views by the grid's own name.
+    connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
+        table_->setAccessibleName(name);
+        footer_->setAccessibleName(name + QStringLiteral(" footer"));
+    });
+}
+
+GridTableView::~GridTableView() = default;
+
+void GridTableView::insertAboveTable(QWidget* widget) {
+    layout_->insertWidget(layout_->indexOf(table_), widget);
+}
+
+void GridTableView::setDataSource(dbaccess::DataSource* source) {
+    model_->setDataSource(source);
+    syncColumns();
+}
+
+int GridTableView::addColumn(const GridColumn& column) {
+    columns_.push_back(column);
+    syncColumns();
+    return int(columns_.size()) - 1;
+}
+
+void GridTableView::setColumn(int index, const GridColumn& column) {
+    columns_.at(std::size_t(index)) = column;
+    syncColumns();
+}
+
+int GridTableView::columnByName(const QString& name) const {
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+    }
+    return -1;
+}
+
+int GridTableView::columnByField(const QString& fieldName) const {
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].fieldName.compare(fieldName, Qt::CaseInsensitive) == 0) return int(i);
+    }
+    return -1;
+}
+
+void GridTableView::syncColumns() {
+    std::vector<QueryModel::Column> modelColumns;
+    for (const GridColumn& c : columns_) {
+        QueryModel::Column m;
+        m.fieldName = c.fieldName;
+        m.caption = c.caption;
+        m.readOnly = c.readOnly;
+        m.checkBox = c.checkBox;
+        m.checkedValue = c.checkedValue;
+        m.uncheckedValue = c.uncheckedValue;
+        modelColumns.push_back(m);
+    }
+    if (!columns_.empty()) model_->setColumns(modelColumns);
+    std::vector<QString> texts(columns_.size());
+    footerModel_->setTexts(texts);
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const int c = int(i);
+        table_->setColumnHidden(c, !columns_[i].visible);
+        footer_->setColumnHidden(c, !columns_[i].visible);
+        if (!autoWidth_) table_->setColumnWidth(c, columns_[i].width);
+        footer_->setColumnWidth(c, table_->columnWidth(c));
+    }
+    fitColumns();
+    recomputeFooter();
+}
+
+void GridTableView::setColumnAutoWidth(bool on) {
+    autoWidth_ = on;
+    table_->horizontalHeader()->setSectionResizeMode(on ? QHeaderView::Fixed : QHeaderView::Interactive);
+    table_->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    fitColumns();
+}
+
+void GridTableView::fitColumns() {
+    if (!autoWidth_ || fitting_) return;
+    fitting_ = true;
+    std::vector<int> shown;
+    long total = 0;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (!columns_[i].visible) continue;
+        shown.push_back(int(i));
+        total += std::max(1, columns_[i].width);
+    }
+    const int available = table_->viewport()->width();
+    if (!shown.empty() && available > 0) {
+        int used = 0;
+        for (std::size_t k = 0; k < shown.size(); ++k) {
+            const int c = shown[k];
+            const int w = k + 1 == shown.size()
+                              ? available - used
+                              : int(long(std::max(1, columns_[std::size_t(c)].width)) * available / total);
+            table_->setColumnWidth(c, std::max(1, w));
+            used += w;
+        }
+    }
+    fitting_ = false;
+}
+
+void GridTableView::setHeaderAlignment(Qt::Alignment alignment) {
+    table_->horizontalHeader()->setDefaultAlignment(alignment);
+}
+
+void GridTableView::setEditable(bool on) {
+    editable_ = on;
+    model_->setReadOnly(!on);
+    table_->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                               : QAbstractItemView::NoEditTriggers);
+}
+
+CustomDrawCell GridTableView::cellStyle(int row, int column) const {
+    CustomDrawCell cell;
+    cell.row = row;
+    cell.column = column;
+    cell.selected = row >= 0 && row == model_->currentRow();
+    cell.textColor = cell.selected ? style_.selectionText : style_.text;
+    cell.background = cell.selected ? style_.selection : (row % 2 == 0 ? style_.oddRow : style_.evenRow);
+    if (customDraw_) {
+        auto& self = const_cast<GridTableView&>(*this);
+        Application::instance().guard([&] { customDraw_(self, cell); });
+    }
+    return cell;
+}
+
+void GridTableView::setGridStyle(const GridStyle& style) {
+    style_ = style;
+    table_->setFont(style.font);
+    footer_->setFont(style.font);
+    table_->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: %1; color: %2; "
+                       "border: 1px solid gray; padding: 1px; }")
+            .arg(style.header.name(), style.headerText.name()));
+    QPalette footerPalette = footer_->palette();
+    footerPalette.setColor(QPalette::Base, style.footer);
+    footerPalette.setColor(QPalette::Text, style.footerText);
+    footer_->setPalette(footerPalette);
+    QPalette tablePalette = table_->palette();
+    tablePalette.setColor(QPalette::Base, style.content);
+    table_->setPalette(tablePalette);
+    const int rowHeight = QFontMetrics(style.font).height() + 4;
+    table_->verticalHeader()->setDefaultSectionSize(rowHeight);
+    footer_->verticalHeader()->setDefaultSectionSize(rowHeight);
+    footer_->setFixedHeight(rowHeight + 2 * footer_->frameWidth());
+}
+
+void GridTableView::setFooterVisible(bool on) {
+    footer_->setVisible(on);
+    syncFooterGeometry();
+}
+
+bool GridTableView::footerVisible() const {
+    return !footer_->isHidden();
+}
+
+void GridTableView::addFooterSummary(int column, SummaryKind kind, const QString& displayFormat) {
+    summaries_.push_back(Summary{column, kind, displayFormat});
+    recomputeFooter();
+}
+
+void GridTableView::recomputeFooter() {
+    if (summaries_.empty()) return;
+    std::vector<QString> texts(columns_.size());
+    const int rows = model_->rowCount();
+    const QLocale& locale = dbaccess::formatSettings().locale;
+    for (Summary& s : summaries_) {
+        if (s.column < 0 || s.column >= int(columns_.size())) continue;
+        double total = 0;
+        if (s.kind == SummaryKind::Count) {
+            total = rows;
+        } else {
+            for (int r = 0; r < rows; ++r) {
+                const Variant v = model_->value(r, s.column);
+                if (v.isNull()) continue;
+                try {
+                    total += v.toReal();
+                } catch (const std::exception&) {
+                    // a text that is not a number adds nothing
+                }
+            }
+        }
+        s.value = total;
+        texts[std::size_t(s.column)] = formatFloat(s.format, total, locale);
+    }
+    footerModel_->setTexts(std::move(texts));
+}
+
+QString GridTableView::footerText(int column) const {
+    return column >= 0 && column < int(footerModel_->texts.size()) ? footerModel_->texts[std::size_t(column)]
+                                                                   : QString();
+}
+
+double GridTableView::footerValue(int column) const {
+    for (const Summary& s : summaries_) {
+        if (s.column == column) return s.value;
+    }
+    return 0;
+}
+
+void GridTableView::syncFooterGeometry() {
+    const QScrollBar* bar = table_->verticalScrollBar();
+    const bool barShown =
+        table_->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && bar->maximum() > bar->minimum();
+    footerSpacer_->setFixedWidth(barShown ? table_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0);
+    for (int c = 0; c < int(columns_.size()); ++c)
+        footer_->setColumnWidth(c, table_->columnWidth(c));
+    footer_->horizontalScrollBar()->setValue(table_->horizontalScrollBar()->value());
+}
+
+int GridTableView::focusedColumn() const {
+    return table_->currentIndex().isValid() ? table_->currentIndex().column() : -1;
+}
+
+void GridTableView::setFocusedColumn(int column) {
+    const int row = model_->currentRow();
+    if (row < 0 || column < 0 || column >= model_->columnCount()) return;
+    table_->selectionModel()->setCurrentIndex(
+        model_->index(row, column), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void GridTableView::setSortOrder(int column, GridSortOrder order) {
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        columns_[i].sortOrder = int(i) == column ? order : GridSortOrder::None;
+    QHeaderView* header = table_->horizontalHeader();
+    header->setSortIndicatorShown(order != GridSortOrder::None);
+    if (order != GridSortOrder::None)
+        header->setSortIndicator(column, order == GridSortOrder::Ascending ? Qt::AscendingOrder
+                                                                           : Qt::DescendingOrder);
+}
+
+void GridTableView::toggleCheck(int row, int column) {
+    if (column < 0 || column >= int(columns_.size())) return;
+    const GridColumn& c = columns_[std::size_t(column)];
+    if (!c.checkBox || c.readOnly || !editable_) return;
+    Query* q = model_->dataSet();
+    Field* f = model_->fieldOfColumn(column);
+    if (!q || !f || f->readOnly || row < 0 || row >= model_->rowCount()) return;
+    Application::instance().guard([&] {
+        if (q->viewCurrentRow() != row) model_->moveToRow(row);
+        const Variant newValue(f->asString() == c.checkedValue ? c.uncheckedValue : c.checkedValue);
+        const bool startedEdit = q->state() == Query::State::Browse;
+        if (startedEdit) q->edit();
+        const Variant before = f->value();
+        try {
+            if (c.validate) c.validate(*this, column, newValue);
+            // The validation may have cancelled the edit itself: then nothing is written.
+            if (q->state() != Query::State::Edit && q->state() != Query::State::Insert) return;
+            f->setValue(newValue);
+            q->post();
+        } catch (...) {
+            if (q->state() == Query::State::Edit || q->state() == Query::State::Insert) {
+                if (startedEdit)
+                    q->cancel();
+                else
+                    f->setValue(before);
+            }
+            throw;
+        }
+    });
+}
+
+bool GridTableView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_->viewport()) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            fitColumns();
+            syncFooterGeometry();
+            break;
+        case QEvent::MouseButtonRelease: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            const QModelIndex index = table_->indexAt(me->position().toPoint());
+            if (me->button() == Qt::LeftButton && index.isValid() &&
+                columns_.at(std::size_t(index.column())).checkBox) {
+                toggleCheck(index.row(), index.column());
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonDblClick:
+            emit dblClick();
+            break;
+        default:
+            break;
+        }
+    } else if (watched == table_ && event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const QModelIndex index = table_->currentIndex();
+        if (ke->key() == Qt::Key_Space && index.isValid() && columns_.size() > std::size_t(index.column()) &&
+            columns_[std::size_t(index.column())].checkBox) {
+            toggleCheck(index.row(), index.column());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace platform

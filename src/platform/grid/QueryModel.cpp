@@ -1,0 +1,279 @@
+#include "QueryModel.h"
+
+#include "platform/db/FormatSettings.h"
+#include "platform/grid/DisplayFormat.h"
+#include "platform/ui/Application.h"
+
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+#include <algorithm>
+
+namespace platform {
+
+using dbaccess::Field;
+using dbaccess::Query;
+using dbaccess::Variant;
+
+QueryModel::QueryModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+QueryModel::~QueryModel() = default;
+
+void QueryModel::setDataSource(dbaccess::DataSource* source) {
+    for (const auto& c : connections_)
+        disconnect(c);
+    connections_.clear();
+    beginResetModel();
+    dataSource_ = source;
+    if (source) {
+        connections_.push_back(connect(source, &dbaccess::DataSource::opened, this, [this] { onOpened(); }));
+        connections_.push_back(connect(source, &dbaccess::DataSource::closed, this, [this] { onClosed(); }));
+        connections_.push_back(
+            connect(source, &dbaccess::DataSource::scrolled, this, [this] { onScrolled(); }));
+        connections_.push_back(
+            connect(source, &dbaccess::DataSource::stateChanged, this, [this] { syncRowCount(); }));
+        connections_.push_back(connect(source, &dbaccess::DataSource::dataChanged, this,
+                                       [this](const dbaccess::Field* f) { onDataChanged(f); }));
+    }
+    resolveColumns();
+    Query* q = dataSet();
+    rowCount_ = q ? q->viewRowCount() : 0;
+    endResetModel();
+}
+
+void QueryModel::setColumns(const std::vector<Column>& columns) {
+    beginResetModel();
+    columns_ = columns;
+    explicitColumns_ = !columns.empty();
+    resolveColumns();
+    endResetModel();
+}
+
+void QueryModel::resolveColumns() {
+    Query* q = dataSet();
+    const bool active = q && q->isActive();
+    if (!explicitColumns_) {
+        columns_.clear();
+        if (active) {
+            for (const auto& f : q->fields()) {
+                if (!f->visible) continue;
+                Column c;
+                c.fieldName = f->name();
+                columns_.push_back(c);
+            }
+        }
+    }
+    for (Column& c : columns_) {
+        const Field* f = active ? q->findField(c.fieldName) : nullptr;
+        c.fieldIndex = f ? f->index() : -1;
+    }
+}
+
+int QueryModel::columnOfField(const QString& fieldName) const {
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].fieldName.compare(fieldName, Qt::CaseInsensitive) == 0) return int(i);
+    }
+    return -1;
+}
+
+Field* QueryModel::fieldOfColumn(int column) const {
+    Query* q = dataSet();
+    if (!q || !q->isActive() || column < 0 || column >= int(columns_.size())) return nullptr;
+    const int index = columns_[std::size_t(column)].fieldIndex;
+    return index >= 0 && index < q->fieldCount() ? &q->field(index) : nullptr;
+}
+
+int QueryModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rowCount_;
+}
+
+int QueryModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+Variant QueryModel::value(int row, int column) const {
+    Query* q = dataSet();
+    if (!q || column < 0 || column >= int(columns_.size())) return Variant();
+    return q->viewValue(row, columns_[std::size_t(column)].fieldIndex);
+}
+
+QString QueryModel::displayText(int row, int column) const {
+    const Field* f = fieldOfColumn(column);
+    if (!f) return QString();
+    const Variant v = value(row, column);
+    if (v.isNull()) return QString();
+    if (f->fieldClass() == Field::Class::Numeric && !f->displayFormat.isEmpty())
+        return formatFloat(f->displayFormat, v.toReal(), dbaccess::formatSettings().locale);
+    return v.toText();
+}
+
+QVariant QueryModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount_ || index.column() >= int(columns_.size())) return {};
+    const Column& c = columns_[std::size_t(index.column())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return c.checkBox ? QVariant() : QVariant(displayText(index.row(), index.column()));
+    case Qt::EditRole:
+    case ValueTextRole:
+        return value(index.row(), index.column()).toText();
+    case Qt::CheckStateRole:
+        if (!c.checkBox) return {};
+        return value(index.row(), index.column()).toText() == c.checkedValue ? Qt::Checked : Qt::Unchecked;
+    case Qt::TextAlignmentRole: {
+        const Field* f = fieldOfColumn(index.column());
+        if (f && f->fieldClass() == Field::Class::Numeric) return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 ||
+        section >= int(columns_.size()))
+        return {};
+    const Column& c = columns_[std::size_t(section)];
+    if (!c.caption.isEmpty()) return c.caption;
+    if (const Field* f = fieldOfColumn(section))
+        return f->displayLabel.isEmpty() ? f->name() : f->displayLabel;
+    return c.fieldName;
+}
+
+Qt::ItemFlags QueryModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const Field* field = fieldOfColumn(index.column());
+    const Column& c = columns_[std::size_t(index.column())];
+    if (!readOnly_ && field && !field->readOnly && !c.readOnly && !c.checkBox) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+    bool ok = false;
+    Application::instance().guard([&] {
+        Query* q = dataSet();
+        Field* f = fieldOfColumn(index.column());
+        if (!q || !f) return;
+        if (index.row() != q->viewCurrentRow()) q->moveTo(index.row() + 1);
+        if (q->state() == Query::State::Browse) q->edit();
+        f->setAsString(value.toString());
+        ok = true;
+    });
+    return ok;
+}
+
+int QueryModel::currentRow() const {
+    Query* q = dataSet();
+    return q ? q->viewCurrentRow() : -1;
+}
+
+void QueryModel::moveToRow(int row) {
+    Query* q = dataSet();
+    if (!q || !q->isActive() || row < 0 || row == q->viewCurrentRow()) return;
+    movingDataSet_ = true;
+    try {
+        q->moveTo(row + 1);
+    } catch (...) {
+        movingDataSet_ = false;
+        throw;
+    }
+    movingDataSet_ = false;
+}
+
+void QueryModel::onOpened() {
+    restructuring_ = true;
+    beginResetModel();
+    resolveColumns();
+    Query* q = dataSet();
+    rowCount_ = q ? q->viewRowCount() : 0;
+    endResetModel();
+    restructuring_ = false;
+    emit currentRowChanged(currentRow());
+}
+
+void QueryModel::onClosed() {
+    restructuring_ = true;
+    beginResetModel();
+    rowCount_ = 0;
+    resolveColumns();
+    endResetModel();
+    restructuring_ = false;
+}
+
+void QueryModel::syncRowCount() {
+    Query* q = dataSet();
+    const int now = q ? q->viewRowCount() : 0;
+    if (now == rowCount_) return;
+    const int at = std::clamp(currentRow(), 0, std::max(now, rowCount_) - 1);
+    restructuring_ = true;
+    if (now == rowCount_ + 1) {
+        beginInsertRows({}, at, at);
+        rowCount_ = now;
+        endInsertRows();
+    } else if (now == rowCount_ - 1) {
+        const int gone = std::min(at, rowCount_ - 1);
+        beginRemoveRows({}, gone, gone);
+        rowCount_ = now;
+        endRemoveRows();
+    } else {
+        beginResetModel();
+        rowCount_ = now;
+        endResetModel();
+    }
+    restructuring_ = false;
+    if (rowCount_ > 0 && !columns_.empty())
+        emit dataChanged(index(0, 0), index(rowCount_ - 1, int(columns_.size()) - 1));
+}
+
+void QueryModel::onScrolled() {
+    syncRowCount();
+    emit currentRowChanged(currentRow());
+}
+
+void QueryModel::onDataChanged(const dbaccess::Field* field) {
+    syncRowCount();
+    if (rowCount_ == 0 || columns_.empty()) return;
+    if (!field) {
+        emit dataChanged(index(0, 0), index(rowCount_ - 1, int(columns_.size()) - 1));
+        return;
+    }
+    const int row = currentRow();
+    if (row < 0 || row >= rowCount_) return;
+    emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1));
+}
+
+void QueryModel::syncView(QAbstractItemView* view) {
+    QItemSelectionModel* sel = view->selectionModel();
+    if (!sel) return;
+    const int row = currentRow();
+    const int column = std::max(0, view->currentIndex().column());
+    if (row < 0 || row >= rowCount_ || columns_.empty()) {
+        sel->clearCurrentIndex();
+        return;
+    }
+    const QModelIndex target = index(row, std::min(column, int(columns_.size()) - 1));
+    if (view->currentIndex() != target)
+        sel->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->scrollTo(target);
+}
+
+void QueryModel::followCurrent(QAbstractItemView* view) {
+    QPointer<QAbstractItemView> guarded(view);
+    connect(this, &QueryModel::currentRowChanged, view, [this, guarded] {
+        if (guarded && !movingDataSet_) syncView(guarded);
+    });
+    if (view->selectionModel()) {
+        connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
+                [this, guarded](const QModelIndex& current) {
+                    if (!current.isValid() || movingDataSet_ || restructuring_) return;
+                    Application::instance().guard([&] { moveToRow(current.row()); });
+                    if (guarded && currentRow() != current.row()) syncView(guarded);
+                });
+    }
+    connect(this, &QAbstractItemModel::modelReset, view, [this, guarded] {
+        if (guarded) syncView(guarded);
+    });
+}
+
+} // namespace platform

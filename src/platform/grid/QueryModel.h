@@ -1,0 +1,96 @@
+#pragma once
+// A table model over the dataset of a DataSource. Values are read row by row from the
+// dataset without moving it, so large datasets cost only what the view paints. The model
+// follows the dataset's open, close, scroll, edit, post, insert and delete, and keeps a
+// view's current row and the dataset's current row in step both ways.
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QStringList>
+#include <vector>
+
+class QAbstractItemView;
+
+namespace platform {
+
+class QueryModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The raw value of a cell as a Variant text (for check boxes and lookups).
+    static constexpr int ValueTextRole = Qt::UserRole + 1;
+
+    struct Column {
+        QString fieldName;
+        QString caption; // the field's display label when empty
+        bool readOnly = false;
+        bool checkBox = false; // shown as a check box: checked when the value is checkedValue
+        QString checkedValue;
+        QString uncheckedValue;
+        int fieldIndex = -1; // resolved when the dataset opens
+    };
+
+    explicit QueryModel(QObject* parent = nullptr);
+    ~QueryModel() override;
+
+    dbaccess::DataSource* dataSource() const { return dataSource_; }
+    void setDataSource(dbaccess::DataSource* source);
+    dbaccess::Query* dataSet() const { return dataSource_ ? dataSource_->dataSet() : nullptr; }
+
+    // Columns bound to fields by name. With none set, every visible field is a column.
+    void setColumns(const std::vector<Column>& columns);
+    const std::vector<Column>& columns() const { return columns_; }
+    Column& column(int index) { return columns_.at(std::size_t(index)); }
+    int columnOfField(const QString& fieldName) const;
+    dbaccess::Field* fieldOfColumn(int column) const;
+
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool on) { readOnly_ = on; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Text edits put the dataset in edit on that row and set the field; the row is posted
+    // when the dataset moves on.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    // The text a cell shows: the field's display format for numbers, else the value's text.
+    QString displayText(int row, int column) const;
+    dbaccess::Variant value(int row, int column) const;
+
+    // Makes the dataset's current row this row (fires its scroll events).
+    void moveToRow(int row);
+    int currentRow() const;
+
+    // Keeps the view's current row and the dataset's current row in step (call after the
+    // view's setModel). A failing move
+    // (a post refused) goes to the application's guard and the view returns to the dataset's row.
+    void followCurrent(QAbstractItemView* view);
+
+signals:
+    void currentRowChanged(int row);
+
+private:
+    void resolveColumns();
+    void attach();
+    void onOpened();
+    void onClosed();
+    void onScrolled();
+    void onDataChanged(const dbaccess::Field* field);
+    void syncRowCount();
+    void syncView(QAbstractItemView* view);
+
+    QPointer<dbaccess::DataSource> dataSource_;
+    std::vector<Column> columns_;
+    bool explicitColumns_ = false;
+    bool readOnly_ = false;
+    int rowCount_ = 0;
+    bool movingDataSet_ = false;
+    bool restructuring_ = false; // a view's own current-row moves during it are ignored
+    std::vector<QMetaObject::Connection> connections_;
+};
+
+} // namespace platform

@@ -1,0 +1,262 @@
+// The error dialog as the module's exception handler, on a host database in memory: the
+// message function words the raw text, the accounting marker lists and clears the
+// recorded inconsistencies instead, and the technical copy goes to the clipboard.
+#include "framework/Erro.h"
+
+#include "data/DataModuleLibrary.h"
+#include "module/Module.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/db/Variant.h"
+#include "platform/grid/GridTableView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ContextMenu.h"
+#include "platform/ui/SpeedButton.h"
+#include "reports/ProcessarContabilizacaoInconsistencia.h"
+#include "support/HostTestDatabase.h"
+#include "support/ModuleGuiEnvironment.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+const QString duplicateKey = QStringLiteral("Registro duplicado: já existe um registro com esta chave.");
+const QString changedMeanwhile = QStringLiteral(
+    "O registro foi alterado ou excluído por outro usuário.\nAtualize a consulta e tente novamente.");
+
+// What one showing of a modal window looked like.
+struct Shown {
+    QString form;
+    QString memo;
+    int gridRows = -1;
+    QString footer;
+};
+
+class ErroTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lotes::startUp();
+        lotes::dbSync(&handle);
+        app().scriptMessageAnswers({});
+        app().setModalScript([this](QWidget& window) {
+            Shown s{window.objectName(), {}, -1, {}};
+            if (auto* dialog = qobject_cast<TF_Erro*>(&window)) s.memo = dialog->Memo1->toPlainText();
+            if (auto* screen = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(&window)) {
+                s.gridRows = screen->cxGrid1DBTableView1->rowCount();
+                s.footer = screen->cxGrid1DBTableView1->footerText(0);
+            }
+            shown.push_back(s);
+            if (onShow) onShow(window);
+            return 1;
+        });
+    }
+    void TearDown() override {
+        app().setModalScript(nullptr);
+        app().stopScriptingMessages();
+        lotes::libExit();
+    }
+
+    static platform::Application& app() { return platform::Application::instance(); }
+
+    // An error escaping an event handler.
+    template <class E> void raise(const E& error) {
+        app().guard([&] { throw error; });
+    }
+
+    void logAccountingErrors(const QString& user, int count) {
+        for (int i = 1; i <= count; ++i)
+            host.exec(
+                QStringLiteral("insert into tarvo_fis.erro_contabilizacao (usuario, codigo_empresa, data, "
+                               "chave, especie, documento, descricao_erro) "
+                               "values (:u, 1, to_date('13/12/2024', 'dd/mm/yyyy'), :c, 'NF', :d, :t)"),
+                {{"u", user},
+                 {"c", i},
+                 {"d", QStringLiteral("DOC%1").arg(i)},
+                 {"t", QStringLiteral("Conta contábil não informada %1").arg(i)}});
+    }
+    qint64 count(const QString& table) {
+        return host.scalar(QStringLiteral("select count(*) from ") + table).toInt();
+    }
+
+    hosttest::HostTestDatabase host{{.demo = hosttest::hostTestDemo(2)}};
+    dbaccess::DatabaseHandle handle{dbaccess::Session::defaultSession(), host.connection};
+    std::vector<Shown> shown;
+    std::function<void(QWidget&)> onShow;
+};
+
+TEST_F(ErroTest, TheMessageFunctionWordsWhatIsShownAndTheRawTextIsKept) {
+    host.exec(QStringLiteral("insert into tarvo.mensagem_erro (prioridade, padrao, mensagem) "
+                             "values (80, '%is not a valid%', 'Número inválido.')"));
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+        QString raw; // empty: whatever the error said
+        QString expected;
+    };
+    const Case cases[] = {
+        {"database error known to the patterns",
+         [] {
+             throw dbaccess::DatabaseError(
+                 QStringLiteral("ORA-00001: unique constraint (TARVO.PK_X) violated"));
+         },
+         {},
+         duplicateKey},
+        {"real constraint failure of the engine",
+         [] {
+             dbaccess::Query q(QStringLiteral("Data_Base"));
+             q.setSqlText(QStringLiteral("insert into tarvo.mensagem_erro (prioridade, padrao, mensagem) "
+                                         "values (10, 'x', 'y')"));
+             q.execSQL();
+         },
+         {},
+         duplicateKey},
+        {"text the patterns do not know",
+         [] { throw dbaccess::DatabaseError(QStringLiteral("ORA-99999: algo novo")); },
+         QStringLiteral("ORA-99999: algo novo"), QStringLiteral("ORA-99999: algo novo")},
+        {"lower-case marker is an ordinary error",
+         [] { throw dbaccess::DatabaseError(QStringLiteral("ORA-20001: ctb_online falhou")); },
+         QStringLiteral("ORA-20001: ctb_online falhou"), QStringLiteral("ORA-20001: ctb_online falhou")},
+        {"conversion error of a screen",
+         [] { (void)dbaccess::Variant(QStringLiteral("abc")).toReal(); },
+         {},
+         QStringLiteral("Número inválido.")},
+        {"plain runtime error", [] { throw std::runtime_error("Falha inesperada"); },
+         QStringLiteral("Falha inesperada"), QStringLiteral("Falha inesperada")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.clear();
+        app().guard(c.fail);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].form, "F_Erro");
+        EXPECT_EQ(shown[0].memo, c.expected);
+        if (!c.raw.isEmpty()) {
+            EXPECT_EQ(F_Erro->sMensagemTecnica, c.raw);
+        }
+        EXPECT_NE(F_Erro->sMensagemTecnica, QString());
+        EXPECT_TRUE(app().shownMessages().empty());
+    }
+    // The engine's own text reached the function unchanged.
+    EXPECT_EQ(count(QStringLiteral("tarvo.mensagem_erro")), 12);
+}
+
+TEST_F(ErroTest, ASilentAbortShowsNothing) {
+    app().guard([] { platform::abortSilently(); });
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(app().shownMessages().empty());
+    EXPECT_TRUE(F_Erro->sMensagemTecnica.isEmpty());
+}
+
+TEST_F(ErroTest, AFailingMessageFunctionShowsTheRawTextInTheDialog) {
+    host.native(QStringLiteral("DROP TABLE TARVO__MENSAGEM_ERRO"));
+    raise(dbaccess::DatabaseError(QStringLiteral("ORA-00001: unique constraint (TARVO.PK_X) violated")));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].form, "F_Erro");
+    EXPECT_EQ(shown[0].memo, "ORA-00001: unique constraint (TARVO.PK_X) violated");
+    EXPECT_EQ(F_Erro->sMensagemTecnica, "ORA-00001: unique constraint (TARVO.PK_X) violated");
+    EXPECT_TRUE(app().shownMessages().empty());
+}
+
+TEST_F(ErroTest, CopyingPutsTheShownAndTheTechnicalMessageOnTheClipboardAndEnterCloses) {
+    QGuiApplication::clipboard()->clear();
+    bool visibleAfterCopy = false;
+    int result = -1;
+    onShow = [&](QWidget& window) {
+        auto& dialog = static_cast<TF_Erro&>(window);
+        dialog.Copiarinformaestcnicas1->trigger();
+        visibleAfterCopy = dialog.isVisible();
+        QTest::keyClick(dialog.Memo1, Qt::Key_Return);
+        result = dialog.isVisible() ? -1 : dialog.result();
+    };
+    raise(dbaccess::DatabaseError(QStringLiteral("Update failed")));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].memo, changedMeanwhile);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("****** Mensagem Exibida ******\n"
+                             "O registro foi alterado ou excluído por outro usuário.\n"
+                             "Atualize a consulta e tente novamente.\n"
+                             "\n"
+                             "\n"
+                             "****** Mensagem Técnica ******\n"
+                             "Update failed\n"));
+    EXPECT_TRUE(visibleAfterCopy);
+    EXPECT_EQ(result, int(QDialog::Accepted));
+}
+
+TEST_F(ErroTest, TheDialogKeepsItsLayout) {
+    const TF_Erro& dialog = *F_Erro;
+    EXPECT_EQ(dialog.windowTitle(), "Mensagem");
+    EXPECT_EQ(dialog.size(), QSize(479, 208));
+    EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(dialog.Memo1->geometry(), QRect(159, 71, 305, 90));
+    EXPECT_TRUE(dialog.Memo1->isReadOnly());
+    EXPECT_EQ(dialog.SpeedButton1->text(), "&OK");
+    EXPECT_EQ(dialog.SpeedButton1->geometry(), QRect(270, 169, 100, 25));
+    EXPECT_EQ(dialog.Image2->geometry(), QRect(164, 14, 53, 57));
+    EXPECT_EQ(dialog.Copiarinformaestcnicas1->text(), "Copiar informações técnicas");
+    EXPECT_EQ(dialog.Fechar1->text(), "Fechar");
+    EXPECT_EQ(platform::ContextMenu::attachedTo(dialog.Memo1), dialog.PopupMenu1);
+}
+
+TEST_F(ErroTest, TheAccountingMarkerListsTheRecordedRowsInsteadAndClearsThem) {
+    logAccountingErrors(QStringLiteral("TARVO"), 3);
+    logAccountingErrors(QStringLiteral("OUTRO"), 2); // another workstation's
+    raise(dbaccess::DatabaseError(QStringLiteral("ORA-20100: CTB_ONLINE: lançamento com inconsistências")));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].form, "F_ProcessarContabilizacaoInconsistencia");
+    EXPECT_EQ(shown[0].gridRows, 3);
+    EXPECT_EQ(shown[0].footer, "Total:3");
+    EXPECT_TRUE(app().shownMessages().empty());
+    EXPECT_TRUE(F_Erro->sMensagemTecnica.isEmpty());
+    EXPECT_TRUE(F_ProcessarContabilizacaoInconsistencia.isNull());
+    EXPECT_EQ(count(QStringLiteral("tarvo_fis.inconsistencia_contabilizacao")), 0);
+    EXPECT_EQ(
+        host.scalar(QStringLiteral("select count(*) from tarvo_fis.erro_contabilizacao where usuario = user"))
+            .toInt(),
+        0);
+    EXPECT_EQ(count(QStringLiteral("tarvo_fis.erro_contabilizacao")), 2);
+}
+
+TEST_F(ErroTest, AnAccountingErrorThatRecordsNothingShowsNothing) {
+    logAccountingErrors(QStringLiteral("OUTRO"), 2);
+    raise(dbaccess::DatabaseError(QStringLiteral("CTB_ONLINE")));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(app().shownMessages().empty());
+    EXPECT_TRUE(F_ProcessarContabilizacaoInconsistencia.isNull());
+    EXPECT_EQ(count(QStringLiteral("tarvo_fis.inconsistencia_contabilizacao")), 0);
+    EXPECT_EQ(count(QStringLiteral("tarvo_fis.erro_contabilizacao")), 2);
+}
+
+TEST_F(ErroTest, AFailureWhileTheListIsUpStillClearsTheRowsAndReachesTheUser) {
+    logAccountingErrors(QStringLiteral("TARVO"), 2);
+    onShow = [](QWidget&) { throw std::runtime_error("Impressora indisponível"); };
+    raise(dbaccess::DatabaseError(QStringLiteral("ORA-20100: CTB_ONLINE")));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(count(QStringLiteral("tarvo_fis.inconsistencia_contabilizacao")), 0);
+    EXPECT_EQ(count(QStringLiteral("tarvo_fis.erro_contabilizacao")), 0);
+    EXPECT_TRUE(F_ProcessarContabilizacaoInconsistencia.isNull());
+    ASSERT_EQ(app().shownMessages().size(), 1u);
+    EXPECT_EQ(app().shownMessages()[0].text, "Impressora indisponível");
+}
+
+TEST_F(ErroTest, AFailingRecordingLeavesBeforeAnyScreenExists) {
+    host.native(QStringLiteral("DROP TABLE TARVO_FIS__ERRO_CONTABILIZACAO"));
+    raise(dbaccess::DatabaseError(QStringLiteral("CTB_ONLINE")));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(F_ProcessarContabilizacaoInconsistencia.isNull());
+    // The failure itself reaches the plain box.
+    ASSERT_EQ(app().shownMessages().size(), 1u);
+    EXPECT_NE(
+        app().shownMessages()[0].text.indexOf(QStringLiteral("ERRO_CONTABILIZACAO"), 0, Qt::CaseInsensitive),
+        -1);
+}
+
+} // namespace

@@ -1,0 +1,281 @@
+// The grid table view driven as a user does, over a real database in memory: check-box
+// columns that write at once, footer summaries, per-cell colours, proportional widths.
+#include "platform/grid/GridTableView.h"
+
+#include "platform/db/FormatSettings.h"
+#include "platform/db/UpdateSql.h"
+#include "platform/ui/Application.h"
+#include "support/MemoryDatabase.h"
+#include "support/ModuleGuiEnvironment.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using platform::GridColumn;
+using platform::GridTableView;
+using platform::SummaryKind;
+
+namespace {
+
+// Pre-labels of a lot: weight, sample mark ("S", "N" or null), automatic flag, state.
+class GridTableViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedLocale = dbaccess::formatSettings().locale;
+        dbaccess::formatSettings().locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
+        platform::Application::instance().setExceptionHandler(
+            [this](const std::exception& e) { errors << QString::fromUtf8(e.what()); });
+        m.exec(QStringLiteral("create table PRE (ID number primary key, PESO number, AMOSTRA varchar2(1), "
+                              "AUTO number, SITUACAO varchar2(1))"));
+        m.exec(QStringLiteral("insert into PRE values (1, 1500.25, 'S', 1, 'A')"));
+        m.exec(QStringLiteral("insert into PRE values (2, 20.5, 'N', 0, 'F')"));
+        m.exec(QStringLiteral("insert into PRE values (3, 3.125, null, null, 'I')"));
+        update.modifySql = {
+            QStringLiteral("update PRE set PESO = :PESO, AMOSTRA = :AMOSTRA where ID = :OLD_ID")};
+        update.deleteSql = {QStringLiteral("delete from PRE where ID = :OLD_ID")};
+        update.insertSql = {
+            QStringLiteral("insert into PRE (ID, PESO, AMOSTRA) values (:ID, :PESO, :AMOSTRA)")};
+        q = m.query(QStringLiteral("select ID, PESO, AMOSTRA, AUTO, SITUACAO from PRE order by ID"));
+        q->setUpdateObject(&update);
+        source.setDataSet(q.get());
+        q->open();
+
+        view.resize(500, 300);
+        view.setDataSource(&source);
+        view.addColumn(column(QStringLiteral("colId"), QStringLiteral("ID"), QStringLiteral("Código"), 100));
+        view.addColumn(
+            column(QStringLiteral("colPeso"), QStringLiteral("PESO"), QStringLiteral("Peso"), 200));
+        GridColumn amostra =
+            column(QStringLiteral("colAmostra"), QStringLiteral("AMOSTRA"), QStringLiteral("Amostra"), 100);
+        amostra.checkBox = true;
+        amostra.validate = [this](GridTableView&, int, const dbaccess::Variant& v) {
+            validated << v.toText();
+            if (refuse) refuse();
+        };
+        view.addColumn(amostra);
+        GridColumn situacao =
+            column(QStringLiteral("colSituacao"), QStringLiteral("SITUACAO"), QString(), 50);
+        situacao.visible = false;
+        view.addColumn(situacao);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+
+    void TearDown() override {
+        platform::Application::instance().setExceptionHandler(nullptr);
+        dbaccess::formatSettings().locale = savedLocale;
+    }
+
+    static GridColumn column(const QString& name, const QString& field, const QString& caption, int width) {
+        GridColumn c;
+        c.name = name;
+        c.fieldName = field;
+        c.caption = caption;
+        c.width = width;
+        return c;
+    }
+
+    QString stored(int id) {
+        return m.scalar(QStringLiteral("select nvl(AMOSTRA, '-') from PRE where ID = %1").arg(id)).toText();
+    }
+
+    void clickCell(int row, int col) {
+        const QRect r = view.table()->visualRect(view.queryModel()->index(row, col));
+        QTest::mouseClick(view.table()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    dbtest::MemoryDatabase m;
+    dbaccess::UpdateSql update;
+    std::unique_ptr<dbaccess::Query> q;
+    dbaccess::DataSource source;
+    GridTableView view;
+    QStringList validated;
+    QStringList errors;
+    std::function<void()> refuse;
+    QLocale savedLocale;
+};
+
+constexpr int amostraColumn = 2;
+
+TEST_F(GridTableViewTest, ClickOnCheckBoxCellWritesTheStoredValueAtOnce) {
+    clickCell(1, amostraColumn);
+    EXPECT_EQ(q->recNo(), 2);
+    EXPECT_EQ(q->state(), dbaccess::Query::State::Browse);
+    EXPECT_EQ(stored(2), QStringLiteral("S"));
+    EXPECT_EQ(validated, QStringList{QStringLiteral("S")});
+
+    clickCell(0, amostraColumn);
+    EXPECT_EQ(stored(1), QStringLiteral("N"));
+    EXPECT_EQ(view.queryModel()->index(0, amostraColumn).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+}
+
+TEST_F(GridTableViewTest, NullValueShowsUncheckedAndIsCheckedByAClick) {
+    EXPECT_EQ(view.queryModel()->index(2, amostraColumn).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    clickCell(2, amostraColumn);
+    EXPECT_EQ(stored(3), QStringLiteral("S"));
+}
+
+TEST_F(GridTableViewTest, RefusedValidationRestoresTheValueAndWritesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> refusal;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"silent abort", [] { platform::abortSilently(); }, false},
+        {"error", [] { throw std::runtime_error("Amostra bloqueada"); }, true},
+        {"validator cancels the edit", [this] { q->cancel(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        refuse = c.refusal;
+        clickCell(0, amostraColumn);
+        EXPECT_EQ(q->state(), dbaccess::Query::State::Browse);
+        EXPECT_EQ(q->fieldByName(QStringLiteral("AMOSTRA")).asString(), QStringLiteral("S"));
+        EXPECT_EQ(stored(1), QStringLiteral("S"));
+        EXPECT_EQ(errors.size(), c.reported ? 1 : 0);
+    }
+}
+
+TEST_F(GridTableViewTest, ReadOnlyColumnIgnoresClicks) {
+    GridColumn c = view.column(amostraColumn);
+    c.readOnly = true;
+    view.setColumn(amostraColumn, c);
+    clickCell(1, amostraColumn);
+    EXPECT_TRUE(validated.isEmpty());
+    EXPECT_EQ(stored(2), QStringLiteral("N"));
+    EXPECT_EQ(q->state(), dbaccess::Query::State::Browse);
+}
+
+TEST_F(GridTableViewTest, FooterSumsAndCountsFollowTheData) {
+    view.setFooterVisible(true);
+    view.addFooterSummary(1, SummaryKind::Sum, QStringLiteral("##,###,##0.000"));
+    view.addFooterSummary(0, SummaryKind::Count, QStringLiteral("Total:,0"));
+    EXPECT_EQ(view.footerText(1), QStringLiteral("1.523,875"));
+    EXPECT_EQ(view.footerText(0), QStringLiteral("Total:3"));
+
+    q->moveTo(2);
+    q->edit();
+    q->fieldByName(QStringLiteral("PESO")).setValue(1000.5);
+    q->post();
+    EXPECT_EQ(view.footerText(1), QStringLiteral("2.503,875"));
+
+    q->remove();
+    EXPECT_EQ(view.footerText(1), QStringLiteral("1.503,375"));
+    EXPECT_EQ(view.footerText(0), QStringLiteral("Total:2"));
+    EXPECT_EQ(view.footerView()->model()->index(0, 1).data().toString(), QStringLiteral("1.503,375"));
+}
+
+TEST_F(GridTableViewTest, FooterStaysAlignedWithColumnsOnResizeAndScroll) {
+    view.setFooterVisible(true);
+    view.addFooterSummary(1, SummaryKind::Sum, QStringLiteral("#,0.00"));
+    view.table()->setColumnWidth(1, 400);
+    EXPECT_EQ(view.footerView()->columnWidth(1), 400);
+    QApplication::processEvents();
+    QScrollBar* bar = view.table()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    const int x = view.table()->columnViewportPosition(1);
+    EXPECT_EQ(view.footerView()->columnViewportPosition(1), x);
+}
+
+TEST_F(GridTableViewTest, WidthsAreProportionsOfTheGridWidth) {
+    view.setColumnAutoWidth(true);
+    for (int width : {500, 800, 320}) {
+        SCOPED_TRACE(width);
+        view.resize(width, 300);
+        QApplication::processEvents();
+        const int available = view.table()->viewport()->width();
+        const int a = view.table()->columnWidth(0), b = view.table()->columnWidth(1),
+                  c = view.table()->columnWidth(2);
+        EXPECT_EQ(a + b + c, available);
+        EXPECT_NEAR(double(b) / a, 2.0, 0.05);
+        EXPECT_NEAR(double(c) / a, 1.0, 0.05);
+        EXPECT_TRUE(view.table()->isColumnHidden(3));
+    }
+}
+
+TEST_F(GridTableViewTest, CustomDrawColoursCellsFromAHiddenColumn) {
+    const QColor blue(0, 0, 255), red(255, 0, 0), yellow(255, 255, 0);
+    view.setCustomDraw([&](GridTableView& v, platform::CustomDrawCell& cell) {
+        if (cell.selected) return;
+        const QString state = v.displayText(cell.row, v.columnByName(QStringLiteral("colSituacao")));
+        cell.textColor = state == QLatin1String("A") ? blue : state == QLatin1String("F") ? Qt::black : red;
+        if (state == QLatin1String("I")) cell.background = yellow;
+    });
+    q->moveTo(2); // the current row is drawn with the selection colours
+    EXPECT_EQ(view.cellStyle(0, 1).textColor, blue);
+    EXPECT_EQ(view.cellStyle(1, 1).textColor, QColor(Qt::white));
+    EXPECT_EQ(view.cellStyle(1, 1).background, view.gridStyle().selection);
+    EXPECT_EQ(view.cellStyle(2, 0).textColor, red);
+
+    const QImage image = view.table()->viewport()->grab().toImage();
+    const QRect cell = view.table()->visualRect(view.queryModel()->index(2, 0));
+    EXPECT_EQ(QColor(image.pixel(cell.left() + 2, cell.top() + 2)), yellow);
+    const QRect selected = view.table()->visualRect(view.queryModel()->index(1, 0));
+    EXPECT_EQ(QColor(image.pixel(selected.left() + 2, selected.top() + 2)), view.gridStyle().selection);
+}
+
+TEST_F(GridTableViewTest, OddAndEvenRowsTakeTheStyleColours) {
+    platform::GridStyle style;
+    style.evenRow = platform::colorFromBgr(15593713);
+    view.setGridStyle(style);
+    EXPECT_EQ(style.evenRow, QColor(0xF1, 0xF0, 0xED));
+    q->moveTo(3);
+    EXPECT_EQ(view.cellStyle(0, 0).background, QColor(Qt::white));
+    EXPECT_EQ(view.cellStyle(1, 0).background, style.evenRow);
+}
+
+TEST_F(GridTableViewTest, HeaderClickDoubleClickFocusedColumnAndSortIndicator) {
+    QSignalSpy headerClicks(&view, &GridTableView::columnHeaderClick);
+    QSignalSpy doubleClicks(&view, &GridTableView::dblClick);
+    QHeaderView* header = view.table()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+    ASSERT_EQ(headerClicks.size(), 1);
+    EXPECT_EQ(headerClicks.at(0).at(0).toInt(), 1);
+
+    const QRect r = view.table()->visualRect(view.queryModel()->index(2, 1));
+    QTest::mouseDClick(view.table()->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(doubleClicks.size(), 1);
+    EXPECT_EQ(q->recNo(), 3);
+    EXPECT_EQ(view.focusedColumn(), 1);
+
+    view.setSortOrder(1, platform::GridSortOrder::Descending);
+    EXPECT_EQ(view.column(1).sortOrder, platform::GridSortOrder::Descending);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(header->sortIndicatorSection(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GridTableViewTest, TypingGoesOnlyIntoEditableColumns) {
+    GridColumn id = view.column(0);
+    id.readOnly = true;
+    view.setColumn(0, id);
+    platform::QueryModel& model = *view.queryModel();
+    EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.flags(model.index(0, amostraColumn)) & Qt::ItemIsEditable); // clicks, not typing
+    view.setEditable(false);
+    EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+    clickCell(1, amostraColumn);
+    EXPECT_EQ(stored(2), QStringLiteral("N"));
+}
+
+TEST_F(GridTableViewTest, InnerTableTakesTheGridsAccessibleName) {
+    view.setObjectName(QStringLiteral("grdPreEtiquetaDBTableView1"));
+    EXPECT_EQ(view.table()->accessibleName(), QStringLiteral("grdPreEtiquetaDBTableView1"));
+}
+
+} // namespace
