@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include "support/BrazilianSettings.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -20,8 +22,6 @@ namespace {
 class NumEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedLocale = dbaccess::formatSettings().locale;
-        dbaccess::formatSettings().locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
         edit = new TNumEdit(window.get(), QStringLiteral("NumEdit1"));
@@ -36,7 +36,6 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        dbaccess::formatSettings().locale = savedLocale;
         platform::Application::shutdown();
     }
 
@@ -80,7 +79,7 @@ protected:
         edit->setText(text);
     }
 
-    QLocale savedLocale;
+    testsupport::BrazilianSettings brazilian;
     std::unique_ptr<QWidget> window;
     TNumEdit* edit = nullptr;
     QLineEdit* other = nullptr;

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include "support/BrazilianSettings.h"
+
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -32,8 +34,6 @@ using Zoom = ReportViewer::ZoomMode;
 class PreviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedLocale = dbaccess::formatSettings().locale;
-        dbaccess::formatSettings().locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
         query = reporttest::sampleQuery(db, reporttest::rowsOfGroup(0, 100));
         reporttest::buildSampleReport(report, query.get());
         preview = platform::Application::instance().createForm<TF_Preview>();
@@ -42,7 +42,6 @@ protected:
         platform::Application::instance().setModalScript(nullptr);
         platform::Application::instance().stopScriptingMessages();
         platform::Application::shutdown();
-        dbaccess::formatSettings().locale = savedLocale;
     }
 
     // Runs Execute; actions run while the window is open. A print dialog opened meanwhile
@@ -100,7 +99,7 @@ protected:
         return std::max(0, p.ppViewer1->verticalRange() - p.ppViewer1->clientHeight());
     }
 
-    QLocale savedLocale;
+    testsupport::BrazilianSettings brazilian;
     dbtest::MemoryDatabase db;
     std::unique_ptr<dbaccess::Query> query;
     report::Report report;

@@ -15,6 +15,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include "support/BrazilianSettings.h"
+
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -28,8 +30,6 @@ namespace {
 class GridTableViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedLocale = dbaccess::formatSettings().locale;
-        dbaccess::formatSettings().locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
         platform::Application::instance().setExceptionHandler(
             [this](const std::exception& e) { errors << QString::fromUtf8(e.what()); });
         m.exec(QStringLiteral("create table PRE (ID number primary key, PESO number, AMOSTRA varchar2(1), "
@@ -70,7 +70,6 @@ protected:
 
     void TearDown() override {
         platform::Application::instance().setExceptionHandler(nullptr);
-        dbaccess::formatSettings().locale = savedLocale;
     }
 
     static GridColumn column(const QString& name, const QString& field, const QString& caption, int width) {
@@ -99,7 +98,7 @@ protected:
     QStringList validated;
     QStringList errors;
     std::function<void()> refuse;
-    QLocale savedLocale;
+    testsupport::BrazilianSettings brazilian;
 };
 
 constexpr int amostraColumn = 2;

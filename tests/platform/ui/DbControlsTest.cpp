@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "support/BrazilianSettings.h"
+
 #include <gtest/gtest.h>
 
 using dbaccess::Query;
@@ -25,8 +27,6 @@ namespace {
 class DbControlsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedLocale = dbaccess::formatSettings().locale;
-        dbaccess::formatSettings().locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
         platform::Application::instance().setExceptionHandler(
             [this](const std::exception& e) { errors << QString::fromUtf8(e.what()); });
         m.exec(QStringLiteral("create table EMPRESA (CODIGO number, NOME varchar2(20))"));
@@ -49,7 +49,6 @@ protected:
 
     void TearDown() override {
         platform::Application::instance().setExceptionHandler(nullptr);
-        dbaccess::formatSettings().locale = savedLocale;
     }
 
     template <class T> T* add(const QString& field) {
@@ -69,7 +68,7 @@ protected:
     QWidget window;
     QStringList errors;
     int companyScrolls = 0;
-    QLocale savedLocale;
+    testsupport::BrazilianSettings brazilian;
 };
 
 TEST_F(DbControlsTest, TypingIntoAnEditEditsTheField) {
