@@ -32,16 +32,9 @@ namespace {
 // band width from A4 portrait to A4 landscape.
 constexpr double kLandscapeShift = 328;
 
-QFont arial(int points, bool bold = false) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(points);
-    font.setBold(bold);
-    return font;
-}
-
 Element labelAt(const QString& name, const QString& text, const QRectF& geometry, int points) {
     Element e = Element::label(name, text, geometry);
-    e.font = arial(points);
+    e.font = report::arialFont(points);
     e.autoSize = true;
     return e;
 }
@@ -57,7 +50,7 @@ TF_Relatorio_Default5::TF_Relatorio_Default5()
     QuickRep.page.paperMm = QSizeF(210.0, 297.0);
     QuickRep.page.orientation = report::Orientation::Portrait;
     QuickRep.page.marginsMm = QMarginsF(10.0, 10.0, 10.0, 10.0);
-    QuickRep.font = arial(10);
+    QuickRep.font = report::arialFont(10);
     QuickRep.printWhenEmpty = true;
     QuickRep.pageHeaderOnFirstPage = true;
     QuickRep.pageFooterOnLastPage = true;
@@ -84,14 +77,14 @@ TF_Relatorio_Default5::TF_Relatorio_Default5()
         &QRBand4.add(labelAt(QStringLiteral("QRLabel5"), QStringLiteral("Emissão:"), {388, 8, 55, 17}, 10));
     Element issued = Element::systemVariable(QStringLiteral("QRSysData1"), SystemVariable::PrintDateTime,
                                              {446, 8, 120, 17});
-    issued.font = arial(10);
+    issued.font = report::arialFont(10);
     issued.autoSize = true;
     QRSysData1 = &QRBand4.add(issued);
     QRLabel6 =
         &QRBand4.add(labelAt(QStringLiteral("QRLabel6"), QStringLiteral("Página:"), {624, 8, 46, 17}, 10));
     Element page =
         Element::systemVariable(QStringLiteral("QRSysData2"), SystemVariable::PageNumber, {672, 8, 46, 17});
-    page.font = arial(10);
+    page.font = report::arialFont(10);
     page.alignment = Qt::AlignRight;
     page.alignToBandRight = true;
     QRSysData2 = &QRBand4.add(page);
@@ -219,7 +212,7 @@ void TF_Listagem5::addColumn(const ColumnSource& column,
     Element title = Element::label(QStringLiteral("QRLabel%1").arg(100 + index), column.caption,
                                    {0, 0, double(column.width), 17});
     title.autoSize = false;
-    title.font = arial(10, true);
+    title.font = report::arialFont(10, true);
     title.alignment = alignment;
     title.background = QColor(); // transparent: the band's silver shows through
     Element& label = ColumnHeaderBand1.addElement(title);

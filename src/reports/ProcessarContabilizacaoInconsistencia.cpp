@@ -26,14 +26,6 @@ using report::Element;
 // The product named in the printout's footer.
 const QString productCaption = QStringLiteral("Tarvo Gestão Industrial");
 
-QFont arial(double points, bool bold = false, bool italic = false) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    font.setItalic(italic);
-    return font;
-}
-
 Element withFont(Element element, const QFont& font, Qt::Alignment alignment = Qt::AlignLeft) {
     element.font = font;
     element.alignment = alignment;
@@ -155,14 +147,14 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport() {
     r.page.paperMm = QSizeF(210.0, 297.0);
     r.page.orientation = report::Orientation::Portrait;
     r.page.marginsMm = QMarginsF(6.35, 6.35, 6.35, 19.05);
-    r.font = arial(8);
+    r.font = report::arialFont(8);
     r.dataSet = &Q_Inconsistencia;
     r.beforePrint = [this](report::Report&) { RelatorioBeforePrint(); };
 
-    const QFont title = arial(14, true);
-    const QFont caption = arial(9, false, true);
-    const QFont small = arial(8);
-    const QFont footerFont = arial(9);
+    const QFont title = report::arialFont(14, true);
+    const QFont caption = report::arialFont(9, false, true);
+    const QFont small = report::arialFont(8);
+    const QFont footerFont = report::arialFont(9);
 
     report::Band& header = r.band(BandKind::PageHeader);
     header.name = QStringLiteral("ppHeaderBand1");

@@ -107,7 +107,15 @@ Element* Band::find(const QString& elementName) const {
     return nullptr;
 }
 
-Report::Report() : font(QStringLiteral("Arial"), 10) {}
+QFont arialFont(double points, bool bold, bool italic) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+Report::Report() : font(arialFont(10)) {}
 
 Report::~Report() = default;
 

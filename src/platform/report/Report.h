@@ -23,6 +23,9 @@ class Query;
 
 namespace report {
 
+// The reports' typeface (Arial, resolved by fontconfig to a metric-compatible font).
+QFont arialFont(double points, bool bold = false, bool italic = false);
+
 enum class Units { Millimetres, Pixels, Inches };
 enum class Orientation { Portrait, Landscape };
 enum class BandKind { PageHeader, ColumnHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
