@@ -15,7 +15,7 @@ void installSchema(dbaccess::sqlite::SqliteConnection& conn) {
 }
 
 void loadDemoData(dbaccess::sqlite::SqliteConnection& conn, const DemoOptions& options) {
-    detail::loadDemoRows(conn.db(), options);
+    loadDemoData(conn.db(), options);
     conn.refreshCatalog();
 }
 

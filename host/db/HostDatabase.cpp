@@ -12,6 +12,7 @@ namespace hostdb {
 void installSchema(sqlite3* db) {
     raw::Transaction transaction(db);
     detail::createTables(db);
+    detail::createOnlineAccounting(db);
     detail::installRoutines(db);
     detail::installErrorMessages(db);
     detail::installRole(db);
@@ -22,6 +23,7 @@ void installSchema(sqlite3* db) {
 
 void loadDemoData(sqlite3* db, const DemoOptions& options) {
     detail::loadDemoRows(db, options);
+    detail::loadDemoAccountingSettings(db);
 }
 
 namespace {

@@ -16,6 +16,10 @@ QStringList secondaryIndexes();
 void createSecondaryIndexes(sqlite3* db);
 void dropSecondaryIndexes(sqlite3* db);
 void installSessionObjects(sqlite3* db);
+// The on-line accounting of samples: its settings per company and the rule that fails
+// with "CTB_ONLINE" for a company without a sample account.
+void createOnlineAccounting(sqlite3* db);
+void loadDemoAccountingSettings(sqlite3* db);
 void installRoutines(sqlite3* db);
 void installErrorMessages(sqlite3* db);
 // Stores the salted hash of the role password taken from the environment, or of a
