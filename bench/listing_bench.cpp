@@ -3,8 +3,8 @@
 // the difference; the rows themselves are held by the open query in both).
 #include "data/DataModuleLibrary.h"
 #include "host/db/HostDatabase.h"
-#include "platform/db/Database.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/sqlite/SqliteConnection.h"
@@ -45,11 +45,12 @@ void BM_Listing100kRowsToPdf(benchmark::State& state) {
     module.SetEmpresa(1);
 
     dbaccess::Query query(QStringLiteral("Data_Base"));
-    query.setSqlText(QStringLiteral("select id_pre_etiqueta, id_lote_separacao, data_criacao, usuario_criacao, "
-                                    "peso_liquido, pecas, amostra from tarvo_pcp.pre_etiqueta "
-                                    "where id_pre_etiqueta in (select id_pre_etiqueta from "
-                                    "tarvo_pcp.pre_etiqueta order by id_pre_etiqueta limit 100000) "
-                                    "order by id_pre_etiqueta"));
+    query.setSqlText(
+        QStringLiteral("select id_pre_etiqueta, id_lote_separacao, data_criacao, usuario_criacao, "
+                       "peso_liquido, pecas, amostra from tarvo_pcp.pre_etiqueta "
+                       "where id_pre_etiqueta in (select id_pre_etiqueta from "
+                       "tarvo_pcp.pre_etiqueta order by id_pre_etiqueta limit 100000) "
+                       "order by id_pre_etiqueta"));
     query.open();
     query.fieldByName(QStringLiteral("PESO_LIQUIDO")).displayFormat = QStringLiteral("#,0.000");
     dbaccess::DataSource source;

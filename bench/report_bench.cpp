@@ -3,9 +3,9 @@
 // the same places with QPainter straight onto a QPdfWriter. Also the memory the laid-out
 // document takes per page, which must stay flat as the report grows (display lists, no
 // page kept as an image).
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
-#include "platform/db/Database.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportLayout.h"
@@ -75,7 +75,8 @@ void build(Report& r, dbaccess::Query* rows) {
     r.groupField = QStringLiteral("GRUPO");
     Band& header = r.band(BandKind::PageHeader);
     header.height = 20;
-    header.add(Element::label(QStringLiteral("titulo"), QStringLiteral("Relatório de Amostras"), {0, 5, 120, 8}));
+    header.add(
+        Element::label(QStringLiteral("titulo"), QStringLiteral("Relatório de Amostras"), {0, 5, 120, 8}));
     Element rule = Element::line(QStringLiteral("regua"), {0, 19, 0, 0});
     rule.fullWidth = true;
     header.add(rule);
@@ -84,7 +85,8 @@ void build(Report& r, dbaccess::Query* rows) {
     const char* titles[] = {"Ordem", "Etiqueta", "Peças", "Peso"};
     const char* fields[] = {"ORDEM", "ETIQUETA", "PECAS", "PESO"};
     for (int i = 0; i < 4; ++i) {
-        columns.add(Element::label(QStringLiteral("t%1").arg(i), QString::fromUtf8(titles[i]), {i * 40.0, 0, 38, 5}));
+        columns.add(
+            Element::label(QStringLiteral("t%1").arg(i), QString::fromUtf8(titles[i]), {i * 40.0, 0, 38, 5}));
         Element value = Element::dataText(QStringLiteral("d%1").arg(i), QString::fromUtf8(fields[i]),
                                           {i * 40.0, 0, 38, 5});
         if (i >= 2) {
@@ -101,7 +103,8 @@ void build(Report& r, dbaccess::Query* rows) {
         Band& sums = r.band(kind);
         sums.height = 6;
         for (int i = 2; i < 4; ++i) {
-            Element sum = Element::sum(QStringLiteral("s%1").arg(i), QString::fromUtf8(fields[i]), {i * 40.0, 0, 38, 6});
+            Element sum = Element::sum(QStringLiteral("s%1").arg(i), QString::fromUtf8(fields[i]),
+                                       {i * 40.0, 0, 38, 6});
             sum.alignment = Qt::AlignRight;
             sum.displayFormat = QStringLiteral("#,0.000;(#,0.000)");
             sums.add(sum);
@@ -132,7 +135,8 @@ Flat flatten(const Document& document) {
         auto& items = flat.pages.emplace_back();
         for (const DrawItem& item : page.items)
             if (item.kind == DrawItem::Kind::Text || item.kind == DrawItem::Kind::Line)
-                items.push_back({item.kind == DrawItem::Kind::Line, item.rect, item.text, item.font, item.flags});
+                items.push_back(
+                    {item.kind == DrawItem::Kind::Line, item.rect, item.text, item.font, item.flags});
     }
     return flat;
 }
@@ -149,8 +153,8 @@ void BM_EngineReportToPdf(benchmark::State& state) {
         pages = document.pages.size();
     }
     state.counters["pages"] = double(pages);
-    state.counters["pages_per_s"] = benchmark::Counter(double(pages) * double(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
+    state.counters["pages_per_s"] =
+        benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_BareQPainterLoopToPdf(benchmark::State& state) {
@@ -169,7 +173,8 @@ void BM_BareQPainterLoopToPdf(benchmark::State& state) {
         for (std::size_t p = 0; p < flat.pages.size(); ++p) {
             if (p > 0) writer.newPage();
             for (const auto& item : flat.pages[p]) {
-                const QRectF d(item.rect.x() * s, item.rect.y() * s, item.rect.width() * s, item.rect.height() * s);
+                const QRectF d(item.rect.x() * s, item.rect.y() * s, item.rect.width() * s,
+                               item.rect.height() * s);
                 if (item.line) {
                     painter.setPen(QPen(Qt::black, 0.26 * s));
                     painter.drawLine(d.topLeft(), d.bottomRight());

@@ -104,8 +104,7 @@ DisplayFormat::Section DisplayFormat::parse(const QString& text) {
     return s;
 }
 
-QString DisplayFormat::render(const Section& s, double magnitude, const QLocale& locale) {
-    QString digits = fixedDigits(magnitude, s.maxDecimals);
+QString DisplayFormat::render(const Section& s, QString digits, const QLocale& locale) {
     const qsizetype point = digits.indexOf(QLatin1Char('.'));
     QString intPart = point < 0 ? digits : digits.left(point);
     QString frac = point < 0 ? QString() : digits.mid(point + 1);
@@ -137,9 +136,14 @@ QString DisplayFormat::format(double value, const QLocale& locale) const {
     const bool negative = value < 0;
     const Section& chosen = negative && !sections_[1].empty ? sections_[1] : positive;
     // The zero section applies to values that show as zero in the section they would use.
-    const double rounded = fixedDigits(std::fabs(value), chosen.maxDecimals).toDouble();
-    if (rounded == 0) return render(sections_[2].empty ? positive : sections_[2], 0.0, locale);
-    const QString text = render(chosen, std::fabs(value), locale);
+    QString digits = fixedDigits(std::fabs(value), chosen.maxDecimals);
+    const bool zero = std::all_of(digits.cbegin(), digits.cend(),
+                                  [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('.'); });
+    if (zero) {
+        const Section& z = sections_[2].empty ? positive : sections_[2];
+        return render(z, fixedDigits(0.0, z.maxDecimals), locale);
+    }
+    const QString text = render(chosen, std::move(digits), locale);
     return negative && sections_[1].empty ? locale.negativeSign() + text : text;
 }
 

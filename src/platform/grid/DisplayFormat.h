@@ -28,7 +28,8 @@ private:
         bool grouping = false;
     };
     static Section parse(const QString& text);
-    static QString render(const Section& s, double magnitude, const QLocale& locale);
+    // Renders the digits of a magnitude already rounded to the section's decimals ('.' as point).
+    static QString render(const Section& s, QString digits, const QLocale& locale);
 
     Section sections_[3];
 };

@@ -1,5 +1,7 @@
 #include "ReportLayout.h"
 
+#include <array>
+
 #include "platform/db/Field.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
@@ -117,6 +119,8 @@ private:
             if (fonts[i] == font) return int(i);
         fonts.push_back(font);
         metrics_.emplace_back(font, &measuringDevice_);
+        charWidths_.emplace_back();
+        charWidths_.back().fill(-1);
         return int(fonts.size() - 1);
     }
 
@@ -125,9 +129,24 @@ private:
     }
     double lineHeight(int font) const { return metrics_[font].lineSpacing() * kPxToMm; }
 
+    // A cheap test that a short Latin text fits, without shaping it: the count of its
+    // characters times the widest of them bounds its width (with a margin for kerning).
+    bool surelyFits(int font, const QString& text, double widthMm) {
+        if (text.size() > 64) return false;
+        auto& widths = charWidths_[std::size_t(font)];
+        double widest = 0;
+        for (const QChar c : text) {
+            if (c.unicode() >= widths.size()) return false;
+            double& w = widths[c.unicode()];
+            if (w < 0) w = metrics_[std::size_t(font)].horizontalAdvance(c);
+            widest = std::max(widest, w);
+        }
+        return double(text.size()) * widest * 1.05 * kPxToMm <= widthMm;
+    }
+
     // One line cut to the width (cached).
     QString fitLine(int font, const QString& text, double widthMm) {
-        if (text.isEmpty()) return text;
+        if (text.isEmpty() || surelyFits(font, text, widthMm)) return text;
         const QString key = QString::number(font) + QLatin1Char('|') +
                             QString::number(qRound(widthMm * 100)) + QLatin1String("|1|") + text;
         if (const auto it = lineCache_.constFind(key); it != lineCache_.constEnd()) return it.value();
@@ -520,6 +539,8 @@ private:
     QDateTime printTime_;
     QImage measuringDevice_;
     std::vector<QFontMetricsF> metrics_;
+    std::vector<std::array<double, 0x300>>
+        charWidths_; // per font: advance of each Latin character, -1 unknown
     // Shared by every page; grows while pages are laid out.
     std::shared_ptr<std::vector<QFont>> fontTable_ = std::make_shared<std::vector<QFont>>();
     std::unordered_map<const Element*, int> fontOf_;

@@ -33,8 +33,9 @@ protected:
                   {{"a", value}, {"p", preLabel}});
     }
     QString sample() {
-        return host.scalar(QStringLiteral("select amostra from tarvo_pcp.pre_etiqueta where id_pre_etiqueta = :p"),
-                           {{"p", preLabel}})
+        return host
+            .scalar(QStringLiteral("select amostra from tarvo_pcp.pre_etiqueta where id_pre_etiqueta = :p"),
+                    {{"p", preLabel}})
             .toText();
     }
     qint64 logged() {
@@ -65,8 +66,9 @@ TEST_F(OnlineAccountingTest, ACompanyWithoutASampleAccountRefusesTheMarkAndLogsW
     EXPECT_EQ(log.at(0, "ESPECIE").toText(), "AMOSTRA");
     // The package copies the log into the session's list, as the error dialog asks it to.
     host.exec(QStringLiteral("BEGIN  TARVO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));
-    EXPECT_EQ(host.scalar(QStringLiteral("select count(*) from tarvo_fis.inconsistencia_contabilizacao")).toInt(),
-              1);
+    EXPECT_EQ(
+        host.scalar(QStringLiteral("select count(*) from tarvo_fis.inconsistencia_contabilizacao")).toInt(),
+        1);
 }
 
 TEST_F(OnlineAccountingTest, MarkingGoesThroughWhereTheAccountingCanPostIt) {
