@@ -260,3 +260,33 @@ TEST_F(ErroTest, AFailingRecordingLeavesBeforeAnyScreenExists) {
 }
 
 } // namespace
+
+namespace {
+
+// The whole road of a failed on-line accounting: the database refuses a sample mark for
+// a company without a sample account, and the error dialog lists what it logged.
+TEST_F(ErroTest, ARefusedSampleMarkOpensTheInconsistencyListWithWhatTheDatabaseLogged) {
+    host.exec(QStringLiteral("update tarvo_fis.contabilizacao_online set ativa = 1, conta_amostra = null"));
+    const auto preLabel =
+        host.scalar(QStringLiteral("select min(id_pre_etiqueta) from tarvo_pcp.pre_etiqueta "
+                                   "where amostra = 'N'"));
+    app().guard([&] {
+        dbaccess::Query update(QStringLiteral("Data_Base"));
+        update.setSqlText(QStringLiteral("update tarvo_pcp.pre_etiqueta set amostra = 'S' "
+                                         "where id_pre_etiqueta = :ID"));
+        update.paramByName(QStringLiteral("ID")).setValue(preLabel);
+        update.execSQL();
+    });
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].form, "F_ProcessarContabilizacaoInconsistencia");
+    EXPECT_EQ(shown[0].gridRows, 1);
+    EXPECT_TRUE(app().shownMessages().empty());
+    EXPECT_EQ(
+        host.scalar(QStringLiteral("select amostra from tarvo_pcp.pre_etiqueta where id_pre_etiqueta = :p"),
+                    {{"p", preLabel}})
+            .toText(),
+        "N");
+    EXPECT_EQ(count(QStringLiteral("tarvo_fis.erro_contabilizacao")), 0);
+}
+
+} // namespace
