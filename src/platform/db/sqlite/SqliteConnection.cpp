@@ -213,6 +213,10 @@ SqliteConnection::~SqliteConnection() {
 void SqliteConnection::setUp() {
     // Oracle's LIKE tells letter case apart ("name like '*BDE*%'").
     execNative(QStringLiteral("PRAGMA case_sensitive_like = ON"));
+    // Oracle reads a double-quoted word as a name only; SQLite would take an unknown one
+    // for a text literal and compare with it silently.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     registerOracleFunctions(db_, state_.get());
     loadSessionObjects();
 }

@@ -242,3 +242,12 @@ TEST(SqliteConnection, LikeTellsLetterCaseApartAsOracleDoes) {
     EXPECT_EQ(rows(*conn, "select name from app.s where name like '*BDE*%'"),
               (std::vector<std::vector<QString>>{{"*BDE*LANGUAGE"}}));
 }
+
+TEST(SqliteConnection, ADoubleQuotedWordIsANameOnlyAsInOracle) {
+    auto conn = SqliteConnection::open(QStringLiteral(":memory:"));
+    exec(*conn, "create table app__s (ativo number)");
+    exec(*conn, "insert into app.s values (1)");
+    EXPECT_EQ(rows(*conn, "select \"ATIVO\" from app.s"), (std::vector<std::vector<QString>>{{"1"}}));
+    // An unknown quoted name fails instead of becoming the text 'INATIVO'.
+    EXPECT_THROW(rows(*conn, "select 1 from app.s where \"INATIVO\" = 1"), dbaccess::DatabaseError);
+}
