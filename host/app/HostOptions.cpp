@@ -5,10 +5,12 @@
 QString hostUsage() {
     return QStringLiteral(
         "Usage: lotes-host [--db FILE] [--language 1|2|3] [--user NAME] [--company N] [--modeless]\n"
-        "                  [--screenshot FILE.png]\n"
+        "                  [--screenshot FILE.png | --print-pending LOT_ID OUT.pdf | --print-list OUT.pdf]\n"
         "Opens the host database (a SQLite file, created with demo data when missing), loads the\n"
         "module and opens the screen \"Lotes de Produção\". --screenshot renders the opened screen to\n"
-        "a PNG and exits, for machines without a display.\n");
+        "a PNG and exits, for machines without a display. --print-pending writes the pending samples\n"
+        "of a lot (any production order, any product) to a PDF file and exits; --print-list writes\n"
+        "the lot list as the screen shows it when it opens. Neither needs a display.\n");
 }
 
 std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QString& error) {
@@ -25,16 +27,48 @@ std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QStrin
     const QCommandLineOption modeless(QStringLiteral("modeless"), QStringLiteral("show the screen modeless"));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("PNG file"),
                                         QStringLiteral("FILE"));
-    parser.addOptions({db, language, user, company, modeless, screenshot});
+    const QCommandLineOption printPending(QStringLiteral("print-pending"),
+                                          QStringLiteral("lot whose pending samples to print"),
+                                          QStringLiteral("LOT_ID"));
+    const QCommandLineOption printList(QStringLiteral("print-list"),
+                                       QStringLiteral("PDF file of the lot list"), QStringLiteral("FILE"));
+    parser.addOptions({db, language, user, company, modeless, screenshot, printPending, printList});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        error = QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first());
+    QStringList positional = parser.positionalArguments();
+    HostOptions o;
+    const int modes =
+        int(parser.isSet(screenshot)) + int(parser.isSet(printPending)) + int(parser.isSet(printList));
+    if (modes > 1) {
+        error = QStringLiteral("--screenshot, --print-pending and --print-list exclude each other");
         return std::nullopt;
     }
-    HostOptions o;
+    if (parser.isSet(printPending)) {
+        bool ok = false;
+        o.printLot = parser.value(printPending).toLongLong(&ok);
+        if (!ok || positional.isEmpty() || positional.first().isEmpty()) {
+            error =
+                QStringLiteral("--print-pending needs a lot number and a PDF file: --print-pending LOT_ID "
+                               "OUT.pdf");
+            return std::nullopt;
+        }
+        o.print = HostOptions::Print::PendingSamples;
+        o.printFile = positional.takeFirst();
+    }
+    if (parser.isSet(printList)) {
+        o.print = HostOptions::Print::LotList;
+        o.printFile = parser.value(printList);
+        if (o.printFile.isEmpty()) {
+            error = QStringLiteral("--print-list needs a PDF file");
+            return std::nullopt;
+        }
+    }
+    if (!positional.isEmpty()) {
+        error = QStringLiteral("Unexpected argument: %1").arg(positional.first());
+        return std::nullopt;
+    }
     o.database = parser.value(db);
     bool ok = false;
     o.language = parser.value(language).toInt(&ok);

@@ -11,6 +11,11 @@ struct HostOptions {
     int company = 1;
     bool modeless = false;
     QString screenshot; // render the opened screen to this PNG and exit
+    // Printing without a screen: write a printout to printFile and exit.
+    enum class Print { None, PendingSamples, LotList };
+    Print print = Print::None;
+    qint64 printLot = 0; // the lot of the pending-samples printout
+    QString printFile;
 };
 
 // Parses the arguments; on a bad command line returns nothing and sets error.

@@ -2,6 +2,7 @@
 // writes the module's session rows, loads the module with dlopen, hands it the
 // connection (DBSync), opens "Lotes de Produção" at start and from its menu, and calls
 // LibExit when it quits.
+#include "HeadlessPrint.h"
 #include "HostOptions.h"
 #include "HostSession.h"
 #include "HostWindow.h"
@@ -12,6 +13,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 
@@ -20,9 +22,10 @@ bool hasDisplay() {
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-bool asksForScreenshot(int argc, char** argv) {
+bool asksFor(int argc, char** argv, std::initializer_list<const char*> options) {
     for (int i = 1; i < argc; ++i)
-        if (QByteArray(argv[i]).startsWith("--screenshot")) return true;
+        for (const char* option : options)
+            if (QByteArray(argv[i]).startsWith(option)) return true;
     return false;
 }
 
@@ -41,12 +44,14 @@ void printError(const QString& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!hasDisplay()) {
-        if (!asksForScreenshot(argc, argv)) {
-            printError(
-                QStringLiteral("no display found (DISPLAY is not set). Run it under a display (for example "
-                               "xvfb-run -a build/bin/lotes-host ...) or render the screen to a picture with "
-                               "--screenshot FILE.png"));
+    // A printout never shows a window, also where a display exists.
+    const bool printout = asksFor(argc, argv, {"--print-pending", "--print-list"});
+    if (printout || !hasDisplay()) {
+        if (!printout && !asksFor(argc, argv, {"--screenshot"})) {
+            printError(QStringLiteral(
+                "no display found (DISPLAY is not set). Run it under a display (for example "
+                "xvfb-run -a build/bin/lotes-host ...), render the screen to a picture with "
+                "--screenshot FILE.png or write a printout with --print-pending LOT_ID OUT.pdf"));
             return 2;
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -65,6 +70,14 @@ int main(int argc, char** argv) {
         if (session.created())
             std::fprintf(stderr, "lotes-host: created the demo database %s\n",
                          options->database.toLocal8Bit().constData());
+        if (options->print == HostOptions::Print::PendingSamples) {
+            printPendingSamples(session, options->printLot, options->printFile);
+            return 0;
+        }
+        if (options->print == HostOptions::Print::LotList) {
+            printLotList(session, options->printFile);
+            return 0;
+        }
         session.writeSessionRows();
         ModuleLoader module(defaultModulePath());
         if (auto e = module.dbSync(session.handle())) {

@@ -3,6 +3,11 @@
 #include "data/DataModuleLibrary.h"
 #include "data/DatabaseHelpers.h"
 #include "framework/Erro.h"
+#include "lookup/PesquisaGlobal.h"
+#include "lookup/PesquisaGlobal2.h"
+#include "lookup/PesquisaGlobal5.h"
+#include "lookup/PesquisaGlobal5Report.h"
+#include "lots/SeparacaoLotes.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/grid/GridSuite.h"
@@ -52,12 +57,17 @@ void setLotScreenFactory(ScreenFactory factory) {
 void startUp() {
     platform::GridSuite::initialize();
     auto& app = platform::Application::instance();
+    F_PesquisaGlobal = app.createForm<TF_PesquisaGlobal>();
+    F_PesquisaGlobal2 = app.createForm<TF_PesquisaGlobal2>();
+    F_PesquisaGlobal5 = app.createForm<TF_PesquisaGlobal5>();
+    F_PesquisaGlobal5Report = app.createForm<TF_PesquisaGlobal5Report>();
     F_Erro = app.createForm<TF_Erro>();
     DataModule_Library = new TDataModule_Library([&app](const QString& message) {
         app.ensureQApplication();
         app.messageBox(message, platform::MessageKind::Error, platform::MessageButton::Ok);
     });
     app.setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+    setLotScreenFactory([] { return createSeparacaoLotes(); });
 }
 
 void dbSync(void* databaseHandle) {
@@ -110,6 +120,10 @@ void openLotScreen(bool modal) {
 
 void libExit() {
     const bool released = DataModule_Library == nullptr;
+    freeShared(F_PesquisaGlobal);
+    freeShared(F_PesquisaGlobal2);
+    freeShared(F_PesquisaGlobal5);
+    freeShared(F_PesquisaGlobal5Report);
     freeShared(F_Erro);
     freeShared(DataModule_Library);
     if (released) return;

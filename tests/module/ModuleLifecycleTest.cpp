@@ -2,6 +2,10 @@
 // a host database; the session rows are written as a host writes them.
 #include "data/DataModuleLibrary.h"
 #include "framework/Erro.h"
+#include "lookup/PesquisaGlobal.h"
+#include "lookup/PesquisaGlobal2.h"
+#include "lookup/PesquisaGlobal5.h"
+#include "lookup/PesquisaGlobal5Report.h"
 #include "module/Module.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Session.h"
@@ -229,6 +233,7 @@ TEST_F(ScreenTest, AServerClockThatFailsReachesTheCallerWithTheScreenNotShown) {
 
 TEST_F(ModuleTest, WithoutALotScreenTheCallSaysSo) {
     lotes::dbSync(&handle);
+    lotes::setLotScreenFactory(nullptr);
     try {
         lotes::openLotScreen(true);
         FAIL() << "no error";
@@ -254,6 +259,25 @@ TEST_F(ModuleTest, AfterDBSyncEscapingErrorsReachTheErrorDialog) {
     app().stopScriptingMessages();
     EXPECT_EQ(shown, "F_Erro");
     EXPECT_EQ(F_Erro->sMensagemTecnica, "ORA-00001: unique constraint violated");
+}
+
+TEST(ModuleRelease, StartUpCreatesTheSharedDialogsHiddenAndLibExitFreesThemAll) {
+    lotes::startUp();
+    auto& app = platform::Application::instance();
+    const std::vector<QPointer<QWidget>> shared{F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5,
+                                                F_PesquisaGlobal5Report, F_Erro};
+    for (const auto& dialog : shared) {
+        ASSERT_FALSE(dialog.isNull());
+        EXPECT_TRUE(app.ownsForm(dialog)) << dialog->objectName().toStdString();
+        EXPECT_FALSE(dialog->isVisible()) << dialog->objectName().toStdString();
+    }
+    lotes::libExit();
+    for (const auto& dialog : shared)
+        EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(F_PesquisaGlobal, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal2, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal5, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal5Report, nullptr);
 }
 
 TEST(ModuleRelease, LibExitFreesOnceAndFinalisesTheGridLayerOnce) {

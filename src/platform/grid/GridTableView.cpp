@@ -294,7 +294,13 @@ bool GridTableView::footerVisible() const {
 }
 
 void GridTableView::addFooterSummary(int column, SummaryKind kind, const QString& displayFormat) {
-    summaries_.push_back(Summary{column, kind, displayFormat});
+    summaries_.push_back(Summary{column, kind, displayFormat, 0, {}});
+    recomputeFooter();
+}
+
+void GridTableView::addFooterSummary(int column, SummaryKind kind, const QString& displayFormat,
+                                     const QString& fieldName) {
+    summaries_.push_back(Summary{column, kind, displayFormat, 0, fieldName});
     recomputeFooter();
 }
 
@@ -309,8 +315,11 @@ void GridTableView::recomputeFooter() {
         if (s.kind == SummaryKind::Count) {
             total = rows;
         } else {
+            const Query* q = model_->dataSet();
+            const Field* summed =
+                s.fieldName.isEmpty() || q == nullptr || !q->isActive() ? nullptr : q->findField(s.fieldName);
             for (int r = 0; r < rows; ++r) {
-                const Variant v = model_->value(r, s.column);
+                const Variant v = summed ? q->viewValue(r, summed->index()) : model_->value(r, s.column);
                 if (v.isNull()) continue;
                 try {
                     total += v.toReal();

@@ -113,6 +113,10 @@ public:
     void setFooterVisible(bool on);
     bool footerVisible() const;
     void addFooterSummary(int column, SummaryKind kind, const QString& displayFormat);
+    // A sum of another field of the dataset shown under a column (a count of marks under
+    // the column of the marks, say).
+    void addFooterSummary(int column, SummaryKind kind, const QString& displayFormat,
+                          const QString& fieldName);
     QString footerText(int column) const;
     double footerValue(int column) const;
 
@@ -145,6 +149,7 @@ private:
         SummaryKind kind;
         QString format;
         double value = 0;
+        QString fieldName; // summed instead of the column's own field when set
     };
 
     QueryModel* model_;

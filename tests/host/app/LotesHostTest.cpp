@@ -43,9 +43,9 @@ TEST(LotesHost, ScreenshotCreatesTheDemoDatabaseAndRendersTheWindow) {
     EXPECT_TRUE(QFile::exists(dir.filePath("demo.db")));
     const QImage image(shot);
     EXPECT_FALSE(image.isNull());
-    EXPECT_GT(image.width(), 100);
-    // The module is loaded and synchronised; its screen is not part of it yet.
-    EXPECT_TRUE(run.errors.contains("não está disponível")) << run.errors.toStdString();
+    // The picture is the lot screen the module opened (863 pixels wide), not the host's window.
+    EXPECT_GE(image.width(), 863);
+    EXPECT_FALSE(run.errors.contains("não está disponível")) << run.errors.toStdString();
 }
 
 TEST(LotesHost, RefusesAFileThatIsNotADatabaseAndLeavesItAlone) {

@@ -207,6 +207,7 @@ struct Node {
     std::vector<Node> children; // a group's content
     bool group = false;
     bool closed = true;
+    bool bare = false; // a group written without its parentheses (a call put in place of an operand)
 
     bool isWordNode() const { return !group && token.kind == Kind::Word; }
     bool isSym(const char* s) const { return !group && isSymbol(token, s); }
@@ -238,9 +239,9 @@ Nodes buildTree(const Tokens& tokens) {
 void serialize(const Nodes& nodes, QString& out) {
     for (const Node& n : nodes) {
         if (n.group) {
-            out += u'(';
+            if (!n.bare) out += u'(';
             serialize(n.children, out);
-            if (n.closed) out += u')';
+            if (n.closed && !n.bare) out += u')';
         } else {
             out += n.token.text;
         }
@@ -254,8 +255,33 @@ std::vector<size_t> sigIndexes(const Nodes& nodes) {
     return sig;
 }
 
+bool operandWord(const Node& n) {
+    return n.isWordNode() && !isKeyword(n.token.text);
+}
+bool valueLeaf(const Node& n) {
+    return !n.group && (n.token.kind == Kind::String || n.token.kind == Kind::Number ||
+                        n.token.kind == Kind::Parameter || n.token.kind == Kind::QuotedName);
+}
+bool isWordText(const Node& n, const char* upper) {
+    return n.isWordNode() && n.token.text == QLatin1String(upper);
+}
+
+// The identifier a name stands for: an unquoted name (upper case by now) or a quoted one's text.
+std::optional<QString> identifierOf(const Node& n) {
+    if (n.group) return std::nullopt;
+    const QString& text = n.token.text;
+    if (n.token.kind == Kind::Word && !isKeyword(text)) return text.toUpper();
+    if (n.token.kind == Kind::QuotedName && text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+        return text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return std::nullopt;
+}
+
 // ---------------------------------------------------------------------------------------
-// Date literals compared with date columns.
+// Dates against text, as Oracle converts them with the session's date format (DD/MM/YYYY):
+//  - a 'dd/mm/yyyy[ hh:mi[:ss]]' literal compared with a date becomes its day count;
+//  - a parameter compared with a date is read as a date: ORA_TEXT_TO_DATE(?n);
+//  - a date under LIKE, UPPER or LOWER is written as text: ORA_DATE_TO_TEXT(date).
+// A date is a column declared DATE anywhere, or a name the statement's select lists give one.
 
 std::optional<double> dayCountOf(const QString& literal) {
     static const QRegularExpression shape(
@@ -277,25 +303,163 @@ QString realLiteral(double value) {
     return text;
 }
 
+// One [qualifier.]column [AS] alias item of a select list.
+struct ColumnAlias {
+    QString column;
+    QString alias;
+};
+
+std::optional<ColumnAlias> columnAliasOf(const std::vector<const Node*>& item) {
+    const size_t n = item.size();
+    if (n < 2) return std::nullopt;
+    const std::optional<QString> alias = identifierOf(*item[n - 1]);
+    size_t end = n - 1; // the reference is item[0, end)
+    if (end >= 2 && isWordText(*item[end - 1], "AS")) --end;
+    if (!alias || end % 2 == 0) return std::nullopt;
+    for (size_t i = 0; i < end; ++i)
+        if (i % 2 == 0 ? !identifierOf(*item[i]) : !item[i]->isSym(".")) return std::nullopt;
+    return ColumnAlias{*identifierOf(*item[end - 1]), *alias};
+}
+
+void collectColumnAliases(const Nodes& nodes, std::vector<ColumnAlias>& out) {
+    for (const Node& n : nodes)
+        if (n.group) collectColumnAliases(n.children, out);
+    const std::vector<size_t> sig = sigIndexes(nodes);
+    for (size_t k = 0; k < sig.size(); ++k) {
+        if (!isWordText(nodes[sig[k]], "SELECT")) continue;
+        ++k;
+        if (k < sig.size() && (isWordText(nodes[sig[k]], "DISTINCT") || isWordText(nodes[sig[k]], "ALL") ||
+                               isWordText(nodes[sig[k]], "UNIQUE")))
+            ++k;
+        std::vector<const Node*> item;
+        auto flush = [&] {
+            if (const std::optional<ColumnAlias> a = columnAliasOf(item)) out.push_back(*a);
+            item.clear();
+        };
+        for (; k < sig.size(); ++k) {
+            const Node& n = nodes[sig[k]];
+            if (isWordText(n, "FROM") || isWordText(n, "INTO") || isWordText(n, "UNION") ||
+                isWordText(n, "EXCEPT") || isWordText(n, "INTERSECT"))
+                break;
+            if (n.isSym(","))
+                flush();
+            else
+                item.push_back(&n);
+        }
+        flush();
+    }
+}
+
+// The date columns and every alias the statement gives one (or an alias of one), at any depth.
+QSet<QString> dateNamesOf(const Nodes& tree, const Catalog& catalog) {
+    std::vector<ColumnAlias> aliases;
+    collectColumnAliases(tree, aliases);
+    QSet<QString> names = catalog.dateColumns;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const ColumnAlias& a : aliases) {
+            if (names.contains(a.column) && !names.contains(a.alias)) {
+                names.insert(a.alias);
+                grew = true;
+            }
+        }
+    }
+    return names;
+}
+
+// NAME(arguments) as one node that takes the place of an operand.
+Node callOf(const char* name, Nodes arguments) {
+    Node call{symbol("("), {}, true, true, true};
+    call.children.push_back(Node{word(QString::fromLatin1(name)), {}, false, true});
+    call.children.push_back(Node{symbol("("), std::move(arguments), true, true});
+    return call;
+}
+
+// Operators that take an operand before a comparison can.
+bool bindsTighter(const Node& n) {
+    static const QSet<QString> operators = {"+", "-", "*", "/", "||", "."};
+    return !n.group && n.token.kind == Kind::Symbol && operators.contains(n.token.text);
+}
+
 struct DatePass {
-    const Catalog& catalog;
+    const QSet<QString>& dateNames;
+
+    bool isDateName(const Node& n) const {
+        const std::optional<QString> id = identifierOf(n);
+        return id && dateNames.contains(*id);
+    }
+    // First sig position of the dotted name that ends at sig position e.
+    static size_t referenceStart(const Nodes& nodes, const std::vector<size_t>& sig, size_t e) {
+        size_t s = e;
+        while (s >= 2 && nodes[sig[s - 1]].isSym(".") && identifierOf(nodes[sig[s - 2]]))
+            s -= 2;
+        return s;
+    }
+    // Last sig position of the dotted name that starts at sig position s, unless it is a call.
+    static std::optional<size_t> referenceEnd(const Nodes& nodes, const std::vector<size_t>& sig, size_t s) {
+        if (!identifierOf(nodes[sig[s]])) return std::nullopt;
+        size_t e = s;
+        while (e + 2 < sig.size() && nodes[sig[e + 1]].isSym(".") && identifierOf(nodes[sig[e + 2]]))
+            e += 2;
+        if (e + 1 < sig.size() && nodes[sig[e + 1]].group) return std::nullopt;
+        return e;
+    }
+    // Sig positions s..e make a whole operand of a comparison: no tighter operator takes them.
+    static bool standsAlone(const Nodes& nodes, const std::vector<size_t>& sig, size_t s, size_t e) {
+        return (s == 0 || !bindsTighter(nodes[sig[s - 1]])) &&
+               (e + 1 >= sig.size() || !bindsTighter(nodes[sig[e + 1]]));
+    }
 
     // The date column that ends at sig position k (a possibly dotted name not called as a function).
     bool isDateColumnEnd(const Nodes& nodes, const std::vector<size_t>& sig, size_t k) const {
-        const Node& n = nodes[sig[k]];
-        return n.isWordNode() && catalog.dateColumns.contains(n.token.text.toUpper());
+        return isDateName(nodes[sig[k]]);
     }
     bool isDateColumnStart(const Nodes& nodes, const std::vector<size_t>& sig, size_t k) const {
-        size_t e = k;
-        while (e + 2 < sig.size() && nodes[sig[e]].isWordNode() && nodes[sig[e + 1]].isSym("."))
-            e += 2;
-        if (e + 1 < sig.size() && nodes[sig[e + 1]].group) return false;
-        return isDateColumnEnd(nodes, sig, e);
+        const std::optional<size_t> e = referenceEnd(nodes, sig, k);
+        return e && isDateName(nodes[sig[*e]]);
     }
-    static void convert(Node& n) {
+    // Where the date operand that ends at sig position e starts, when it is a whole operand.
+    std::optional<size_t> wholeDateEndingAt(const Nodes& nodes, const std::vector<size_t>& sig,
+                                            size_t e) const {
+        if (!isDateName(nodes[sig[e]]) || (e + 1 < sig.size() && nodes[sig[e + 1]].group))
+            return std::nullopt;
+        const size_t s = referenceStart(nodes, sig, e);
+        return standsAlone(nodes, sig, s, e) ? std::optional<size_t>(s) : std::nullopt;
+    }
+    // Where the date operand that starts at sig position s ends, when it is a whole operand.
+    std::optional<size_t> wholeDateStartingAt(const Nodes& nodes, const std::vector<size_t>& sig,
+                                              size_t s) const {
+        const std::optional<size_t> e = referenceEnd(nodes, sig, s);
+        if (!e || !isDateName(nodes[sig[*e]]) || !standsAlone(nodes, sig, s, *e)) return std::nullopt;
+        return e;
+    }
+    static bool isWholeParameter(const Nodes& nodes, const std::vector<size_t>& sig, size_t k) {
+        const Node& n = nodes[sig[k]];
+        return !n.group && n.token.kind == Kind::Parameter && standsAlone(nodes, sig, k, k);
+    }
+
+    static void convertLiteral(Node& n) {
         if (n.group || n.token.kind != Kind::String) return;
         if (const std::optional<double> days = dayCountOf(n.token.stringValue()))
             n.token = Token{Kind::Number, realLiteral(*days), n.token.position};
+    }
+    // The operand at sig position k of a comparison with a date: a literal becomes its day
+    // count; a parameter is read as a date when both it and the date are whole operands.
+    static void convert(Nodes& nodes, const std::vector<size_t>& sig, size_t k, bool wholeDate) {
+        Node& n = nodes[sig[k]];
+        if (wholeDate && isWholeParameter(nodes, sig, k))
+            n = callOf("ORA_TEXT_TO_DATE", Nodes{n});
+        else
+            convertLiteral(n);
+    }
+
+    // UPPER(date) / LOWER(date): the argument as text.
+    void dateArgumentAsText(Node& arguments) const {
+        const std::vector<size_t> inner = sigIndexes(arguments.children);
+        if (inner.empty() || !isDateName(arguments.children[inner.back()]) ||
+            referenceStart(arguments.children, inner, inner.size() - 1) != 0)
+            return;
+        arguments.children = Nodes{callOf("ORA_DATE_TO_TEXT", std::move(arguments.children))};
     }
 
     void run(Nodes& nodes) const {
@@ -303,53 +467,75 @@ struct DatePass {
             if (n.group) run(n.children);
         const std::vector<size_t> sig = sigIndexes(nodes);
         static const QSet<QString> comparisons = {"=", "<>", "!=", "<", ">", "<=", ">=", "^=", "~="};
+        std::vector<std::pair<size_t, size_t>> asText; // sig ranges of dates under LIKE, in order
+        auto writeAsText = [&asText](size_t s, size_t e) {
+            if (asText.empty() || s > asText.back().second) asText.emplace_back(s, e);
+        };
+        bool assignments = false; // in the SET list of an UPDATE
         for (size_t k = 0; k < sig.size(); ++k) {
             Node& n = nodes[sig[k]];
             if (n.group) continue;
+            if (isWordText(n, "SET"))
+                assignments = true;
+            else if (isWordText(n, "WHERE"))
+                assignments = false;
             if (n.token.kind == Kind::Symbol && comparisons.contains(n.token.text)) {
                 if (k == 0 || k + 1 >= sig.size()) continue;
-                if (isDateColumnEnd(nodes, sig, k - 1))
-                    convert(nodes[sig[k + 1]]);
-                else if (isDateColumnStart(nodes, sig, k + 1))
-                    convert(nodes[sig[k - 1]]);
+                if (isDateColumnEnd(nodes, sig, k - 1)) {
+                    const std::optional<size_t> s = wholeDateEndingAt(nodes, sig, k - 1);
+                    // SET date = :value stores the value as it is bound.
+                    const bool assignment =
+                        s && assignments && n.token.text == QLatin1String("=") &&
+                        (*s == 0 || nodes[sig[*s - 1]].isSym(",") || isWordText(nodes[sig[*s - 1]], "SET"));
+                    convert(nodes, sig, k + 1, s && !assignment);
+                } else if (isDateColumnStart(nodes, sig, k + 1)) {
+                    convert(nodes, sig, k - 1, wholeDateStartingAt(nodes, sig, k + 1).has_value());
+                }
+                continue;
+            }
+            if (isWordText(n, "LIKE")) {
+                const size_t left = k > 0 && isWordText(nodes[sig[k - 1]], "NOT") ? k - 1 : k;
+                if (left > 0)
+                    if (const std::optional<size_t> s = wholeDateEndingAt(nodes, sig, left - 1))
+                        writeAsText(*s, left - 1);
+                if (k + 1 < sig.size())
+                    if (const std::optional<size_t> e = wholeDateStartingAt(nodes, sig, k + 1))
+                        writeAsText(k + 1, *e);
+                continue;
+            }
+            if ((isWordText(n, "UPPER") || isWordText(n, "LOWER")) && k + 1 < sig.size() &&
+                nodes[sig[k + 1]].group && !(k > 0 && nodes[sig[k - 1]].isSym("."))) {
+                dateArgumentAsText(nodes[sig[k + 1]]);
                 continue;
             }
             size_t c = k; // the column before BETWEEN / IN, skipping NOT
-            if (c > 0 && nodes[sig[c - 1]].isWordNode() &&
-                nodes[sig[c - 1]].token.text == QLatin1String("NOT"))
-                --c;
+            if (c > 0 && isWordText(nodes[sig[c - 1]], "NOT")) --c;
             if (c == 0 || !isDateColumnEnd(nodes, sig, c - 1)) continue;
-            if (n.isWordNode() && n.token.text == QLatin1String("BETWEEN") && k + 3 < sig.size() &&
-                nodes[sig[k + 2]].isWordNode() && nodes[sig[k + 2]].token.text == QLatin1String("AND")) {
-                convert(nodes[sig[k + 1]]);
-                convert(nodes[sig[k + 3]]);
-            } else if (n.isWordNode() && n.token.text == QLatin1String("IN") && k + 1 < sig.size() &&
-                       nodes[sig[k + 1]].group) {
+            const bool wholeDate = wholeDateEndingAt(nodes, sig, c - 1).has_value();
+            if (isWordText(n, "BETWEEN") && k + 3 < sig.size() && isWordText(nodes[sig[k + 2]], "AND")) {
+                convert(nodes, sig, k + 1, wholeDate);
+                convert(nodes, sig, k + 3, wholeDate);
+            } else if (isWordText(n, "IN") && k + 1 < sig.size() && nodes[sig[k + 1]].group) {
                 Nodes& items = nodes[sig[k + 1]].children;
                 const std::vector<size_t> inner = sigIndexes(items);
                 for (size_t j = 0; j < inner.size(); ++j) {
                     const bool alone = (j == 0 || items[inner[j - 1]].isSym(",")) &&
                                        (j + 1 == inner.size() || items[inner[j + 1]].isSym(","));
-                    if (alone) convert(items[inner[j]]);
+                    if (alone) convert(items, inner, j, wholeDate);
                 }
             }
+        }
+        for (auto it = asText.rbegin(); it != asText.rend(); ++it) {
+            const auto first = qsizetype(sig[it->first]), last = qsizetype(sig[it->second]);
+            Nodes date(nodes.begin() + first, nodes.begin() + last + 1);
+            nodes.erase(nodes.begin() + first, nodes.begin() + last + 1);
+            nodes.insert(nodes.begin() + first, callOf("ORA_DATE_TO_TEXT", std::move(date)));
         }
     }
 };
 
 // ---------------------------------------------------------------------------------------
 // a || b || c -> ORA_CONCAT(a, b, c)
-
-bool operandWord(const Node& n) {
-    return n.isWordNode() && !isKeyword(n.token.text);
-}
-bool valueLeaf(const Node& n) {
-    return !n.group && (n.token.kind == Kind::String || n.token.kind == Kind::Number ||
-                        n.token.kind == Kind::Parameter || n.token.kind == Kind::QuotedName);
-}
-bool isWordText(const Node& n, const char* upper) {
-    return n.isWordNode() && n.token.text == QLatin1String(upper);
-}
 
 // First sig position of the primary that ends at sig position e, or nullopt.
 std::optional<size_t> primaryStart(const Nodes& nodes, const std::vector<size_t>& sig, size_t e) {
@@ -656,7 +842,8 @@ struct StatementTranslator {
         else if (sig[0].isWord("DELETE"))
             tokens = deleteWithFrom(tokens);
         Nodes tree = buildTree(Rewriter{catalog, names}.rewrite(tokens));
-        DatePass{catalog}.run(tree);
+        const QSet<QString> dateNames = dateNamesOf(tree, catalog);
+        DatePass{dateNames}.run(tree);
         concatPass(tree);
         if (hints) *hints = columnHints(tree);
         QString text;

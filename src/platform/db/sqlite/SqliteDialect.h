@@ -6,7 +6,11 @@
 //  - SYSDATE -> ORA_SYSDATE(), USER -> ORA_USER();
 //  - parameters -> ?N numbered as oracle::parameterNames();
 //  - '' -> NULL; a || b || c -> ORA_CONCAT(a, b, c);
-//  - a 'dd/mm/yyyy[ hh:mi[:ss]]' literal compared with a date column -> its day count;
+//  - dates against text, as Oracle converts them with the session's format DD/MM/YYYY, where
+//    a date is a column declared DATE or a name a select list of the statement gives one
+//    (col "Alias", t.col alias, at any depth): a 'dd/mm/yyyy[ hh:mi[:ss]]' literal compared
+//    with a date -> its day count; a parameter compared with a date -> ORA_TEXT_TO_DATE(?n)
+//    (not in SET date = :p); a date under LIKE, UPPER or LOWER -> ORA_DATE_TO_TEXT(date);
 //  - unquoted names upper-cased, so result columns come out as Oracle names them;
 //  - BEGIN s1; s2; END; -> s1, s2 run in order; a procedure call statement -> SELECT routine(...);
 //  - DELETE t WHERE -> DELETE FROM t WHERE; MINUS -> EXCEPT;

@@ -591,6 +591,28 @@ void fnToDate(const Call& c) {
     c.real(parseDate(s, c.argc > 1 && !c.isNull(1) ? c.text(1) : defaultDateFormat(s)));
 }
 
+// The session's date format (NLS_DATE_FORMAT): how Oracle turns a date into text and back
+// where a statement mixes the two.
+const QString sessionDateFormat = QStringLiteral("DD/MM/YYYY");
+
+void fnDateToText(const Call& c) {
+    if (c.isNull(0))
+        c.null();
+    else if (c.isNumeric(0))
+        c.text(formatDate(c.number(0), sessionDateFormat));
+    else
+        c.value(0); // already text
+}
+
+void fnTextToDate(const Call& c) {
+    if (c.isNull(0))
+        c.null();
+    else if (c.isNumeric(0))
+        c.value(0); // already a date (a bound date arrives as its day count)
+    else
+        c.real(parseDate(c.text(0), sessionDateFormat));
+}
+
 void roundOrTrunc(const Call& c, bool roundIt) {
     if (c.isNull(0) || (c.argc > 1 && c.isNull(1))) {
         c.null();
@@ -690,6 +712,8 @@ const Definition definitions[] = {
     {"TO_NUMBER", 1, 2, fnToNumber},
     {"TO_CHAR", 1, 2, fnToChar},
     {"TO_DATE", 1, 2, fnToDate},
+    {"ORA_DATE_TO_TEXT", 1, 1, fnDateToText},
+    {"ORA_TEXT_TO_DATE", 1, 1, fnTextToDate},
     {"TRUNC", 1, 2, fnTrunc},
     {"ROUND", 1, 2, fnRound},
     {"ADD_MONTHS", 2, 2, fnAddMonths},

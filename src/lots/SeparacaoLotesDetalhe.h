@@ -1,0 +1,64 @@
+#pragma once
+// The pre-label screen of one production lot: the lot's company, date, product and number
+// from the lot list, its weight limit for editing (saved with the lot by "&Grava"), and
+// its pre-labels, whose sample marks are checked, stamped with the database user and the
+// server's clock, and written one by one as the user clicks them.
+#include "framework/DetailGrid5.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+
+class QFrame;
+class QLabel;
+
+namespace platform {
+class DbEdit;
+class DbText;
+class GridTableView;
+} // namespace platform
+
+class TF_SeparacaoLotesDetalhe : public TF_DetailGrid5 {
+    Q_OBJECT
+public:
+    // The message of an attempt to unmark a sample drawn automatically.
+    static inline const QString amostraAutomatica =
+        QStringLiteral("Atenção! Esta amostra foi gerada automaticamente, não é permitido desmarcar!");
+
+    // DS_Empresa and DS_MainTable are the browse screen's company row and lot list; the
+    // header shows their current rows.
+    TF_SeparacaoLotesDetalhe(dbaccess::DataSource* DS_Empresa, dbaccess::DataSource* DS_MainTable,
+                             QWidget* parent = nullptr);
+    ~TF_SeparacaoLotesDetalhe() override;
+
+    QFrame* Panel1 = nullptr;
+    QLabel* lblEmpresa = nullptr;
+    QLabel* lblData = nullptr;
+    QLabel* lblProduto = nullptr;
+    QLabel* lblLote = nullptr;
+    QLabel* lblPesoLimite = nullptr;
+    platform::DbText* txtEmpresa = nullptr;
+    platform::DbText* txtData = nullptr;
+    platform::DbText* txtCodigo = nullptr;
+    platform::DbText* txtProduto = nullptr;
+    platform::DbText* txtLote = nullptr;
+    platform::DbEdit* edtPesoLimite = nullptr;
+    // The pre-label grid and its one table view.
+    QWidget* grdPreEtiqueta = nullptr;
+    platform::GridTableView* grdPreEtiquetaDBTableView1 = nullptr;
+
+    dbaccess::Query Q_PreEtiqueta{QStringLiteral("data_base")};
+    dbaccess::UpdateSql updPreEtiqueta;
+    dbaccess::DataSource dsPreEtiqueta;
+
+    // Column indexes of the table view.
+    static constexpr int colPeso = 5;
+    static constexpr int colAmostra = 6;
+
+    void FormShow() override;
+    void B_NovoClick() override;
+    void B_GravaClick() override;
+    void Q_PreEtiquetaAfterOpen();
+    void grdPreEtiquetaDBTableView1Column7PropertiesValidate();
+    void Q_PreEtiquetaBeforePost();
+    void Q_PreEtiquetaAfterPost();
+};

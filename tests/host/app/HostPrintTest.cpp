@@ -1,0 +1,169 @@
+// lotes-host writing printouts without a screen, run as a script would: the pending
+// samples of a lot and the opening lot list into PDF files, and the refusals of an
+// unknown lot, a file that cannot be written and an incomplete command line.
+#include "lots/LotFixture.h"
+
+#include <QDate>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct HostRun {
+    int exitCode = -1;
+    QString errors;
+};
+
+// Runs the host without a display, or with a display that cannot be reached.
+HostRun runHost(const QStringList& arguments, const QString& display = QString()) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!display.isEmpty()) env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(LOTES_HOST_PROGRAM), arguments);
+    if (!p.waitForFinished(120000)) return {};
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+QString pdfText(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class HostPrint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        lotstest::lotDatabase(database); // built, then closed before the host opens it
+    }
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("lotes.db"));
+};
+
+TEST_F(HostPrint, PendingSamplesOfALotGoToThePdfForAnyOrderAndProduct) {
+    const QString pdf = dir.filePath(QStringLiteral("pendencias.pdf"));
+    const HostRun run = runHost({"--db", database, "--print-pending", "2", pdf});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Lotes de Produção - Amostras Pendentes")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Lote: LOTE DE PRODUCAO 1007 SEQUENCIA 000008 D")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Usuário:TARVO")) ||
+                text.contains(QStringLiteral("Usuário: TARVO")));
+    // Samples of both production orders, in their groups.
+    const auto at = [&](const char* word) { return text.indexOf(QString::fromUtf8(word)); };
+    EXPECT_GE(at("0000010070000000021"), 0);
+    EXPECT_GT(at("0000010070000000024"), at("0000010070000000021"));
+    EXPECT_GT(at("encerramento da O.P"), at("0000010070000000024"));
+    EXPECT_GT(at("0000010070000000022"), at("encerramento da O.P"));
+    EXPECT_GT(at("TOTAL"), at("0000010070000000022"));
+}
+
+TEST_F(HostPrint, PrintsWithoutOpeningTheDisplayThatIsSet) {
+    const QString pdf = dir.filePath(QStringLiteral("pendencias.pdf"));
+    const HostRun run = runHost({"--db", database, "--print-pending", "8", pdf}, QStringLiteral(":97"));
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("0000010070000000081")));
+}
+
+TEST_F(HostPrint, UnknownLotFailsWithTheReasonAndWritesNothing) {
+    const QString pdf = dir.filePath(QStringLiteral("pendencias.pdf"));
+    const HostRun run = runHost({"--db", database, "--print-pending", "99999", pdf});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("lot 99999 does not exist"))) << run.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(HostPrint, FileThatCannotBeWrittenFailsWithTheReason) {
+    const QString pdf = dir.filePath(QStringLiteral("no-such-folder/pendencias.pdf"));
+    const HostRun run = runHost({"--db", database, "--print-pending", "2", pdf});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("Cannot write the PDF file ") + pdf))
+        << run.errors.toStdString();
+}
+
+TEST_F(HostPrint, IncompleteOrConflictingPrintOptionsAreRefused) {
+    struct Case {
+        QStringList arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--print-pending", "2"}, "--print-pending needs a lot number and a PDF file"},
+        {{"--print-pending", "dois", "x.pdf"}, "--print-pending needs a lot number and a PDF file"},
+        {{"--print-pending", "2", "x.pdf", "y.pdf"}, "Unexpected argument: y.pdf"},
+        {{"--print-pending", "2", "x.pdf", "--screenshot", "x.png"}, "exclude each other"},
+    };
+    for (const Case& c : cases) {
+        QStringList arguments{"--db", database};
+        arguments << c.arguments;
+        const HostRun run = runHost(arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.message;
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.message))) << run.errors.toStdString();
+    }
+}
+
+TEST_F(HostPrint, LotListPrintsTheListTheScreenOpensWith) {
+    {
+        // Today's lots: open and inconsistent ones of the current company are listed.
+        hosttest::HostTestOptions options;
+        options.path = database;
+        options.install = false;
+        hosttest::HostTestDatabase host(options);
+        const double today = double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+        host.native(
+            QStringLiteral(
+                "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (30, 1, 1, %1, 31, 900, 734.5, 2, 'A', NULL, "
+                "NULL);"
+                "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (31, 1, 2, %1, 32, 300, 10, 0, 'I', NULL, "
+                "NULL);"
+                "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (32, 1, 1, %1, 33, 300, 0, 0, 'F', NULL, NULL);"
+                "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (33, 2, 1, %1, 34, 300, 0, 0, 'A', NULL, "
+                "NULL);")
+                .arg(today));
+    }
+    const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
+    const HostRun run = runHost({"--db", database, "--print-list", pdf});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QString text = pdfText(pdf);
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Listagem Lotes de Produção"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Código Produto"))) << text.toStdString();
+    // Highest sequence first (the inconsistent lot 32, then the open lot 31); the closed lot and
+    // the other company's lot are not listed. The listing's column cuts the lot number.
+    const qsizetype inconsistent = text.indexOf(day + QStringLiteral("-1014-003"));
+    const qsizetype open = text.indexOf(day + QStringLiteral("-1007-003"));
+    EXPECT_GE(inconsistent, 0) << text.toStdString();
+    EXPECT_GT(open, inconsistent) << text.toStdString();
+    EXPECT_EQ(text.count(day + QLatin1Char('-')), 2) << text.toStdString();
+}
+
+TEST_F(HostPrint, LotListEndsWithTheErrorOfTheScreenInsteadOfWaitingForAnAnswer) {
+    {
+        hosttest::HostTestOptions options;
+        options.path = database;
+        options.install = false;
+        hosttest::HostTestDatabase host(options);
+        host.native(QStringLiteral("DROP TABLE TARVO_PCP__LOTE_SEPARACAO"));
+    }
+    const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
+    const HostRun run = runHost({"--db", database, "--print-list", pdf});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("LOTE_SEPARACAO"))) << run.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(HostPrint, LotListNeedsAFile) {
+    const HostRun run = runHost({"--db", database, "--print-list"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("print-list"))) << run.errors.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,378 @@
+// The lot statements run unchanged on host databases built for their cases.
+#include "LotFixture.h"
+
+#include "data/DatabaseHelpers.h"
+#include "lots/LotStatements.h"
+#include "platform/db/DateTime.h"
+#include "platform/db/UpdateSql.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using dbaccess::DateTime;
+using dbaccess::Variant;
+using hosttest::HostResult;
+using hosttest::HostTestDatabase;
+using hosttest::Params;
+using lotstest::dayD;
+
+QString sql(const QStringList& lines) {
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::vector<std::int64_t> ids(const HostResult& r, const QString& column) {
+    std::vector<std::int64_t> out;
+    for (std::size_t i = 0; i < r.rows.size(); ++i)
+        out.push_back(r.at(i, column).toInt());
+    return out;
+}
+
+std::size_t rowOf(const HostResult& r, const QString& column, std::int64_t id) {
+    for (std::size_t i = 0; i < r.rows.size(); ++i)
+        if (r.at(i, column).toInt() == id) return i;
+    ADD_FAILURE() << "no row with " << column.toStdString() << " = " << id;
+    return 0;
+}
+
+// ---- MainTable ----------------------------------------------------------------------
+
+struct LotListCase {
+    const char* name;
+    QString states; // one character per code in the scratch list, in order
+    double first, last;
+    Variant product;
+    Variant order;
+    std::int64_t company;
+    std::vector<std::int64_t> expected; // lot ids, in the list's order
+};
+
+void PrintTo(const LotListCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const LotListCase lotListCases[] = {
+    {"AllStatesAnyProductAnyOrder", "FAI", dayD - 1, dayD, "0", 0, 1, {9, 8, 4, 3, 2, 1, 5}},
+    {"EmptyStateListListsNothing", "", dayD - 1, dayD, "0", 0, 1, {}},
+    {"OpenOnlyFirstDayAtAnyTimeInside", "A", dayD - 1, dayD, "0", 0, 1, {4, 1, 5}},
+    {"ClosedAndInconsistent", "FI", dayD - 1, dayD, "0", 0, 1, {9, 8, 3, 2}},
+    {"OneProduct", "FAI", dayD - 1, dayD, "1014", 0, 1, {4, 3}},
+    {"UnknownProduct", "FAI", dayD - 1, dayD, "9999", 0, 1, {}},
+    {"OrderListsEachLotOnce", "FAI", dayD - 1, dayD, "0", 1002, 1, {2}},
+    {"OrderWithManyLots", "FAI", dayD - 1, dayD, "0", 1001, 1, {9, 8, 4, 2, 1}},
+    {"OrderAndProduct", "FAI", dayD - 1, dayD, "1007", 1001, 1, {8, 2, 1}},
+    {"LastDayWithTimeOfDayFallsOutside", "A", dayD, dayD, "0", 0, 1, {4, 1}},
+    {"LastDayNextPeriodHoldsIt", "A", dayD, dayD + 1, "0", 0, 1, {4, 1, 6}},
+    {"OneDayPeriodMissesItsLotWithATimeOfDay", "A", dayD - 1, dayD - 1, "0", 0, 1, {}},
+    {"OtherCompany", "FAI", dayD - 1, dayD, "0", 0, 2, {7}},
+};
+
+class LotList : public ::testing::TestWithParam<LotListCase> {};
+
+TEST_P(LotList, KeepsTheLotsOfTheFilterInSequenceOrder) {
+    const LotListCase& c = GetParam();
+    auto host = lotstest::lotDatabase();
+    host->exec(QStringLiteral("delete from tarvo.clausula_in where chave = 1"));
+    for (QChar state : c.states)
+        host->exec(QStringLiteral("insert into tarvo.clausula_in (chave, caracter) values (1, :c)"),
+                   {{QStringLiteral("c"), QString(state)}});
+    const HostResult r = host->select(sql(lots::MainTableSql), {{"data_inicial", DateTime(c.first)},
+                                                                {"data_final", DateTime(c.last)},
+                                                                {"codigo_empresa", c.company},
+                                                                {"codigo_produto", c.product},
+                                                                {"id_tabela_pcp", c.order}});
+    EXPECT_EQ(ids(r, QStringLiteral("ID_LOTE_SEPARACAO")), c.expected);
+}
+
+std::string caseName(const ::testing::TestParamInfo<LotListCase>& c) {
+    return c.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, LotList, ::testing::ValuesIn(lotListCases), caseName);
+
+class LotListValues : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host->exec(QStringLiteral("insert into tarvo.clausula_in (chave, caracter) values (1, 'A')"));
+        host->exec(QStringLiteral("insert into tarvo.clausula_in (chave, caracter) values (1, 'F')"));
+        host->exec(QStringLiteral("insert into tarvo.clausula_in (chave, caracter) values (1, 'I')"));
+        list = host->select(sql(lots::MainTableSql), {{"data_inicial", DateTime(dayD - 1)},
+                                                      {"data_final", DateTime(dayD)},
+                                                      {"codigo_empresa", 1},
+                                                      {"codigo_produto", "0"},
+                                                      {"id_tabela_pcp", 0}});
+    }
+    const Variant& value(std::int64_t lot, const char* column) {
+        return list.at(rowOf(list, QStringLiteral("ID_LOTE_SEPARACAO"), lot), QString::fromLatin1(column));
+    }
+
+    std::unique_ptr<HostTestDatabase> host = lotstest::lotDatabase();
+    HostResult list;
+};
+
+TEST_F(LotListValues, ColumnsComeInTheirOrder) {
+    EXPECT_EQ(list.columns,
+              (QStringList{"ID_LOTE_SEPARACAO", "CODIGO_PRODUTO", "DESCRICAO", "PESO_LIMITE_LOTE",
+                           "PESO_PRODUZIDO", "TOTAL_AMOSTRAS", "DATA_LOTE", "SEQUENCIA_LOTE",
+                           "USUARIO_ALTERACAO_PESO", "DATA_ALTERACAO_PESO", "LOTE_COMPLETO",
+                           "TOTAL_AMOSTRAS_GERADAS", "FORMATACAO_LOTE", "SITUACAO", "NUMERO_LOTE"}));
+}
+
+TEST_F(LotListValues, DerivedValues) {
+    // Lot 1: format 1 through order 1001; one sample, one null AMOSTRA, one "N".
+    EXPECT_EQ(value(1, "FORMATACAO_LOTE").toInt(), 1);
+    EXPECT_EQ(value(1, "NUMERO_LOTE").toText(), QStringLiteral("1312240007"));
+    EXPECT_EQ(value(1, "TOTAL_AMOSTRAS_GERADAS").toInt(), 1);
+    EXPECT_EQ(value(1, "LOTE_COMPLETO").toInt(), 0);
+    EXPECT_EQ(value(1, "DESCRICAO").toText(), QStringLiteral("Picanha bovina resfriada"));
+    // Lot 2: the greatest format over its pre-labels' orders (1 and 9); the long number is
+    // cut to 40 characters; produced weight equal to the limit completes the lot.
+    EXPECT_EQ(value(2, "FORMATACAO_LOTE").toInt(), 9);
+    EXPECT_EQ(value(2, "NUMERO_LOTE").toText(), QStringLiteral("LOTE DE PRODUCAO 1007 SEQUENCIA 000008 D"));
+    EXPECT_EQ(value(2, "TOTAL_AMOSTRAS_GERADAS").toInt(), 3);
+    EXPECT_EQ(value(2, "LOTE_COMPLETO").toInt(), 1);
+    // Lots 3 (no pre-labels) and 4 (destination without format): null format, and the lot
+    // number function still gives its default layout.
+    EXPECT_TRUE(value(3, "FORMATACAO_LOTE").isNull());
+    EXPECT_EQ(value(3, "NUMERO_LOTE").toText(), QStringLiteral("20241213-1014-0009"));
+    EXPECT_EQ(value(3, "TOTAL_AMOSTRAS_GERADAS").toInt(), 0);
+    EXPECT_TRUE(value(4, "FORMATACAO_LOTE").isNull());
+    EXPECT_EQ(value(4, "NUMERO_LOTE").toText(), QStringLiteral("20241213-1014-0010"));
+    EXPECT_EQ(value(4, "LOTE_COMPLETO").toInt(), 1);
+}
+
+TEST(LotListFilterSection, FilterAppendedAfterTheSelectRunsAndKeepsTheOrder) {
+    auto host = lotstest::lotDatabase();
+    host->exec(QStringLiteral("insert into tarvo.clausula_in (chave, caracter) values (1, 'A')"));
+    QStringList lines = lots::MainTableSql;
+    const auto orderAt = lines.indexOf(QStringLiteral("/* Clausula ORDER BY */"));
+    ASSERT_GT(orderAt, 0);
+    const QStringList order = lines.mid(orderAt);
+    lines = lines.mid(0, orderAt);
+    lines << QStringLiteral("/* Clausula WHERE */") << QStringLiteral("WHERE ")
+          << QStringLiteral("  \"PESO_PRODUZIDO\" > 0") << order;
+    const HostResult r = host->select(sql(lines), {{"data_inicial", DateTime(dayD - 1)},
+                                                   {"data_final", DateTime(dayD)},
+                                                   {"codigo_empresa", 1},
+                                                   {"codigo_produto", "0"},
+                                                   {"id_tabela_pcp", 0}});
+    EXPECT_EQ(ids(r, QStringLiteral("ID_LOTE_SEPARACAO")), (std::vector<std::int64_t>{4, 1}));
+}
+
+TEST(LotUpdate, WritesTheWeightLimitAndItsStampByTheKeyAsRead) {
+    auto host = lotstest::lotDatabase();
+    const auto rows =
+        host->exec(sql(lots::UPD_MainTableModifySql), {{"PESO_LIMITE_LOTE", 650.5},
+                                                       {"DATA_ALTERACAO_PESO", DateTime(dayD + 0.5)},
+                                                       {"USUARIO_ALTERACAO_PESO", "SUPERVISOR"},
+                                                       {"OLD_ID_LOTE_SEPARACAO", 1}});
+    EXPECT_EQ(rows, 1);
+    const HostResult r = host->select(QStringLiteral("select peso_limite_lote, data_alteracao_peso, "
+                                                     "usuario_alteracao_peso from tarvo_pcp.lote_separacao "
+                                                     "where id_lote_separacao = 1"));
+    EXPECT_DOUBLE_EQ(r.at(0, "PESO_LIMITE_LOTE").toReal(), 650.5);
+    EXPECT_DOUBLE_EQ(r.at(0, "DATA_ALTERACAO_PESO").toReal(), dayD + 0.5);
+    EXPECT_EQ(r.at(0, "USUARIO_ALTERACAO_PESO").toText(), QStringLiteral("SUPERVISOR"));
+    EXPECT_TRUE(lots::UPD_MainTableInsertSql.isEmpty());
+    EXPECT_TRUE(lots::UPD_MainTableDeleteSql.isEmpty());
+}
+
+// ---- Q_Empresa ----------------------------------------------------------------------
+
+TEST(CompanyList, ListsThePermittedCompaniesWithCodeAndName) {
+    hosttest::HostTestOptions options;
+    options.user = QStringLiteral("OPERADOR");
+    options.demo = hosttest::hostTestDemo(0);
+    HostTestDatabase host(options);
+    const HostResult r = host.select(sql(lots::Q_EmpresaSql));
+    EXPECT_EQ(r.columns, (QStringList{"CODIGO_EMPRESA", "RAZAO_SOCIAL"}));
+    ASSERT_EQ(r.rows.size(), 2u);
+    const std::size_t first = rowOf(r, QStringLiteral("CODIGO_EMPRESA"), 1);
+    EXPECT_EQ(r.at(first, "RAZAO_SOCIAL").toText(), QStringLiteral("1 - Frigorífico Tarvo Ltda."));
+    rowOf(r, QStringLiteral("CODIGO_EMPRESA"), 2);
+}
+
+// ---- Q_PreEtiqueta and updPreEtiqueta ----------------------------------------------
+
+TEST(PreLabelList, ListsEachPreLabelOnceWithItsBoxAndDerivedValues) {
+    auto host = lotstest::lotDatabase();
+    const HostResult r = host->select(sql(lots::Q_PreEtiquetaSql), {{"id_lote_separacao", 1}});
+    EXPECT_EQ(r.columns, (QStringList{"ID_PRE_ETIQUETA", "SEQUENCIA_ETIQUETA", "DATA_CRIACAO",
+                                      "USUARIO_CRIACAO", "NUMERO_CAIXA", "PESO_LIQUIDO", "AMOSTRA",
+                                      "AMOSTRA_AUTOMATICA", "DATA_SEPARACAO_AMOSTRA",
+                                      "USER_SEPARACAO_AMOSTRA", "HORA_PESAGEM", "SELECIONADO_AMOSTRA"}));
+    // 12 has no automatic production, 13 one without box: each listed once, box empty.
+    EXPECT_EQ(ids(r, QStringLiteral("ID_PRE_ETIQUETA")), (std::vector<std::int64_t>{11, 12, 13}));
+    EXPECT_EQ(r.at(0, "NUMERO_CAIXA").toInt(), 90003);
+    EXPECT_TRUE(r.at(1, "NUMERO_CAIXA").isNull());
+    EXPECT_TRUE(r.at(2, "NUMERO_CAIXA").isNull());
+    EXPECT_EQ(r.at(0, "AMOSTRA").toText(), QStringLiteral("S"));
+    EXPECT_EQ(r.at(0, "SELECIONADO_AMOSTRA").toInt(), 1);
+    EXPECT_EQ(r.at(1, "AMOSTRA").toText(), QStringLiteral("N")); // null read as "N"
+    EXPECT_EQ(r.at(1, "SELECIONADO_AMOSTRA").toInt(), 0);
+    EXPECT_EQ(r.at(2, "SELECIONADO_AMOSTRA").toInt(), 0);
+    EXPECT_EQ(r.at(0, "HORA_PESAGEM").toText(), QStringLiteral("06:00:00"));
+    EXPECT_EQ(r.at(1, "HORA_PESAGEM").toText(), QStringLiteral("12:00:00"));
+}
+
+TEST(PreLabelList, EmptyForALotWithoutPreLabels) {
+    auto host = lotstest::lotDatabase();
+    EXPECT_TRUE(host->select(sql(lots::Q_PreEtiquetaSql), {{"id_lote_separacao", 3}}).rows.empty());
+}
+
+TEST(PreLabelUpdate, WritesTheSampleMarksByTheKeyAsRead) {
+    auto host = lotstest::lotDatabase();
+    EXPECT_EQ(
+        host->exec(sql(lots::updPreEtiquetaModifySql), {{"AMOSTRA", "S"},
+                                                        {"AMOSTRA_AUTOMATICA", 0},
+                                                        {"DATA_SEPARACAO_AMOSTRA", DateTime(dayD + 0.75)},
+                                                        {"USER_SEPARACAO_AMOSTRA", "TARVO"},
+                                                        {"OLD_ID_PRE_ETIQUETA", 12}}),
+        1);
+    const HostResult r = host->select(sql(lots::Q_PreEtiquetaSql), {{"id_lote_separacao", 1}});
+    EXPECT_EQ(r.at(1, "AMOSTRA").toText(), QStringLiteral("S"));
+    EXPECT_EQ(r.at(1, "AMOSTRA_AUTOMATICA").toInt(), 0);
+    EXPECT_DOUBLE_EQ(r.at(1, "DATA_SEPARACAO_AMOSTRA").toReal(), dayD + 0.75);
+    EXPECT_EQ(r.at(1, "USER_SEPARACAO_AMOSTRA").toText(), QStringLiteral("TARVO"));
+    EXPECT_TRUE(lots::updPreEtiquetaInsertSql.isEmpty());
+    EXPECT_TRUE(lots::updPreEtiquetaDeleteSql.isEmpty());
+}
+
+// ---- Q_Relatorio --------------------------------------------------------------------
+
+HostResult pending(HostTestDatabase& host, std::int64_t lot, const Variant& product, const Variant& order) {
+    return host.select(sql(lots::Q_RelatorioSql),
+                       {{"ID_LOTE_SEPARACAO", lot}, {"CODIGO_PRODUTO", product}, {"ID_TABELA_PCP", order}});
+}
+
+TEST(PendingSamples, ListsTheLotsSamplesByGroupWithTheirTotalsAndPlaces) {
+    auto host = lotstest::lotDatabase();
+    const HostResult r = pending(*host, 2, "0", 0);
+    EXPECT_EQ(r.columns, lots::Q_RelatorioColumns);
+    EXPECT_EQ(r.columns.size(), 34);
+    // Group 0 first (21, then 24 whose closing flag is null), then 22 drawn at the closing.
+    ASSERT_EQ(ids(r, QStringLiteral("ID_PRE_ETIQUETA")), (std::vector<std::int64_t>{21, 24, 22}));
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(r.at(i, "PESO_LOTE").toReal(), 1234.5 + 27.5 + 30.125, 1e-9);
+        EXPECT_EQ(r.at(i, "QTDE_AMOSTRA_LOTE").toInt(), 3);
+        EXPECT_EQ(r.at(i, "ULTIMA_ETIQUETA_LOTE").toInt(), 4);
+        EXPECT_EQ(r.at(i, "TOTAL_AMOSTRA_AUTOMATICA").toInt(), 2);
+        EXPECT_DOUBLE_EQ(r.at(i, "PESO_LIMITE_LOTE").toReal(), 100);
+        EXPECT_EQ(r.at(i, "NUMERO_LOTE").toText(),
+                  QStringLiteral("LOTE DE PRODUCAO 1007 SEQUENCIA 000008 D"));
+        EXPECT_EQ(r.at(i, "FORMATACAO_LOTE").toInt(), 9);
+        EXPECT_EQ(r.at(i, "USUARIO").toText(), QStringLiteral("TARVO"));
+        EXPECT_EQ(r.at(i, "P_EMPRESA").toText(), QStringLiteral("1 - Frigorífico Tarvo Ltda."));
+        EXPECT_EQ(r.at(i, "P_DESCRICAO_PRODUTO").toText(), QStringLiteral("1007 - Picanha bovina resfriada"));
+    }
+    EXPECT_EQ(r.at(0, "DESCRICAO_COLETA").toText(), QStringLiteral("Primeiro"));
+    EXPECT_EQ(r.at(1, "DESCRICAO_COLETA").toText(), QStringLiteral("Último"));
+    EXPECT_EQ(r.at(2, "DESCRICAO_COLETA").toText(), QStringLiteral("Aleatório"));
+    EXPECT_EQ(r.at(0, "AMOSTRA_SETADA_ENC_OP").toInt(), 0);
+    EXPECT_EQ(r.at(1, "AMOSTRA_SETADA_ENC_OP").toInt(), 0);
+    EXPECT_FALSE(r.at(1, "AMOSTRA_SETADA_ENC_OP").isNull());
+    EXPECT_EQ(r.at(2, "AMOSTRA_SETADA_ENC_OP").toInt(), 1);
+    EXPECT_TRUE(r.at(0, "DESCRICAO_GRUPO").isNull());
+    EXPECT_EQ(r.at(2, "DESCRICAO_GRUPO").toText(), lots::grupoEncerramentoOP);
+    EXPECT_EQ(r.at(0, "ETIQUETA").toText(), QStringLiteral("0000010070000000021"));
+    EXPECT_EQ(r.at(0, "P_TABELA_PCP").toText(), QStringLiteral("1001 - OP 1001 - Desossa traseiro"));
+    EXPECT_EQ(r.at(2, "P_TABELA_PCP").toText(), QStringLiteral("1002 - OP 1002 - Exportação"));
+    EXPECT_EQ(r.at(0, "PECAS").toInt(), 4);
+    EXPECT_DOUBLE_EQ(r.at(0, "DATA_COLETA_AMOSTRA").toReal(), dayD + 1);
+    // 21: box in a position of a cold room; 22: box without position; 24: no box at all.
+    EXPECT_EQ(r.at(0, "NUMERO_CAIXA").toInt(), 90001);
+    EXPECT_EQ(r.at(0, "BUSCA").toText(), QStringLiteral("R01-P01-N1"));
+    EXPECT_EQ(r.at(0, "DESCRICAO_ENDERECO").toText(), QStringLiteral("Rua 1, prédio 1, nível 1"));
+    EXPECT_EQ(r.at(0, "CODIGO_CAMARA").toText(), QStringLiteral("C01"));
+    EXPECT_EQ(r.at(0, "DESCRICAO_CAMARA").toText(), QStringLiteral("Câmara de resfriamento 1"));
+    EXPECT_EQ(r.at(2, "NUMERO_CAIXA").toInt(), 90002);
+    EXPECT_TRUE(r.at(1, "NUMERO_CAIXA").isNull());
+    for (std::size_t i : {1u, 2u})
+        for (const char* column : {"BUSCA", "DESCRICAO_ENDERECO", "CODIGO_CAMARA", "DESCRICAO_CAMARA"})
+            EXPECT_TRUE(r.at(i, column).isNull()) << column << " of row " << i;
+}
+
+TEST(PendingSamples, OrderAndProductFiltersNarrowTheSamplesAndTheirTotals) {
+    auto host = lotstest::lotDatabase();
+    const HostResult byOrder = pending(*host, 2, "0", 1002);
+    ASSERT_EQ(ids(byOrder, QStringLiteral("ID_PRE_ETIQUETA")), (std::vector<std::int64_t>{24, 22}));
+    EXPECT_NEAR(byOrder.at(0, "PESO_LOTE").toReal(), 57.625, 1e-9);
+    EXPECT_EQ(byOrder.at(0, "QTDE_AMOSTRA_LOTE").toInt(), 2);
+    EXPECT_EQ(ids(pending(*host, 2, "1007", 1001), QStringLiteral("ID_PRE_ETIQUETA")),
+              (std::vector<std::int64_t>{21}));
+    EXPECT_TRUE(pending(*host, 2, "1014", 0).rows.empty());
+}
+
+TEST(PendingSamples, FirstPreLabelIsPrimeiroAlsoWhenItIsTheLast) {
+    auto host = lotstest::lotDatabase();
+    const HostResult r = pending(*host, 8, "0", 0);
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.at(0, "DESCRICAO_COLETA").toText(), QStringLiteral("Primeiro"));
+}
+
+TEST(PendingSamples, NothingQualifiesWithoutPreWeighingSamplingOrSample) {
+    auto host = lotstest::lotDatabase();
+    EXPECT_TRUE(pending(*host, 9, "0", 0).rows.empty()); // product without pre-weighing
+    EXPECT_TRUE(pending(*host, 4, "0", 0).rows.empty()); // destination without lot sampling
+    EXPECT_TRUE(pending(*host, 3, "0", 0).rows.empty()); // no pre-labels
+}
+
+// ---- Pick lists and checks ---------------------------------------------------------
+
+TEST(PickLists, OrderPickListHoldsTheCompanysOrdersOfThePeriodNewestFirst) {
+    auto host = lotstest::lotDatabase();
+    const QString text = lots::ordemProducaoPickList(QDate(2024, 12, 12), QDate(2024, 12, 13), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("between '12/12/2024' and '13/12/2024'")));
+    const HostResult r = host->select(text);
+    EXPECT_EQ(r.columns, (QStringList{"Ordem Produção", "Data Programação", "Descrição"}));
+    EXPECT_EQ(ids(r, QStringLiteral("Ordem Produção")), (std::vector<std::int64_t>{1001, 1002}));
+    EXPECT_TRUE(
+        host->select(lots::ordemProducaoPickList(QDate(2024, 12, 12), QDate(2024, 12, 12), 2)).rows.empty());
+    // Wrapped by the lookup dialog.
+    const HostResult wrapped =
+        host->select(QStringLiteral("SELECT * FROM (\n") + text +
+                     QStringLiteral("\n)\n/* Clausula WHERE */\n/* Clausula ORDER BY */"));
+    EXPECT_EQ(wrapped.rows.size(), 2u);
+}
+
+TEST(PickLists, ProductPickListHoldsTheOrdersProductsAndTodos) {
+    auto host = lotstest::lotDatabase();
+    const HostResult r = host->select(lots::produtoPickList(1002));
+    EXPECT_EQ(r.columns, (QStringList{"Código", "Descrição"}));
+    ASSERT_EQ(r.rows.size(), 3u);
+    EXPECT_EQ(r.at(0, "Código").toText(), QStringLiteral("0"));
+    EXPECT_EQ(r.at(0, "Descrição").toText(), QStringLiteral("<Todos>"));
+    EXPECT_EQ(r.at(1, "Código").toText(), QStringLiteral("1007"));
+    EXPECT_EQ(r.at(2, "Código").toText(), QStringLiteral("1021"));
+    EXPECT_EQ(host->select(lots::produtoPickList(0)).rows.size(), 21u); // 20 products and "<Todos>"
+}
+
+TEST(Checks, OrderCheckFindsTheCompanysOrderWithinThePeriodOnly) {
+    auto host = lotstest::lotDatabase();
+    const auto check = [&](const QString& key, std::int64_t company, const QDate& first, const QDate& last) {
+        return host->scalar(
+            sql(BuscaCampoSql(lots::checkOrdemTable, lots::checkOrdemField, lots::checkOrdemKey,
+                              lots::checkOrdemCondition(company, first, last))),
+            {{"1", key}});
+    };
+    const QDate d(2024, 12, 13);
+    EXPECT_EQ(check("1001", 1, d, d).toText(), QStringLiteral("OP 1001 - Desossa traseiro"));
+    EXPECT_TRUE(check("1002", 1, d, d).isNull()); // outside the period
+    EXPECT_TRUE(check("2001", 1, d, d).isNull()); // another company
+    EXPECT_TRUE(check("9999", 1, d, d).isNull()); // unknown
+    EXPECT_EQ(check("1002", 1, d.addDays(-1), d).toText(), QStringLiteral("OP 1002 - Exportação"));
+}
+
+TEST(Checks, ProductCheckFindsTheProductByItsTextCode) {
+    auto host = lotstest::lotDatabase();
+    const auto check = [&](const QString& code) {
+        return host->scalar(sql(BuscaCampoSql(lots::checkProdutoTable, lots::checkProdutoField,
+                                              lots::checkProdutoKey, QString())),
+                            {{"1", code}});
+    };
+    EXPECT_EQ(check("1007").toText(), QStringLiteral("Picanha bovina resfriada"));
+    EXPECT_TRUE(check("0").isNull());
+    EXPECT_TRUE(check("x' or '1'='1").isNull());
+}
+
+} // namespace

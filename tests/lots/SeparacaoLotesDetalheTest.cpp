@@ -1,0 +1,396 @@
+// The lot pre-label screen driven as a user would, over a lot list of its own (the
+// browse screen's statements and weight-limit rule): the header and the grid with its
+// totals, sample marks written and stamped at once, the automatic sample that stays, the
+// weight limit saved by "&Grava", the user without the update right, and a write the
+// database refuses. The database is read back after each step.
+#include "lots/SeparacaoLotesDetalhe.h"
+
+#include "data/DatabaseHelpers.h"
+#include "framework/Erro.h"
+#include "framework/SingleForm5.h"
+#include "lots/LotStatements.h"
+#include "lots/WeightLimitRule.h"
+#include "module/Module.h"
+#include "platform/db/Session.h"
+#include "platform/grid/GridTableView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DbEdit.h"
+#include "platform/ui/DbText.h"
+#include "platform/ui/SpeedButton.h"
+#include "support/BrazilianSettings.h"
+#include "support/ModuleGuiEnvironment.h"
+
+#include "LotFixture.h"
+
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using dbaccess::Query;
+using dbaccess::Variant;
+using platform::Application;
+using platform::MessageButton;
+using Screen = TF_SeparacaoLotesDetalhe;
+
+namespace {
+
+constexpr double agora = lotstest::dayD + 0.5 + 1.0 / 24; // 13/12/2024 13:00 on the server
+
+class SeparacaoLotesDetalheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lotes::startUp();
+        lotes::dbSync(&handle);
+        host->connection->state().sysdate = [] { return agora; };
+        LimpaClausulaIn(1);
+        for (const char* situacao : {"F", "A", "I"})
+            InsereClausulaIn(1, Variant(situacao));
+
+        Q_Empresa.setSql(lots::Q_EmpresaSql);
+        DS_Empresa.setDataSet(&Q_Empresa);
+        Q_Empresa.open();
+        Q_Empresa.locate(QStringLiteral("CODIGO_EMPRESA"), {Variant(1)});
+
+        UPD_MainTable.modifySql = lots::UPD_MainTableModifySql;
+        MainTable.setSql(lots::MainTableSql);
+        MainTable.setCachedUpdates(true);
+        MainTable.setUpdateObject(&UPD_MainTable);
+        MainTable.beforePost = [](Query& lot) { lots::applyWeightLimitRule(lot); };
+        MainTable.afterOpen = [](Query& lot) {
+            lot.fieldByName(QStringLiteral("PESO_PRODUZIDO")).displayFormat =
+                QStringLiteral("##,###,##0.000");
+            lot.fieldByName(QStringLiteral("PESO_LIMITE_LOTE")).displayFormat =
+                QStringLiteral("##,###,##0.000");
+        };
+        MainTable.paramByName(QStringLiteral("data_inicial"))
+            .setValue(dbaccess::DateTime(lotstest::dayD - 1));
+        MainTable.paramByName(QStringLiteral("data_final")).setValue(dbaccess::DateTime(lotstest::dayD));
+        MainTable.paramByName(QStringLiteral("codigo_empresa")).setValue(Variant(1));
+        MainTable.paramByName(QStringLiteral("codigo_produto")).setValue(Variant("0"));
+        MainTable.paramByName(QStringLiteral("id_tabela_pcp")).setValue(Variant(0));
+        DS_MainTable.setDataSet(&MainTable);
+        MainTable.open();
+
+        screen = createForm5<Screen>(&DS_Empresa, &DS_MainTable);
+        app().scriptMessageAnswers({});
+        app().setModalScript([this](QWidget& window) {
+            if (auto* erro = qobject_cast<TF_Erro*>(&window)) {
+                errors << erro->Memo1->toPlainText();
+                return 0;
+            }
+            if (&window == screen && user) {
+                window.activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+                const auto step = std::move(user);
+                user = nullptr;
+                step(*screen);
+            }
+            return 0;
+        });
+    }
+    void TearDown() override {
+        app().setModalScript(nullptr);
+        app().stopScriptingMessages();
+        lotes::libExit();
+    }
+    static Application& app() { return Application::instance(); }
+
+    // Opens the lot as the browse screen does; step runs while the screen is shown.
+    void open(int lot, std::function<void(Screen&)> step) {
+        ASSERT_TRUE(MainTable.locate(QStringLiteral("ID_LOTE_SEPARACAO"), {Variant(lot)}));
+        user = std::move(step);
+        app().guard([&] { screen->AlteraRegistro(MainTable); });
+        EXPECT_FALSE(user) << "the screen was not shown";
+    }
+    void setRights(int noInsert, int noUpdate, int noDelete) {
+        host->exec(
+            QStringLiteral("insert into tarvo.direito_usuario (usuario, no_insert, no_update, no_delete) "
+                           "values (USER, :i, :u, :d)"),
+            {{"i", noInsert}, {"u", noUpdate}, {"d", noDelete}});
+    }
+    static void clickSample(Screen& s, int row) {
+        QTableView* table = s.grdPreEtiquetaDBTableView1->table();
+        const QRect cell = table->visualRect(table->model()->index(row, Screen::colAmostra));
+        ASSERT_TRUE(cell.isValid());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    static void typeLimit(Screen& s, const QString& text) {
+        s.edtPesoLimite->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(s.edtPesoLimite, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(s.edtPesoLimite, text);
+    }
+    // The stored sample columns of a pre-label.
+    struct Marca {
+        QString amostra;
+        Variant automatica;
+        Variant data;
+        QString usuario;
+    };
+    Marca stored(int preEtiqueta) {
+        const hosttest::HostResult r = host->select(
+            QStringLiteral(
+                "select amostra, amostra_automatica, data_separacao_amostra, user_separacao_amostra "
+                "from tarvo_pcp.pre_etiqueta where id_pre_etiqueta = :id"),
+            {{"id", preEtiqueta}});
+        return {r.at(0, "AMOSTRA").toText(), r.at(0, "AMOSTRA_AUTOMATICA"), r.at(0, "DATA_SEPARACAO_AMOSTRA"),
+                r.at(0, "USER_SEPARACAO_AMOSTRA").toText()};
+    }
+    hosttest::HostResult lote(int id) {
+        return host->select(
+            QStringLiteral("select peso_limite_lote, usuario_alteracao_peso, data_alteracao_peso "
+                           "from tarvo_pcp.lote_separacao where id_lote_separacao = :id"),
+            {{"id", id}});
+    }
+
+    testsupport::BrazilianSettings brazilian;
+    std::unique_ptr<hosttest::HostTestDatabase> host = lotstest::lotDatabase();
+    dbaccess::DatabaseHandle handle{dbaccess::Session::defaultSession(), host->connection};
+    Query Q_Empresa{QStringLiteral("Data_Base")};
+    dbaccess::DataSource DS_Empresa;
+    dbaccess::UpdateSql UPD_MainTable;
+    Query MainTable{QStringLiteral("Data_Base")};
+    dbaccess::DataSource DS_MainTable;
+    Screen* screen = nullptr;
+    std::function<void(Screen&)> user;
+    QStringList errors;
+};
+
+TEST_F(SeparacaoLotesDetalheTest, TheHeaderShowsTheLotAndTheGridItsPreLabelsWithTheirTotals) {
+    open(2, [&](Screen& s) {
+        EXPECT_EQ(s.windowTitle(), "Detalhes Lotes de Produção");
+        EXPECT_FALSE(s.B_Novo->isVisible());
+        EXPECT_TRUE(s.B_Grava->isVisible());
+        EXPECT_TRUE(s.edtPesoLimite->hasFocus());
+        EXPECT_EQ(s.txtEmpresa->text(), "1 - Frigorífico Tarvo Ltda.");
+        EXPECT_EQ(s.txtData->text(), "13/12/2024");
+        EXPECT_EQ(s.txtCodigo->text(), "1007");
+        EXPECT_EQ(s.txtProduto->text(), MainTable.fieldByName("DESCRICAO").asString());
+        EXPECT_EQ(s.txtLote->text(), MainTable.fieldByName("NUMERO_LOTE").asString());
+        EXPECT_FALSE(s.txtLote->text().isEmpty());
+        s.grdPreEtiquetaDBTableView1->table()->setFocus();
+        EXPECT_EQ(s.edtPesoLimite->text(), "100,000");
+
+        platform::GridTableView& grid = *s.grdPreEtiquetaDBTableView1;
+        const QStringList captions{
+            "Sequência", "Etiqueta Pré-Pesagem", "Hora Pesagem", "Usuário Pesagem", "Testeira", "Peso",
+            "Amostra"};
+        ASSERT_EQ(grid.columnCount(), 7);
+        for (int c = 0; c < 7; ++c)
+            EXPECT_EQ(grid.column(c).caption, captions[c]);
+        ASSERT_EQ(grid.rowCount(), 4);
+        const QStringList ids{"21", "22", "23", "24"}, boxes{"90001", "90002", "", ""},
+            weights{"1.234,500", "30,125", "28,000", "27,500"}, marks{"S", "S", "N", "S"};
+        for (int r = 0; r < 4; ++r) {
+            EXPECT_EQ(grid.displayText(r, 0), QString::number(r + 1));
+            EXPECT_EQ(grid.displayText(r, 1), ids[r]);
+            EXPECT_EQ(grid.displayText(r, 4), boxes[r]);
+            EXPECT_EQ(grid.displayText(r, 5), weights[r]);
+            EXPECT_EQ(grid.displayText(r, 6), marks[r]);
+        }
+        EXPECT_EQ(grid.displayText(0, 2), "07:12:00");
+        EXPECT_EQ(grid.footerText(Screen::colPeso), "1.320,125");
+        EXPECT_EQ(grid.footerText(Screen::colAmostra), "3");
+        QTest::keyClick(s.edtPesoLimite, Qt::Key_Insert); // "&Novo" is not offered here
+        EXPECT_EQ(MainTable.state(), Query::State::Edit);
+        s.close();
+    });
+    // A mark stored as null shows unmarked and counts nothing.
+    open(1, [&](Screen& s) {
+        EXPECT_EQ(s.grdPreEtiquetaDBTableView1->displayText(1, Screen::colAmostra), "N");
+        EXPECT_EQ(s.grdPreEtiquetaDBTableView1->footerText(Screen::colAmostra), "1");
+        s.close();
+    });
+}
+
+TEST_F(SeparacaoLotesDetalheTest, EachMarkIsStampedAndWrittenAtOnceAndTheFooterFollows) {
+    open(2, [&](Screen& s) {
+        platform::GridTableView& grid = *s.grdPreEtiquetaDBTableView1;
+        clickSample(s, 2); // pre-label 23, not a sample
+        Marca m = stored(23);
+        EXPECT_EQ(m.amostra, "S");
+        EXPECT_EQ(m.automatica.toInt(), 0);
+        EXPECT_DOUBLE_EQ(m.data.toReal(), agora);
+        EXPECT_EQ(m.usuario, "TARVO");
+        EXPECT_EQ(grid.footerText(Screen::colAmostra), "4");
+
+        clickSample(s, 3); // pre-label 24, marked by hand
+        m = stored(24);
+        EXPECT_EQ(m.amostra, "N");
+        EXPECT_TRUE(m.data.isNull());
+        EXPECT_TRUE(m.usuario.isEmpty());
+        EXPECT_EQ(grid.footerText(Screen::colAmostra), "3");
+
+        clickSample(s, 2); // and unmarked again
+        EXPECT_EQ(stored(23).amostra, "N");
+        EXPECT_EQ(grid.footerText(Screen::colAmostra), "2");
+        EXPECT_FALSE(s.Q_PreEtiqueta.updatesPending());
+
+        // Sample marks are never part of the closing question: they are written.
+        QTest::mouseClick(s.B_Sair, Qt::LeftButton);
+        EXPECT_FALSE(s.isVisible());
+    });
+    EXPECT_TRUE(app().shownMessages().empty());
+    EXPECT_EQ(stored(23).amostra, "N");
+    EXPECT_EQ(stored(24).amostra, "N");
+}
+
+TEST_F(SeparacaoLotesDetalheTest, AnAutomaticSampleCannotBeUnmarked) {
+    open(2, [&](Screen& s) {
+        clickSample(s, 0); // pre-label 21, drawn automatically
+        EXPECT_EQ(s.grdPreEtiquetaDBTableView1->displayText(0, Screen::colAmostra), "S");
+        EXPECT_EQ(s.grdPreEtiquetaDBTableView1->footerText(Screen::colAmostra), "3");
+        EXPECT_EQ(s.Q_PreEtiqueta.state(), Query::State::Browse);
+        EXPECT_FALSE(s.Q_PreEtiqueta.updatesPending());
+        s.close();
+    });
+    ASSERT_EQ(app().shownMessages().size(), 1u);
+    EXPECT_EQ(app().shownMessages()[0].text, Screen::amostraAutomatica);
+    EXPECT_EQ(app().shownMessages()[0].kind, platform::MessageKind::Information);
+    EXPECT_EQ(app().shownMessages()[0].buttons, MessageButton::Ok);
+    const Marca m = stored(21);
+    EXPECT_EQ(m.amostra, "S");
+    EXPECT_EQ(m.automatica.toInt(), 1);
+    EXPECT_TRUE(m.data.isNull());
+
+    // The rule before the post refuses it too, should the row come to be posted unmarked.
+    open(2, [&](Screen& s) {
+        s.Q_PreEtiqueta.first();
+        s.Q_PreEtiqueta.edit();
+        s.Q_PreEtiqueta.fieldByName("AMOSTRA").setValue(Variant("N"));
+        app().guard([&] { s.Q_PreEtiqueta.post(); });
+        EXPECT_EQ(s.Q_PreEtiqueta.state(), Query::State::Browse);
+        EXPECT_EQ(s.Q_PreEtiqueta.fieldByName("AMOSTRA").asString(), "S");
+        s.close();
+    });
+    EXPECT_EQ(app().shownMessages().size(), 2u);
+    EXPECT_EQ(stored(21).amostra, "S");
+}
+
+TEST_F(SeparacaoLotesDetalheTest, GravaPostsAPendingMarkFirstThenSavesTheLot) {
+    open(2, [&](Screen& s) {
+        // A click whose row is still in edit: the mark is in the row, not yet posted.
+        s.Q_PreEtiqueta.locate("ID_PRE_ETIQUETA", {Variant(23)});
+        s.Q_PreEtiqueta.edit();
+        s.Q_PreEtiqueta.fieldByName("AMOSTRA").setValue(Variant("S"));
+        typeLimit(s, "120");
+        QTest::mouseClick(s.B_Grava, Qt::LeftButton);
+        EXPECT_FALSE(s.isVisible());
+    });
+    const Marca m = stored(23);
+    EXPECT_EQ(m.amostra, "S");
+    EXPECT_EQ(m.usuario, "TARVO");
+    EXPECT_DOUBLE_EQ(m.data.toReal(), agora);
+    const hosttest::HostResult l = lote(2);
+    EXPECT_EQ(l.at(0, "PESO_LIMITE_LOTE").toInt(), 120);
+    EXPECT_EQ(l.at(0, "USUARIO_ALTERACAO_PESO").toText(), "TARVO");
+    EXPECT_DOUBLE_EQ(l.at(0, "DATA_ALTERACAO_PESO").toReal(), agora);
+    EXPECT_EQ(MainTable.state(), Query::State::Browse);
+}
+
+TEST_F(SeparacaoLotesDetalheTest, TheWeightLimitIsSavedByGravaUnderTheProducedWeightRule) {
+    // Lot 1: limit 500, produced 50.5.
+    struct Case {
+        const char* typed;
+        double stored;
+        bool stamped;
+    };
+    for (const Case& c : {Case{"500,0004", 500.0004, false}, Case{"50,5", 50.5, true}}) {
+        SCOPED_TRACE(c.typed);
+        host->exec(QStringLiteral("update tarvo_pcp.lote_separacao set peso_limite_lote = 500, "
+                                  "usuario_alteracao_peso = null, data_alteracao_peso = null "
+                                  "where id_lote_separacao = 1"));
+        MainTable.close();
+        MainTable.open();
+        open(1, [&](Screen& s) {
+            typeLimit(s, QString::fromUtf8(c.typed));
+            QTest::keyClick(s.edtPesoLimite, Qt::Key_S, Qt::ControlModifier);
+            EXPECT_FALSE(s.isVisible());
+        });
+        const hosttest::HostResult l = lote(1);
+        EXPECT_DOUBLE_EQ(l.at(0, "PESO_LIMITE_LOTE").toReal(), c.stored);
+        EXPECT_EQ(l.at(0, "USUARIO_ALTERACAO_PESO").isNull(), !c.stamped);
+        EXPECT_EQ(l.at(0, "DATA_ALTERACAO_PESO").isNull(), !c.stamped);
+    }
+    EXPECT_TRUE(app().shownMessages().empty());
+
+    // A thousandth below the produced weight is refused; marks made before stay written.
+    app().scriptMessageAnswers({MessageButton::Ok, MessageButton::No});
+    open(1, [&](Screen& s) {
+        clickSample(s, 2);
+        typeLimit(s, "50,499");
+        QTest::mouseClick(s.B_Grava, Qt::LeftButton);
+        EXPECT_TRUE(s.isVisible());
+        EXPECT_EQ(MainTable.state(), Query::State::Edit);
+        EXPECT_FALSE(MainTable.database().inTransaction());
+        QTest::mouseClick(s.B_Sair, Qt::LeftButton); // answered No: discard the limit
+        EXPECT_FALSE(s.isVisible());
+    });
+    ASSERT_EQ(app().shownMessages().size(), 2u);
+    EXPECT_EQ(app().shownMessages()[0].text, QString::fromUtf8(lots::pesoLimiteAbaixoDoProduzido));
+    EXPECT_EQ(app().shownMessages()[1].text, "Dados alterados. Deseja gravar o registro?");
+    EXPECT_DOUBLE_EQ(lote(1).at(0, "PESO_LIMITE_LOTE").toReal(), 50.5);
+    EXPECT_EQ(stored(13).amostra, "S");
+    EXPECT_DOUBLE_EQ(MainTable.fieldByName("PESO_LIMITE_LOTE").asFloat(), 50.5);
+}
+
+TEST_F(SeparacaoLotesDetalheTest, WithoutTheUpdateRightNothingCanBeChanged) {
+    setRights(0, 1, 0);
+    open(2, [&](Screen& s) {
+        EXPECT_FALSE(s.B_Grava->isEnabled());
+        EXPECT_FALSE(s.Grava1->isEnabled());
+        EXPECT_TRUE(s.B_Sair->isEnabled());
+        EXPECT_TRUE(s.grdPreEtiquetaDBTableView1->column(Screen::colAmostra).readOnly);
+        clickSample(s, 2);
+        EXPECT_EQ(s.grdPreEtiquetaDBTableView1->displayText(2, Screen::colAmostra), "N");
+        typeLimit(s, "999");
+        QTest::keyClick(s.edtPesoLimite, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(s.isVisible());
+        QTest::keyClick(s.edtPesoLimite, Qt::Key_Escape);
+        EXPECT_FALSE(s.isVisible());
+    });
+    EXPECT_TRUE(app().shownMessages().empty());
+    EXPECT_EQ(stored(23).amostra, "N");
+    EXPECT_EQ(lote(2).at(0, "PESO_LIMITE_LOTE").toInt(), 100);
+    EXPECT_EQ(MainTable.state(), Query::State::Browse);
+    EXPECT_EQ(MainTable.fieldByName("PESO_LIMITE_LOTE").asFloat(), 100);
+}
+
+TEST_F(SeparacaoLotesDetalheTest, AMarkTheDatabaseRefusesGoesBackToWhatIsStored) {
+    host->native(
+        QStringLiteral("CREATE TRIGGER PRE_ETIQUETA_BLOQUEADA BEFORE UPDATE ON TARVO_PCP__PRE_ETIQUETA "
+                       "BEGIN SELECT RAISE(ABORT, 'Pré-etiqueta bloqueada pela expedição'); END"));
+    open(2, [&](Screen& s) {
+        clickSample(s, 2);
+        EXPECT_EQ(s.grdPreEtiquetaDBTableView1->displayText(2, Screen::colAmostra), "N");
+        EXPECT_EQ(s.grdPreEtiquetaDBTableView1->footerText(Screen::colAmostra), "3");
+        EXPECT_EQ(s.Q_PreEtiqueta.fieldByName("SELECIONADO_AMOSTRA").asInteger(), 0);
+        EXPECT_FALSE(s.Q_PreEtiqueta.updatesPending());
+        EXPECT_TRUE(s.isVisible());
+        s.close();
+    });
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("Pré-etiqueta bloqueada pela expedição")) << errors[0].toStdString();
+    const Marca m = stored(23);
+    EXPECT_EQ(m.amostra, "N");
+    EXPECT_TRUE(m.usuario.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(WeightLimitRounding, RoundsToTheThousandthWithAHalfGoingToTheEvenThousandth) {
+    struct Case {
+        double value;
+        double rounded;
+    };
+    for (const Case& c : {Case{100.0004, 100.0}, Case{100.0006, 100.001}, Case{1.0005, 1.0},
+                          Case{1.0015, 1.002}, Case{2.0025, 2.002}, Case{50.4995, 50.5}, Case{-1.0005, -1.0},
+                          Case{0.0, 0.0}, Case{12345678.9876, 12345678.988}}) {
+        SCOPED_TRACE(c.value);
+        EXPECT_DOUBLE_EQ(lots::roundToThousandth(c.value), c.rounded);
+    }
+}
+
+} // namespace

@@ -1,0 +1,476 @@
+// The lot list screen driven as a user would, on the lot cases' host database attached
+// through the module frame: the opening filters, the state boxes and the company that
+// rerun the search, the order and product boxes with their picks, checks and messages,
+// the colours by state, "&Pendências" following the current lot, opening a lot in the
+// pre-label screen with the weight-limit rule, and the printout of the list.
+#include "lots/SeparacaoLotes.h"
+
+#include "data/DatabaseHelpers.h"
+#include "framework/FiltroGlobal2.h"
+#include "framework/NumEdit.h"
+#include "lookup/PesquisaGlobal5.h"
+#include "lots/KeyLookupComboBox.h"
+#include "lots/PendingSamplesReport.h"
+#include "lots/SeparacaoLotesDetalhe.h"
+#include "module/Module.h"
+#include "platform/db/Session.h"
+#include "platform/grid/GridTableView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/SpeedButton.h"
+#include "reports/Listagem.h"
+#include "support/ModuleGuiEnvironment.h"
+
+#include "LotFixture.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+using dbaccess::Variant;
+using platform::Application;
+using platform::MessageButton;
+
+namespace {
+
+constexpr double agora = lotstest::dayD + 9.5 / 24; // 13/12/2024 09:30 on the server
+
+class SeparacaoLotesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lotes::startUp();
+        lotes::dbSync(&handle);
+        host->connection->state().sysdate = [] { return agora; };
+        host->exec(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(1); END;"));
+        if (F_PesquisaGlobal5 == nullptr) {
+            F_PesquisaGlobal5 = app().createForm<TF_PesquisaGlobal5>();
+            ownLookup = true;
+        }
+        app().scriptMessageAnswers({});
+        app().setModalScript([this](QWidget& window) { return modal ? modal(window) : 0; });
+    }
+    void TearDown() override {
+        app().setModalScript(nullptr);
+        app().stopScriptingMessages();
+        if (ownLookup) {
+            delete F_PesquisaGlobal5;
+            F_PesquisaGlobal5 = nullptr;
+        }
+        lotes::libExit();
+    }
+    static Application& app() { return Application::instance(); }
+
+    TF_SeparacaoLotes* open() {
+        screen = createSeparacaoLotes();
+        screen->show();
+        screen->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
+        return screen;
+    }
+    // The ids of the listed lots, in order.
+    std::vector<int> lots() const {
+        std::vector<int> ids;
+        dbaccess::Query& q = screen->MainTable;
+        if (!q.isActive()) return ids;
+        const int id = q.fieldByName(QStringLiteral("ID_LOTE_SEPARACAO")).index();
+        for (int r = 0; r < q.viewRowCount(); ++r)
+            ids.push_back(int(q.viewValue(r, id).toInt()));
+        return ids;
+    }
+    int currentLot() const {
+        return int(screen->MainTable.fieldByName(QStringLiteral("ID_LOTE_SEPARACAO")).asInteger());
+    }
+    QStringList messages() const {
+        QStringList texts;
+        for (const platform::ShownMessage& m : app().shownMessages())
+            texts << m.text;
+        return texts;
+    }
+    void typeInto(QWidget* box, const QString& text) {
+        box->setFocus(Qt::TabFocusReason);
+        if (auto* line = qobject_cast<QLineEdit*>(box)) line->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    // In the lookup dialog: the rows offered (first column as text), then OK on the row
+    // whose first column reads chosen, or cancel when chosen is empty.
+    std::function<int(QWidget&)> pick(const QString& chosen, QStringList* offered = nullptr) {
+        return [chosen, offered](QWidget& window) {
+            auto& dialog = dynamic_cast<TF_PesquisaGlobal5&>(window);
+            dbaccess::Query& q = dialog.Query();
+            QStringList rows;
+            for (q.first(); !q.eof(); q.next())
+                rows << q.field(0).asString();
+            if (offered) *offered = rows;
+            if (chosen.isEmpty() || !rows.contains(chosen)) {
+                dialog.B_Cancela->performClick();
+                return dialog.result();
+            }
+            for (q.first(); q.field(0).asString() != chosen; q.next()) {
+            }
+            dialog.B_OK->performClick();
+            return dialog.result();
+        };
+    }
+    Variant lotValue(int id, const char* column) {
+        return host->scalar(
+            QStringLiteral("select %1 from tarvo_pcp.lote_separacao where id_lote_separacao = :id")
+                .arg(QString::fromLatin1(column)),
+            {{"id", id}});
+    }
+
+    std::unique_ptr<hosttest::HostTestDatabase> host = lotstest::lotDatabase();
+    dbaccess::DatabaseHandle handle{dbaccess::Session::defaultSession(), host->connection};
+    TF_SeparacaoLotes* screen = nullptr;
+    std::function<int(QWidget&)> modal;
+    bool ownLookup = false;
+};
+
+TEST_F(SeparacaoLotesTest, OpensOnTodaysOpenAndInconsistentLotsOfTheCurrentCompany) {
+    open();
+    EXPECT_EQ(screen->windowTitle(), "Lotes de Produção");
+    EXPECT_EQ(screen->cmbEmpresa->keyValue().toInt(), 1);
+    EXPECT_TRUE(screen->cmbEmpresa->currentText().startsWith("1 - "));
+    EXPECT_EQ(screen->Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger(), 1);
+    EXPECT_EQ(screen->edtPeriodoIni->date(), QDate(2024, 12, 13));
+    EXPECT_EQ(screen->edtPeriodoFin->date(), QDate(2024, 12, 13));
+    EXPECT_EQ(screen->edtOrdemProducao->value(), 0.0);
+    EXPECT_EQ(screen->edtProduto->text(), "0");
+    EXPECT_EQ(screen->lblOrdemProducao->text(), "<Todos>");
+    EXPECT_EQ(screen->lblProduto->text(), "<Todos>");
+    EXPECT_TRUE(screen->chkAbertos->isChecked());
+    EXPECT_TRUE(screen->chkInconsistentes->isChecked());
+    EXPECT_FALSE(screen->chkFechados->isChecked());
+    // Newest sequence first; lot 6 is dated today after midnight, outside the period.
+    EXPECT_EQ(lots(), (std::vector<int>{9, 8, 4, 2, 1}));
+    EXPECT_EQ(currentLot(), 9);
+
+    EXPECT_TRUE(screen->B_Novo->isHidden());
+    EXPECT_TRUE(screen->B_Exclui->isHidden());
+    EXPECT_TRUE(screen->B_Filtro->isHidden());
+    for (platform::SpeedButton* b : {screen->B_Altera, screen->B_Localiza, screen->B_Print, screen->B_Sair})
+        EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
+    EXPECT_GT(screen->btnPendencias->x(), screen->B_Sair->x());
+    EXPECT_EQ(screen->btnPendencias->text(), "&Pendências");
+    EXPECT_EQ(screen->btnPendencias->toolTip(), "Visualizar pendências (Amostras)");
+
+    platform::GridTableView& view = *screen->grdLoteSeparacaoDBTableView1;
+    const QStringList captions{"Código Produto",
+                               "Descrição",
+                               "Número Lote",
+                               "Peso Limite",
+                               "Peso Produzido",
+                               "Total Amostra",
+                               "Amostra a Separar",
+                               "",
+                               ""};
+    const QStringList fields{"CODIGO_PRODUTO",         "DESCRICAO",      "NUMERO_LOTE",
+                             "PESO_LIMITE_LOTE",       "PESO_PRODUZIDO", "TOTAL_AMOSTRAS",
+                             "TOTAL_AMOSTRAS_GERADAS", "LOTE_COMPLETO",  "situacao"};
+    ASSERT_EQ(view.columnCount(), 9);
+    for (int c = 0; c < 9; ++c) {
+        EXPECT_EQ(view.column(c).caption, captions[c]);
+        EXPECT_EQ(view.column(c).fieldName, fields[c]);
+        EXPECT_EQ(view.column(c).visible, c < 7);
+    }
+    EXPECT_EQ(view.column(8).name, "grdLoteSeparacaoDBTableView1Situacao");
+    EXPECT_EQ(view.displayText(2, 3), "300.000"); // lot 4's limit in the weight format
+}
+
+TEST_F(SeparacaoLotesTest, StateBoxesAndTheCompanyRerunTheSearchButADateDoesNot) {
+    open();
+    screen->chkAbertos->click();
+    EXPECT_EQ(lots(), (std::vector<int>{9, 8, 2}));
+    screen->chkInconsistentes->click();
+    EXPECT_TRUE(lots().empty());
+    EXPECT_FALSE(screen->B_Altera->isEnabled());
+    EXPECT_FALSE(screen->B_Print->isEnabled());
+    EXPECT_FALSE(screen->btnPendencias->isEnabled());
+    screen->chkFechados->click();
+    EXPECT_EQ(lots(), (std::vector<int>{3}));
+    screen->chkAbertos->click();
+    EXPECT_EQ(lots(), (std::vector<int>{4, 3, 1}));
+
+    // A date changes nothing until "&Localiza" or the company list closes: then yesterday's
+    // lot 5 joins.
+    screen->edtPeriodoIni->setDate(QDate(2024, 12, 12));
+    EXPECT_EQ(lots(), (std::vector<int>{4, 3, 1}));
+    screen->cmbEmpresa->showPopup();
+    QTest::keyClick(screen->cmbEmpresa->view(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->cmbEmpresa->keyValue().toInt(), 1);
+    EXPECT_EQ(lots(), (std::vector<int>{4, 3, 1, 5}));
+    screen->edtPeriodoIni->setDate(QDate(2024, 12, 13));
+    EXPECT_EQ(lots(), (std::vector<int>{4, 3, 1, 5}));
+    screen->B_Localiza->click();
+    EXPECT_EQ(lots(), (std::vector<int>{4, 3, 1}));
+
+    // Picking company 2 in the drop-down reruns the search on its lots.
+    screen->cmbEmpresa->setFocus();
+    screen->cmbEmpresa->showPopup();
+    QAbstractItemView* list = screen->cmbEmpresa->view();
+    const int row = screen->cmbEmpresa->findText(QStringLiteral("2 - "), Qt::MatchStartsWith);
+    ASSERT_GE(row, 0);
+    const QRect item = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    EXPECT_EQ(screen->cmbEmpresa->keyValue().toInt(), 2);
+    EXPECT_EQ(lots(), (std::vector<int>{7}));
+}
+
+TEST_F(SeparacaoLotesTest, TheOrderBoxChecksTheOrderWhenLeftAndNarrowsTheSearch) {
+    open();
+    typeInto(screen->edtOrdemProducao, QStringLiteral("1001"));
+    QTest::keyClick(screen->edtOrdemProducao, Qt::Key_Return); // Enter moves on, the check runs
+    EXPECT_EQ(QApplication::focusWidget(), screen->edtProduto);
+    EXPECT_EQ(screen->lblOrdemProducao->text(), "OP 1001 - Desossa traseiro");
+    EXPECT_EQ(lots(), (std::vector<int>{9, 8, 4, 2, 1})); // no search yet
+    screen->B_Localiza->click();
+    EXPECT_EQ(lots(), (std::vector<int>{9, 8, 4, 2, 1}));
+
+    // Order 1002 is yesterday's: unknown for today's period. "&Localiza" with the focus in the
+    // box runs the check first; its message resets the box and the search goes on with 0.
+    app().scriptMessageAnswers({MessageButton::Ok});
+    typeInto(screen->edtOrdemProducao, QStringLiteral("1002"));
+    screen->B_Localiza->click();
+    EXPECT_EQ(messages(), QStringList{TF_SeparacaoLotes::ordemNaoCadastrada});
+    EXPECT_EQ(app().shownMessages().at(0).kind, platform::MessageKind::Information);
+    EXPECT_EQ(screen->edtOrdemProducao->value(), 0.0);
+    EXPECT_EQ(screen->lblOrdemProducao->text(), "<Todos>");
+    EXPECT_EQ(lots(), (std::vector<int>{9, 8, 4, 2, 1}));
+
+    // With yesterday in the period it is known, and only lot 2 holds its pre-labels.
+    screen->edtPeriodoIni->setDate(QDate(2024, 12, 12));
+    typeInto(screen->edtOrdemProducao, QStringLiteral("1002"));
+    screen->B_Localiza->click();
+    EXPECT_EQ(screen->lblOrdemProducao->text(), "OP 1002 - Exportação");
+    EXPECT_EQ(lots(), (std::vector<int>{2}));
+}
+
+TEST_F(SeparacaoLotesTest, F3PicksAnOrderAndCancellingLeavesTheBoxAsItWas) {
+    open();
+    QStringList offered;
+    modal = pick(QString(), &offered);
+    typeInto(screen->edtOrdemProducao, QStringLiteral("1001"));
+    QTest::keyClick(screen->edtOrdemProducao, Qt::Key_F3);
+    EXPECT_EQ(offered, QStringList{"1001"}); // company 1's orders of today
+    EXPECT_EQ(screen->edtOrdemProducao->value(), 1001.0);
+    EXPECT_EQ(screen->lblOrdemProducao->text(), "<Todos>");
+
+    screen->edtOrdemProducao->setValue(0);
+    modal = pick(QStringLiteral("1001"));
+    QTest::keyClick(screen->edtOrdemProducao, Qt::Key_F3);
+    EXPECT_EQ(screen->edtOrdemProducao->value(), 1001.0);
+    EXPECT_EQ(screen->lblOrdemProducao->text(), "OP 1001 - Desossa traseiro");
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(SeparacaoLotesTest, TheProductPickOffersTheOrdersProductsAndAllAndTheCheckResetsAnUnknownCode) {
+    open();
+    // Any order: every product plus "<Todos>" (code "0").
+    QStringList all;
+    modal = pick(QStringLiteral("1014"), &all);
+    screen->btnProduto->click();
+    EXPECT_TRUE(all.contains("0"));
+    EXPECT_TRUE(all.contains("1042"));
+    EXPECT_EQ(screen->edtProduto->text(), "1014");
+    EXPECT_FALSE(screen->lblProduto->text().startsWith('<'));
+    screen->B_Localiza->click();
+    EXPECT_EQ(lots(), (std::vector<int>{4}));
+
+    // "<Todos>" writes "0".
+    modal = pick(QStringLiteral("0"));
+    screen->btnProduto->click();
+    EXPECT_EQ(screen->edtProduto->text(), "0");
+    EXPECT_EQ(screen->lblProduto->text(), "<Todos>");
+
+    // With order 1001 chosen only its products are offered.
+    screen->edtOrdemProducao->setValue(1001);
+    QStringList ofTheOrder;
+    modal = pick(QString(), &ofTheOrder);
+    screen->btnProduto->click();
+    EXPECT_LT(ofTheOrder.size(), all.size());
+    EXPECT_EQ(ofTheOrder.size(), 4); // products 1, 2 and 6 of its items, and "0"
+    EXPECT_TRUE(ofTheOrder.contains("0"));
+
+    // A code that does not exist: the message, the box back to "0".
+    app().scriptMessageAnswers({MessageButton::Ok});
+    typeInto(screen->edtProduto, QStringLiteral("XYZ"));
+    QTest::keyClick(screen->edtProduto, Qt::Key_Tab);
+    EXPECT_EQ(messages(), QStringList{TF_SeparacaoLotes::produtoNaoCadastrado});
+    EXPECT_EQ(screen->edtProduto->text(), "0");
+    EXPECT_EQ(screen->lblProduto->text(), "<Todos>");
+}
+
+TEST_F(SeparacaoLotesTest, AnEmptyProductBoxListsEveryProduct) {
+    open();
+    typeInto(screen->edtProduto, QString());
+    QTest::keyClick(screen->edtProduto, Qt::Key_Backspace);
+    screen->B_Localiza->click();
+    EXPECT_EQ(screen->lblProduto->text(), "<Todos>");
+    EXPECT_EQ(lots(), (std::vector<int>{9, 8, 4, 2, 1}));
+}
+
+TEST_F(SeparacaoLotesTest, RowsAreColouredByStateAndTheSelectedRowIsWhiteOnDarkBlue) {
+    open();
+    screen->chkFechados->click();
+    ASSERT_EQ(lots(), (std::vector<int>{9, 8, 4, 3, 2, 1}));
+    platform::GridTableView& view = *screen->grdLoteSeparacaoDBTableView1;
+    const QColor darkBlue(0x0A, 0x24, 0x6A);
+    for (int column : {0, 3, 6}) {
+        SCOPED_TRACE(column);
+        const platform::CustomDrawCell selected = view.cellStyle(0, column); // lot 9, current
+        EXPECT_TRUE(selected.selected);
+        EXPECT_EQ(selected.textColor, QColor(Qt::white));
+        EXPECT_EQ(selected.background, darkBlue);
+        EXPECT_EQ(view.cellStyle(1, column).textColor, QColor(0xFF, 0, 0)); // lot 8, inconsistent
+        EXPECT_EQ(view.cellStyle(2, column).textColor, QColor(0, 0, 0xFF)); // lot 4, open
+        EXPECT_EQ(view.cellStyle(3, column).textColor, QColor(Qt::black));  // lot 3, closed
+        EXPECT_EQ(view.cellStyle(2, column).background, QColor(Qt::white));
+        EXPECT_EQ(view.cellStyle(3, column).background, QColor(0xF1, 0xF0, 0xED));
+    }
+    screen->MainTable.locate(QStringLiteral("ID_LOTE_SEPARACAO"), {Variant(4)});
+    EXPECT_EQ(view.cellStyle(2, 1).textColor, QColor(Qt::white));
+    EXPECT_EQ(view.cellStyle(0, 1).textColor, QColor(0xFF, 0, 0));
+}
+
+TEST_F(SeparacaoLotesTest, PendenciasIsOfferedOnlyForAnInconsistentLot) {
+    open();
+    EXPECT_TRUE(screen->btnPendencias->isEnabled()); // lot 9
+    screen->MainTable.locate(QStringLiteral("ID_LOTE_SEPARACAO"), {Variant(4)});
+    EXPECT_FALSE(screen->btnPendencias->isEnabled());
+    screen->MainTable.locate(QStringLiteral("ID_LOTE_SEPARACAO"), {Variant(2)});
+    EXPECT_TRUE(screen->btnPendencias->isEnabled());
+
+    int previews = 0;
+    int samples = -1;
+    modal = [&](QWidget&) {
+        ++previews;
+        samples = screen->Pendencias->Q_Relatorio.recordCount();
+        return 0;
+    };
+    screen->btnPendencias->click();
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(samples, 3); // lot 2's samples 21, 22 and 24
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+// Opens the current lot in the pre-label screen, sets the weight limit, saves and closes.
+std::function<int(QWidget&)> saveLimit(double limit, bool* stillOpenAfterSave = nullptr) {
+    return [=](QWidget& window) {
+        auto& detail = dynamic_cast<TF_SeparacaoLotesDetalhe&>(window);
+        detail.MainTable->fieldByName(QStringLiteral("PESO_LIMITE_LOTE")).setValue(limit);
+        detail.B_Grava->click();
+        if (stillOpenAfterSave) *stillOpenAfterSave = detail.isVisible();
+        detail.B_Sair->click();
+        return 0;
+    };
+}
+
+TEST_F(SeparacaoLotesTest, TheWeightLimitMayEqualTheProducedWeightButNotFallAThousandthBelow) {
+    open();
+    screen->MainTable.locate(QStringLiteral("ID_LOTE_SEPARACAO"), {Variant(4)}); // produced 310
+    ASSERT_EQ(lots(), (std::vector<int>{9, 8, 4, 2, 1}));
+
+    // The refusal, then closing the screen with the change unsaved: not saved.
+    app().scriptMessageAnswers({MessageButton::Ok, MessageButton::No});
+    bool stillOpen = false;
+    modal = saveLimit(309.999, &stillOpen);
+    screen->B_Altera->click();
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_EQ(messages().at(0), "Atenção! o Peso Limite não pode ser menor que o peso produzido!");
+    EXPECT_EQ(app().pendingMessageAnswers(), 0u);
+    EXPECT_EQ(lotValue(4, "peso_limite_lote").toReal(), 300.0);
+    EXPECT_EQ(currentLot(), 4);
+    EXPECT_EQ(screen->MainTable.state(), dbaccess::Query::State::Browse);
+
+    app().clearShownMessages();
+    modal = saveLimit(310.0);
+    QTest::keyClick(screen->grdLoteSeparacaoDBTableView1->table(), Qt::Key_Return, Qt::AltModifier);
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(lotValue(4, "peso_limite_lote").toReal(), 310.0);
+    EXPECT_EQ(lotValue(4, "usuario_alteracao_peso").toText(), "TARVO");
+    EXPECT_DOUBLE_EQ(lotValue(4, "data_alteracao_peso").toReal(), agora);
+    // The list was read again and the same lot is current.
+    EXPECT_EQ(lots(), (std::vector<int>{9, 8, 4, 2, 1}));
+    EXPECT_EQ(currentLot(), 4);
+    EXPECT_EQ(screen->MainTable.fieldByName(QStringLiteral("PESO_LIMITE_LOTE")).asFloat(), 310.0);
+}
+
+TEST_F(SeparacaoLotesTest, ALimitChangedOnlyBeyondTheThirdDecimalIsSavedWithoutStamp) {
+    open();
+    screen->MainTable.locate(QStringLiteral("ID_LOTE_SEPARACAO"), {Variant(1)}); // limit 500
+    modal = saveLimit(500.0004);
+    screen->B_Altera->click();
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_TRUE(lotValue(1, "usuario_alteracao_peso").isNull());
+    EXPECT_TRUE(lotValue(1, "data_alteracao_peso").isNull());
+    EXPECT_EQ(currentLot(), 1);
+}
+
+TEST_F(SeparacaoLotesTest, ADoubleClickOpensTheCurrentLotAndDoesNothingOnAnEmptyList) {
+    open();
+    int opened = 0;
+    modal = [&](QWidget& window) {
+        opened += dynamic_cast<TF_SeparacaoLotesDetalhe*>(&window) != nullptr;
+        return 0;
+    };
+    emit screen->grdLoteSeparacaoDBTableView1->dblClick();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(currentLot(), 9);
+    screen->chkAbertos->click();
+    screen->chkInconsistentes->click();
+    ASSERT_TRUE(lots().empty());
+    emit screen->grdLoteSeparacaoDBTableView1->dblClick();
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(SeparacaoLotesTest, ALotThatNoLongerPassesTheFiltersLeavesTheFirstLotCurrent) {
+    open();
+    screen->MainTable.locate(QStringLiteral("ID_LOTE_SEPARACAO"), {Variant(4)});
+    modal = [this](QWidget&) {
+        // Meanwhile another workstation closes the lot.
+        host->exec(
+            QStringLiteral("update tarvo_pcp.lote_separacao set situacao = 'F' where id_lote_separacao = 4"));
+        return 0;
+    };
+    screen->B_Altera->click();
+    EXPECT_EQ(lots(), (std::vector<int>{9, 8, 2, 1}));
+    EXPECT_EQ(currentLot(), 9);
+}
+
+TEST_F(SeparacaoLotesTest, ImprimeListsTheGridUnderTheScreensTitleAndCtrlFFiltersTheList) {
+    open();
+    QString title;
+    int columns = 0;
+    modal = [&](QWidget&) {
+        title = F_Listagem5->QRLabel1->text;
+        for (const auto& e : F_Listagem5->ColumnHeaderBand1.elements())
+            columns += e->kind == report::ElementKind::Label;
+        return 0;
+    };
+    screen->B_Print->click();
+    EXPECT_EQ(title, "Listagem Lotes de Produção");
+    EXPECT_EQ(columns, 8); // the ninth, hidden, falls beyond the landscape page
+
+    // The filter's menu entry works although its button is hidden.
+    modal = [](QWidget& window) {
+        auto& dialog = dynamic_cast<TF_FiltroGlobal2&>(window);
+        dialog.Q_Criterio.append();
+        dialog.Q_Criterio.fieldByName(QStringLiteral("CAMPO")).setValue(QStringLiteral("SITUACAO"));
+        dialog.Q_Criterio.fieldByName(QStringLiteral("OPERADOR")).setValue(QStringLiteral("IGUAL"));
+        dialog.Q_Criterio.fieldByName(QStringLiteral("VALOR1")).setValue(QStringLiteral("A"));
+        dialog.Q_Criterio.post();
+        dialog.B_OK->performClick();
+        return Application::modalResult(dialog);
+    };
+    screen->edtProduto->setFocus();
+    QTest::keyClick(screen->edtProduto, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(lots(), (std::vector<int>{4, 1}));
+}
+
+} // namespace
