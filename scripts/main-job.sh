@@ -17,5 +17,6 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 shot="build/lotes-host.png"
 build/bin/lotes-host --db "$db" --company "$company" --screenshot "$shot" "$@"
-echo "No display here: the host's window was rendered to $shot."
+build/bin/lotes-host --db "$db" --company "$company" --print-list build/lotes-list.pdf
+echo "No display here: \"Lotes de Produção\" was rendered to $shot and its lot list written to build/lotes-list.pdf."
 echo "For the real window run it under a display, e.g.: xvfb-run -a build/bin/lotes-host --db $db"

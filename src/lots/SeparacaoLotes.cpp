@@ -103,6 +103,10 @@ TF_SeparacaoLotes::TF_SeparacaoLotes(QWidget* parent)
         new platform::SpeedButton(ToolBar1, QStringLiteral("btnPendencias"), QStringLiteral("&Pendências"),
                                   QStringLiteral("Visualizar pendências (Amostras)"));
     btnPendencias->setIcon(btnPendencias->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    // A 26-pixel button has no room for a picture above its caption: they stand side by side.
+    btnPendencias->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnPendencias->setIconSize(QSize(16, 16));
+    btnPendencias->setFixedSize(104, 26);
     addToolBarButton(btnPendencias);
     btnPendencias->setClickHandler([this] { btnPendenciasClick(); });
 
