@@ -1,7 +1,7 @@
 #pragma once
 // What a caller of the multi-select lookup sets before each call. The dialog puts every
 // field back to its default after the call, so each call starts from the defaults.
-#include "lookup/PesquisaGlobal5.h"
+#include "lookup/LookupStyle.h"
 #include "platform/db/Variant.h"
 
 #include <QString>

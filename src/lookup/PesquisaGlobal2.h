@@ -4,7 +4,7 @@
 // always travels as a bound parameter), re-orders them by a title click and returns one
 // column of the row the user confirms. Unlike the parameterised lookup it never confirms
 // a single match by itself and takes no initial ordering.
-#include "lookup/PesquisaGlobal5.h" // pgStyle
+#include "lookup/LookupStyle.h"
 #include "lookup/SearchPredicate.h"
 #include "platform/db/Variant.h"
 

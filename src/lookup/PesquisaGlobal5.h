@@ -5,6 +5,7 @@
 // returns the value of one column of the row the user confirms. One shared instance serves
 // every lookup of the module; the search text and the case option stay from one call to
 // the next.
+#include "lookup/LookupStyle.h"
 #include "lookup/SearchPredicate.h"
 #include "platform/db/Variant.h"
 
@@ -31,9 +32,6 @@ class DbGrid;
 class MenuItem;
 class SpeedButton;
 } // namespace platform
-
-// The style of a lookup: browse and pick only, or with the search panel.
-enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
 
 class TF_PesquisaGlobal5 : public QDialog {
     Q_OBJECT
