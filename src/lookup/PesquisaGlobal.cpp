@@ -77,6 +77,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
          "Considera o final do campo para executar a pesquisa"},
     };
     auto* modeRow = new QHBoxLayout;
+    modeRow->setSpacing(2); // the label and the three options fit in the window's width
     modeRow->addWidget(Label1);
     for (const auto& m : modes) {
         *m.radio = new QRadioButton(QString::fromUtf8(m.caption), Panel1);
@@ -105,6 +106,10 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
     DBGrid1->setReadOnly(true);
     DBGrid1->setEnterMovesColumn(false);
     DBGrid1->setDataSource(DataSource1);
+    // The columns are made anew at each opening: fit them to their titles and values, so
+    // that neither is cut off.
+    connect(DBGrid1->model(), &QAbstractItemModel::modelReset, DBGrid1,
+            [grid = DBGrid1] { grid->resizeColumnsToContents(); });
     QFont titles = DBGrid1->horizontalHeader()->font();
     titles.setBold(true);
     DBGrid1->horizontalHeader()->setFont(titles);

@@ -113,6 +113,10 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
     DBGrid1->setReadOnly(true);
     DBGrid1->setEnterMovesColumn(false);
     DBGrid1->setDataSource(DataSource1);
+    // The columns are made anew at each opening: fit them to their titles and values, so
+    // that neither is cut off.
+    connect(DBGrid1->model(), &QAbstractItemModel::modelReset, DBGrid1,
+            [grid = DBGrid1] { grid->resizeColumnsToContents(); });
     QFont titles = DBGrid1->horizontalHeader()->font();
     titles.setBold(true);
     DBGrid1->horizontalHeader()->setFont(titles);

@@ -141,6 +141,10 @@ void TF_PesquisaGlobal5::buildForm() {
     DBGrid1->setTabKeyNavigation(true);
     DBGrid1->setShowGrid(true);
     DBGrid1->setDataSource(DataSource1);
+    // The columns are made anew at each opening: fit them to their titles and values, so
+    // that neither is cut off.
+    connect(DBGrid1->model(), &QAbstractItemModel::modelReset, DBGrid1,
+            [grid = DBGrid1] { grid->resizeColumnsToContents(); });
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     DBGrid1->horizontalHeader()->setHighlightSections(true);
     QFont titles = DBGrid1->horizontalHeader()->font();

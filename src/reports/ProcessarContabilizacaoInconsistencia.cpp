@@ -120,7 +120,7 @@ void TF_ProcessarContabilizacaoInconsistencia::buildGrid() {
         {"CHAVE", "Chave", 69},
         {"ESPECIE", "Espécie", 126},
         {"DOCUMENTO", "Documento", 146},
-        {"DESCRICAO", "Descrição", 400},
+        {"DESCRICAO", "Descrição", 100}, // stretched over the rest below
     };
     for (const ColumnSpec& c : columns) {
         platform::GridColumn column;

@@ -17,6 +17,7 @@
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbText.h"
 #include "platform/ui/SpeedButton.h"
+#include "reports/ProcessarContabilizacaoInconsistencia.h"
 #include "support/BrazilianSettings.h"
 #include "support/ModuleGuiEnvironment.h"
 
@@ -85,8 +86,9 @@ protected:
                 const auto step = std::move(user);
                 user = nullptr;
                 step(*screen);
+                return 0;
             }
-            return 0;
+            return otherWindow ? otherWindow(window) : 0;
         });
     }
     void TearDown() override {
@@ -153,6 +155,7 @@ protected:
     dbaccess::DataSource DS_MainTable;
     Screen* screen = nullptr;
     std::function<void(Screen&)> user;
+    std::function<int(QWidget&)> otherWindow; // any other modal window that comes up
     QStringList errors;
 };
 
@@ -374,6 +377,30 @@ TEST_F(SeparacaoLotesDetalheTest, AMarkTheDatabaseRefusesGoesBackToWhatIsStored)
     const Marca m = stored(23);
     EXPECT_EQ(m.amostra, "N");
     EXPECT_TRUE(m.usuario.isEmpty());
+}
+
+// The on-line accounting refuses a sample for a company without a sample account: the
+// user sees what it logged in the inconsistency list, not an error, and the pre-label
+// stays unmarked on screen and in the database.
+TEST_F(SeparacaoLotesDetalheTest, AMarkTheOnlineAccountingRefusesListsItsInconsistencies) {
+    host->exec(QStringLiteral("update tarvo_fis.contabilizacao_online set ativa = 1, conta_amostra = null "
+                              "where codigo_empresa = 1"));
+    int listed = -1;
+    otherWindow = [&listed](QWidget& window) {
+        if (auto* list = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(&window))
+            listed = list->cxGrid1DBTableView1->rowCount();
+        return 1;
+    };
+    open(2, [&](Screen& s) {
+        clickSample(s, 2);
+        EXPECT_EQ(s.grdPreEtiquetaDBTableView1->displayText(2, Screen::colAmostra), "N");
+        EXPECT_EQ(s.grdPreEtiquetaDBTableView1->footerText(Screen::colAmostra), "3");
+        s.close();
+    });
+    EXPECT_EQ(listed, 1);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(stored(23).amostra, "N");
+    EXPECT_EQ(host->scalar(QStringLiteral("select count(*) from tarvo_fis.erro_contabilizacao")).toInt(), 0);
 }
 
 } // namespace

@@ -665,9 +665,11 @@ void Query::applyUpdates() {
     checkBrowseMode();
     if (log_.empty()) return;
     Database& db = database();
-    // Inside the caller's transaction the caller decides on rollback; otherwise the
-    // whole log goes in one transaction of its own.
-    const bool ownTransaction = !db.inTransaction();
+    // Inside the caller's transaction the caller decides on rollback; otherwise a log of
+    // several changes goes in one transaction of its own. A single change is one
+    // statement, atomic by itself, and runs under the connection's own commit, so what the
+    // database itself logs while refusing it (an autonomous log) is not rolled back.
+    const bool ownTransaction = !db.inTransaction() && log_.size() > 1;
     if (ownTransaction) db.startTransaction();
     try {
         StatementCache cache;

@@ -14,6 +14,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <cmath>
+#include <numeric>
 
 namespace platform {
 
@@ -130,11 +132,13 @@ GridTableView::GridTableView(QWidget* parent)
             [this](int value) { footer_->horizontalScrollBar()->setValue(value); });
     connect(table_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { syncFooterGeometry(); });
 
-    auto refresh = [this] { recomputeFooter(); };
-    connect(model_, &QAbstractItemModel::dataChanged, this, refresh);
-    connect(model_, &QAbstractItemModel::rowsInserted, this, refresh);
-    connect(model_, &QAbstractItemModel::rowsRemoved, this, refresh);
-    connect(model_, &QAbstractItemModel::modelReset, this, refresh);
+    connect(model_, &QueryModel::rowValuesChanged, this,
+            [this](int first, int last) { footerRowsChanged(first, last); });
+    connect(model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { footerRowsInserted(first, last); });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { footerRowsRemoved(first, last); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { recomputeFooter(); });
     setGridStyle(style_);
     setEditable(true);
     // Screen readers reach the inner views by the grid's own name.
@@ -294,42 +298,142 @@ bool GridTableView::footerVisible() const {
 }
 
 void GridTableView::addFooterSummary(int column, SummaryKind kind, const QString& displayFormat) {
-    summaries_.push_back(Summary{column, kind, displayFormat, 0, {}});
+    summaries_.push_back(Summary{column, kind, displayFormat, 0, {}, {}, {}});
     recomputeFooter();
 }
 
 void GridTableView::addFooterSummary(int column, SummaryKind kind, const QString& displayFormat,
                                      const QString& fieldName) {
-    summaries_.push_back(Summary{column, kind, displayFormat, 0, fieldName});
+    summaries_.push_back(Summary{column, kind, displayFormat, 0, fieldName, {}, {}});
     recomputeFooter();
+}
+
+void GridTableView::Total::add(double x) {
+    if (!std::isfinite(x)) {
+        ++nonFinite;
+        return;
+    }
+    const double t = sum + x;
+    error += std::abs(sum) >= std::abs(x) ? (sum - t) + x : (x - t) + sum;
+    sum = t;
+}
+
+const Field* GridTableView::summedField(const Summary& s) const {
+    const Query* q = model_->dataSet();
+    return s.fieldName.isEmpty() || q == nullptr || !q->isActive() ? nullptr : q->findField(s.fieldName);
+}
+
+double GridTableView::summaryPart(const Summary& s, int row, const Field* summed) const {
+    const Variant v =
+        summed ? model_->dataSet()->viewValue(row, summed->index()) : model_->value(row, s.column);
+    if (v.isNull()) return 0;
+    try {
+        return v.toReal();
+    } catch (const std::exception&) {
+        return 0; // a text that is not a number adds nothing
+    }
 }
 
 void GridTableView::recomputeFooter() {
     if (summaries_.empty()) return;
+    const int rows = model_->rowCount();
+    for (Summary& s : summaries_) {
+        s.total = Total();
+        s.parts.clear();
+        if (s.column < 0 || s.column >= int(columns_.size())) continue;
+        if (s.kind == SummaryKind::Count) continue;
+        const Field* summed = summedField(s);
+        s.parts.resize(std::size_t(rows));
+        for (int r = 0; r < rows; ++r) {
+            const double part = summaryPart(s, r, summed);
+            s.parts[std::size_t(r)] = part;
+            s.total.add(part);
+        }
+    }
+    showFooterTexts();
+}
+
+bool GridTableView::footerFollowsRows() const {
+    for (const Summary& s : summaries_) {
+        if (s.kind == SummaryKind::Sum && s.column >= 0 && s.column < int(columns_.size()) &&
+            s.total.nonFinite > 0)
+            return false;
+    }
+    return true;
+}
+
+void GridTableView::footerRowsChanged(int first, int last) {
+    if (summaries_.empty()) return;
+    const int rows = model_->rowCount();
+    // A change of many rows costs a pass over them anyway: sum them all again.
+    if (first < 0 || last >= rows || last - first >= 16 || !footerFollowsRows()) {
+        recomputeFooter();
+        return;
+    }
+    for (Summary& s : summaries_) {
+        if (s.kind != SummaryKind::Sum || s.column < 0 || s.column >= int(columns_.size())) continue;
+        if (int(s.parts.size()) != rows) {
+            recomputeFooter();
+            return;
+        }
+        const Field* summed = summedField(s);
+        for (int r = first; r <= last; ++r) {
+            double& part = s.parts[std::size_t(r)];
+            const double now = summaryPart(s, r, summed);
+            if (now == part) continue;
+            s.total.add(-part);
+            s.total.add(now);
+            part = now;
+        }
+    }
+    showFooterTexts();
+}
+
+void GridTableView::footerRowsInserted(int first, int last) {
+    if (summaries_.empty()) return;
+    const int added = last - first + 1;
+    for (Summary& s : summaries_) {
+        if (s.kind != SummaryKind::Sum || s.column < 0 || s.column >= int(columns_.size())) continue;
+        if (int(s.parts.size()) + added != model_->rowCount() || first > int(s.parts.size())) {
+            recomputeFooter();
+            return;
+        }
+        s.parts.insert(s.parts.begin() + first, std::size_t(added), 0.0);
+    }
+    footerRowsChanged(first, last);
+}
+
+void GridTableView::footerRowsRemoved(int first, int last) {
+    if (summaries_.empty()) return;
+    if (!footerFollowsRows()) {
+        recomputeFooter();
+        return;
+    }
+    for (Summary& s : summaries_) {
+        if (s.kind != SummaryKind::Sum || s.column < 0 || s.column >= int(columns_.size())) continue;
+        if (int(s.parts.size()) != model_->rowCount() + last - first + 1) {
+            recomputeFooter();
+            return;
+        }
+        for (int r = first; r <= last; ++r)
+            s.total.add(-s.parts[std::size_t(r)]);
+        s.parts.erase(s.parts.begin() + first, s.parts.begin() + last + 1);
+    }
+    showFooterTexts();
+}
+
+void GridTableView::showFooterTexts() {
     std::vector<QString> texts(columns_.size());
     const int rows = model_->rowCount();
     const QLocale& locale = dbaccess::formatSettings().locale;
     for (Summary& s : summaries_) {
         if (s.column < 0 || s.column >= int(columns_.size())) continue;
-        double total = 0;
-        if (s.kind == SummaryKind::Count) {
-            total = rows;
-        } else {
-            const Query* q = model_->dataSet();
-            const Field* summed =
-                s.fieldName.isEmpty() || q == nullptr || !q->isActive() ? nullptr : q->findField(s.fieldName);
-            for (int r = 0; r < rows; ++r) {
-                const Variant v = summed ? q->viewValue(r, summed->index()) : model_->value(r, s.column);
-                if (v.isNull()) continue;
-                try {
-                    total += v.toReal();
-                } catch (const std::exception&) {
-                    // a text that is not a number adds nothing
-                }
-            }
-        }
-        s.value = total;
-        texts[std::size_t(s.column)] = formatFloat(s.format, total, locale);
+        if (s.kind == SummaryKind::Count)
+            s.value = rows;
+        else
+            s.value = s.total.nonFinite > 0 ? std::accumulate(s.parts.begin(), s.parts.end(), 0.0)
+                                            : s.total.value();
+        texts[std::size_t(s.column)] = formatFloat(s.format, s.value, locale);
     }
     footerModel_->setTexts(std::move(texts));
 }

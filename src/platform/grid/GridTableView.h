@@ -141,8 +141,25 @@ private:
     friend class GridCellDelegate;
     void syncColumns();
     void fitColumns();
+    // The footer over every row: on a new data set or new columns or summaries.
     void recomputeFooter();
+    // The footer after a change of a few rows: each sum takes the difference of those rows.
+    void footerRowsChanged(int first, int last);
+    void footerRowsInserted(int first, int last);
+    void footerRowsRemoved(int first, int last);
+    bool footerFollowsRows() const;
+    void showFooterTexts();
     void syncFooterGeometry();
+
+    // A running total that keeps the rounding error of each addition, so that adding and
+    // taking away row values one at a time gives the sum of the rows as they are.
+    struct Total {
+        double sum = 0;
+        double error = 0;
+        int nonFinite = 0; // rows with an infinite or undefined value force a full pass
+        void add(double x);
+        double value() const { return sum + error; }
+    };
 
     struct Summary {
         int column;
@@ -150,7 +167,12 @@ private:
         QString format;
         double value = 0;
         QString fieldName; // summed instead of the column's own field when set
+        Total total;
+        std::vector<double> parts; // each row's share of the sum, in view order
     };
+    // The part one row adds to a sum: its number, 0 for null or a text that is no number.
+    double summaryPart(const Summary& s, int row, const dbaccess::Field* summed) const;
+    const dbaccess::Field* summedField(const Summary& s) const;
 
     QueryModel* model_;
     QTableView* table_;

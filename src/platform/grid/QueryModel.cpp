@@ -29,8 +29,10 @@ void QueryModel::setDataSource(dbaccess::DataSource* source) {
         connections_.push_back(connect(source, &dbaccess::DataSource::closed, this, [this] { onClosed(); }));
         connections_.push_back(
             connect(source, &dbaccess::DataSource::scrolled, this, [this] { onScrolled(); }));
-        connections_.push_back(
-            connect(source, &dbaccess::DataSource::stateChanged, this, [this] { syncRowCount(); }));
+        connections_.push_back(connect(source, &dbaccess::DataSource::stateChanged, this, [this] {
+            syncRowCount();
+            remember();
+        }));
         connections_.push_back(connect(source, &dbaccess::DataSource::dataChanged, this,
                                        [this](const dbaccess::Field* f) { onDataChanged(f); }));
     }
@@ -38,6 +40,7 @@ void QueryModel::setDataSource(dbaccess::DataSource* source) {
     Query* q = dataSet();
     rowCount_ = q ? q->viewRowCount() : 0;
     endResetModel();
+    remember();
 }
 
 void QueryModel::setColumns(const std::vector<Column>& columns) {
@@ -189,6 +192,7 @@ void QueryModel::onOpened() {
     rowCount_ = q ? q->viewRowCount() : 0;
     endResetModel();
     restructuring_ = false;
+    remember();
     emit currentRowChanged(currentRow());
 }
 
@@ -199,12 +203,19 @@ void QueryModel::onClosed() {
     resolveColumns();
     endResetModel();
     restructuring_ = false;
+    remember();
 }
 
-void QueryModel::syncRowCount() {
+void QueryModel::remember() {
+    Query* q = dataSet();
+    knownCurrent_ = currentRow();
+    knownState_ = q ? q->state() : Query::State::Inactive;
+}
+
+bool QueryModel::syncRowCount() {
     Query* q = dataSet();
     const int now = q ? q->viewRowCount() : 0;
-    if (now == rowCount_) return;
+    if (now == rowCount_) return true;
     const int at = std::clamp(currentRow(), 0, std::max(now, rowCount_) - 1);
     restructuring_ = true;
     if (now == rowCount_ + 1) {
@@ -212,7 +223,9 @@ void QueryModel::syncRowCount() {
         rowCount_ = now;
         endInsertRows();
     } else if (now == rowCount_ - 1) {
-        const int gone = std::min(at, rowCount_ - 1);
+        // A delete or a cancelled insert takes away the row that was current.
+        const int gone =
+            knownCurrent_ >= 0 && knownCurrent_ < rowCount_ ? knownCurrent_ : std::min(at, rowCount_ - 1);
         beginRemoveRows({}, gone, gone);
         rowCount_ = now;
         endRemoveRows();
@@ -220,27 +233,48 @@ void QueryModel::syncRowCount() {
         beginResetModel();
         rowCount_ = now;
         endResetModel();
+        restructuring_ = false;
+        return false;
     }
     restructuring_ = false;
     if (rowCount_ > 0 && !columns_.empty())
         emit dataChanged(index(0, 0), index(rowCount_ - 1, int(columns_.size()) - 1));
+    return true;
 }
 
 void QueryModel::onScrolled() {
     syncRowCount();
+    remember();
     emit currentRowChanged(currentRow());
 }
 
 void QueryModel::onDataChanged(const dbaccess::Field* field) {
-    syncRowCount();
+    const int before = rowCount_;
+    const Query::State stateBefore = knownState_;
+    const bool sameRows = syncRowCount();
+    remember();
     if (rowCount_ == 0 || columns_.empty()) return;
-    if (!field) {
-        emit dataChanged(index(0, 0), index(rowCount_ - 1, int(columns_.size()) - 1));
+    const int row = currentRow();
+    if (field) {
+        if (row < 0 || row >= rowCount_) return;
+        emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1));
+        emit rowValuesChanged(row, row);
         return;
     }
-    const int row = currentRow();
-    if (row < 0 || row >= rowCount_) return;
-    emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1));
+    emit dataChanged(index(0, 0), index(rowCount_ - 1, int(columns_.size()) - 1));
+    if (!sameRows) return; // the reset already told everyone
+    // A post or cancel of an edit or insert touches the current row only; a delete (or a
+    // cancelled insert) only takes its row away. Anything else (logged changes undone, say)
+    // may have changed any row.
+    const bool wasEditing = stateBefore == Query::State::Edit || stateBefore == Query::State::Insert;
+    Query* q = dataSet();
+    const bool removedOne = rowCount_ == before - 1 && (stateBefore == Query::State::Insert ||
+                                                        !q->cachedUpdates() || q->updatesPending());
+    if (wasEditing && rowCount_ == before) {
+        if (row >= 0 && row < rowCount_) emit rowValuesChanged(row, row);
+    } else if (!removedOne) {
+        emit rowValuesChanged(0, rowCount_ - 1);
+    }
 }
 
 void QueryModel::syncView(QAbstractItemView* view) {

@@ -72,6 +72,10 @@ public:
 
 signals:
     void currentRowChanged(int row);
+    // The values of the listed rows first..last may have changed (a value set, a row posted
+    // or cancelled); rows added or removed come as rowsInserted / rowsRemoved and a new data
+    // set as modelReset. Lets listeners that keep per-row results update only those rows.
+    void rowValuesChanged(int first, int last);
 
 private:
     void resolveColumns();
@@ -80,7 +84,9 @@ private:
     void onClosed();
     void onScrolled();
     void onDataChanged(const dbaccess::Field* field);
-    void syncRowCount();
+    // Returns false when the row count changed by more than one row (the model was reset).
+    bool syncRowCount();
+    void remember();
     void syncView(QAbstractItemView* view);
 
     QPointer<dbaccess::DataSource> dataSource_;
@@ -90,6 +96,10 @@ private:
     int rowCount_ = 0;
     bool movingDataSet_ = false;
     bool restructuring_ = false; // a view's own current-row moves during it are ignored
+    // The dataset's current row and state as of the last notification: the row a delete or a
+    // cancelled insert took away, and whether a post or cancel touched one row or many.
+    int knownCurrent_ = -1;
+    dbaccess::Query::State knownState_ = dbaccess::Query::State::Inactive;
     std::vector<QMetaObject::Connection> connections_;
 };
 
