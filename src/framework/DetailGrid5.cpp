@@ -1,6 +1,7 @@
 #include "framework/DetailGrid5.h"
 
 #include "data/DatabaseHelpers.h"
+#include "framework/SortSection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/grid/DbGrid.h"
@@ -26,9 +27,6 @@ using platform::Application;
 using platform::MessageButton;
 
 namespace {
-
-const QString whereMarker = QStringLiteral("/* Clausula WHERE */");
-const QString orderByMarker = QStringLiteral("/* Clausula ORDER BY */");
 
 // The classes whose states the read-only mode saves, by the names it records.
 const QString speedButtonClass = QStringLiteral("TSpeedButton");
@@ -520,33 +518,8 @@ void TF_DetailGrid5::CliqueTitulo(platform::DbGrid& grid, int column) {
     const dbaccess::Field* field = grid.queryModel()->fieldOfColumn(column);
     Query* query = grid.queryModel()->dataSet();
     if (field == nullptr || query == nullptr) return;
-    const QString fieldName = field->name();
-
-    QStringList lines = query->sql();
-    int orderAt = -1;
-    for (int i = lines.size() - 1; i >= 1; --i) {
-        if (lines[i].contains(orderByMarker)) {
-            orderAt = i;
-            break;
-        }
-    }
-    if (orderAt >= 0)
-        lines = lines.mid(0, orderAt);
-    else
-        lines << whereMarker;
-    lines << orderByMarker;
-    lines << QStringLiteral("ORDER BY \"%1\"")
-                 .arg(QString(fieldName).replace(QLatin1Char('"'), QStringLiteral("\"\"")));
-
-    // A new text resets the parameters; the query runs again with the values it held.
-    std::vector<dbaccess::Param> held = query->params();
-    query->close();
-    query->setSql(lines);
-    for (const dbaccess::Param& p : held) {
-        if (!p.isAssigned()) continue;
-        if (dbaccess::Param* again = query->findParam(p.name())) again->setValue(p.value());
-    }
-    query->open();
+    framework::sortQuery(*query, framework::orderByField(field->name()),
+                         framework::WhereMarkerRule::OnFirstSort);
 }
 
 bool TF_DetailGrid5::previewKeyPress(QKeyEvent& event) {

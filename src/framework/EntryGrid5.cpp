@@ -2,6 +2,7 @@
 
 #include "data/DatabaseHelpers.h"
 #include "framework/FiltroGlobal2.h"
+#include "framework/SortSection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/grid/DbGrid.h"
 #include "platform/grid/GridBandedTableView.h"
@@ -18,15 +19,11 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <map>
 #include <memory>
 
 TF_Listagem5* F_Listagem5 = nullptr;
 
 namespace {
-
-const QString WhereMarker = QStringLiteral("/* Clausula WHERE */");
-const QString OrderByMarker = QStringLiteral("/* Clausula ORDER BY */");
 
 // The criteria shape of the filter dialog, selected from no rows.
 const QStringList CriterioSql = {
@@ -75,40 +72,6 @@ QFrame* makeSeparator(QWidget* parent, const QString& name, int width, bool divi
 bool denied(const dbaccess::Query& rights, const QString& column) {
     const dbaccess::Variant value = rights.fieldByName(column).value();
     return !value.isNull() && value.toInt() == 1;
-}
-
-// The field name as an ORDER BY expression: between double quotes, inner ones doubled.
-QString quotedName(const QString& name) {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
-}
-
-// Replaces the sort section of the query's lines with orderLine and reopens the query.
-// The section runs from the last ORDER BY marker line after the first line to the end;
-// the WHERE marker is added once when the text has none. Parameter values survive the
-// change of text, matched by name.
-void sortQuery(dbaccess::Query& query, const QString& orderLine) {
-    QStringList lines = query.sql();
-    const bool hasWhere = query.sqlText().contains(WhereMarker);
-    int found = -1;
-    for (int i = lines.size() - 1; i >= 1 && found < 0; --i) {
-        if (lines[i].contains(OrderByMarker)) found = i;
-    }
-    if (found >= 0) lines.erase(lines.begin() + found, lines.end());
-    if (!hasWhere) lines << WhereMarker;
-    lines << OrderByMarker << orderLine;
-
-    std::map<QString, dbaccess::Variant> values;
-    for (const dbaccess::Param& param : query.params()) {
-        if (param.isAssigned()) values.emplace(param.name().toUpper(), param.value());
-    }
-    query.close();
-    query.setSql(lines);
-    for (dbaccess::Param& param : query.params()) {
-        const auto it = values.find(param.name().toUpper());
-        if (it != values.end()) param.setValue(it->second);
-    }
-    query.open();
 }
 
 // The field a data grid's column shows.
@@ -456,7 +419,7 @@ void TF_EntryGrid5::CliqueTitulo(const platform::DbGrid& grid, int column) {
     const QString field = fieldNameOfColumn(grid, column);
     dbaccess::Query* query = grid.dataSource() != nullptr ? grid.dataSource()->dataSet() : nullptr;
     if (query == nullptr) throw dbaccess::DatabaseError(QStringLiteral("The grid is not bound to a query"));
-    sortQuery(*query, QStringLiteral("ORDER BY ") + quotedName(field));
+    framework::sortQuery(*query, framework::orderByField(field), framework::WhereMarkerRule::WhenTextHasNone);
 }
 
 void TF_EntryGrid5::CliqueTituloCxGrid(const platform::GridTableView& pGrid, int column) {
@@ -475,8 +438,8 @@ void TF_EntryGrid5::CliqueTituloCxGrid(const platform::GridTableView& pGrid, int
         throw dbaccess::DatabaseError(
             QStringLiteral("No grid view named '%1' bound to a query on this screen")
                 .arg(pGrid.objectName()));
-    sortQuery(*query,
-              QStringLiteral("ORDER BY ") + quotedName(sorted.fieldName) + QLatin1Char(' ') + direction);
+    framework::sortQuery(*query, framework::orderByField(sorted.fieldName) + QLatin1Char(' ') + direction,
+                         framework::WhereMarkerRule::WhenTextHasNone);
 }
 
 // ---- filter ----
