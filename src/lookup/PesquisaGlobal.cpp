@@ -1,5 +1,6 @@
 #include "lookup/PesquisaGlobal.h"
 
+#include "lookup/LookupParts.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -12,7 +13,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,13 +31,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ToolBar1 = new QWidget(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setFixedHeight(37);
-    ToolBar1->setAutoFillBackground(true);
-    QPalette white = ToolBar1->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    ToolBar1->setPalette(white);
+    ToolBar1 = lookup::createToolBar(this);
     auto* tools = new QHBoxLayout(ToolBar1);
     tools->setContentsMargins(4, 4, 4, 4);
     tools->setSpacing(2);
@@ -101,18 +95,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
     DataSource1 = new dbaccess::DataSource(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource1->setDataSet(query_.get());
-    DBGrid1 = new platform::DbGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setReadOnly(true);
-    DBGrid1->setEnterMovesColumn(false);
-    DBGrid1->setDataSource(DataSource1);
-    // The columns are made anew at each opening: fit them to their titles and values, so
-    // that neither is cut off.
-    connect(DBGrid1->model(), &QAbstractItemModel::modelReset, DBGrid1,
-            [grid = DBGrid1] { grid->resizeColumnsToContents(); });
-    QFont titles = DBGrid1->horizontalHeader()->font();
-    titles.setBold(true);
-    DBGrid1->horizontalHeader()->setFont(titles);
+    DBGrid1 = lookup::createResultGrid(this, DataSource1);
     layout->addWidget(DBGrid1, 1);
 
     // The grid's menu only: the form has none, so Esc and F3 do nothing in the search panel.

@@ -1,5 +1,6 @@
 #include "lookup/PesquisaGlobal2.h"
 
+#include "lookup/LookupParts.h"
 #include "lookup/MarkerLines.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -8,27 +9,17 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ContextMenu.h"
 #include "platform/ui/SpeedButton.h"
-#include "platform/ui/WaitCursor.h"
 
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
-
-namespace {
-
-bool isEnter(const QKeyEvent& event) {
-    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
-}
-
-} // namespace
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
     : QDialog(parent), query_(std::make_unique<dbaccess::Query>(QStringLiteral("Data_Base"))) {
@@ -40,13 +31,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ToolBar1 = new QWidget(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setFixedHeight(37);
-    ToolBar1->setAutoFillBackground(true);
-    QPalette white = ToolBar1->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    ToolBar1->setPalette(white);
+    ToolBar1 = lookup::createToolBar(this);
     auto* tools = new QHBoxLayout(ToolBar1);
     tools->setContentsMargins(4, 4, 4, 4);
     tools->setSpacing(2);
@@ -108,18 +93,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
     DataSource1 = new dbaccess::DataSource(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource1->setDataSet(query_.get());
-    DBGrid1 = new platform::DbGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setReadOnly(true);
-    DBGrid1->setEnterMovesColumn(false);
-    DBGrid1->setDataSource(DataSource1);
-    // The columns are made anew at each opening: fit them to their titles and values, so
-    // that neither is cut off.
-    connect(DBGrid1->model(), &QAbstractItemModel::modelReset, DBGrid1,
-            [grid = DBGrid1] { grid->resizeColumnsToContents(); });
-    QFont titles = DBGrid1->horizontalHeader()->font();
-    titles.setBold(true);
-    DBGrid1->horizontalHeader()->setFont(titles);
+    DBGrid1 = lookup::createResultGrid(this, DataSource1);
     layout->addWidget(DBGrid1, 1);
 
     // The form's menu, which the grid shares; the search panel has its own.
@@ -161,7 +135,7 @@ bool TF_PesquisaGlobal2::eventFilter(QObject* watched, QEvent* event) {
         app.guard([this] { DBGrid1DblClick(); });
         return true;
     }
-    if (event->type() == QEvent::KeyPress && isEnter(*static_cast<QKeyEvent*>(event))) {
+    if (event->type() == QEvent::KeyPress && lookup::isEnter(*static_cast<QKeyEvent*>(event))) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == Word_Search) {
             app.guard([this, key] { Word_SearchKeyDown(key); });
@@ -245,11 +219,11 @@ void TF_PesquisaGlobal2::Localizar1Click() {
 }
 
 void TF_PesquisaGlobal2::Word_SearchKeyDown(QKeyEvent* event) {
-    if (isEnter(*event)) B_Pesquisa->performClick();
+    if (lookup::isEnter(*event)) B_Pesquisa->performClick();
 }
 
 void TF_PesquisaGlobal2::DBGrid1KeyDown(QKeyEvent* event) {
-    if (isEnter(*event)) B_OK->performClick();
+    if (lookup::isEnter(*event)) B_OK->performClick();
 }
 
 void TF_PesquisaGlobal2::DBGrid1TitleClick(int column) {
@@ -262,13 +236,7 @@ void TF_PesquisaGlobal2::DBGrid1TitleClick(int column) {
 }
 
 void TF_PesquisaGlobal2::reopen(const QStringList& lines) {
-    platform::WaitCursor wait;
-    dbaccess::Query& query = Query();
-    query.close();
-    query.setSql(lines);
-    if (dbaccess::Param* value = query.findParam(QString::fromLatin1(ParametroValor)))
-        value->setValue(searchValue_);
-    query.open();
+    lookup::reopenWithSearchValue(Query(), lines, QString::fromLatin1(ParametroValor), searchValue_);
 }
 
 void TF_PesquisaGlobal2::DBGrid1DblClick() {

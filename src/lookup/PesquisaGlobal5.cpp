@@ -1,5 +1,6 @@
 #include "lookup/PesquisaGlobal5.h"
 
+#include "lookup/LookupParts.h"
 #include "lookup/MarkerLines.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -8,7 +9,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ContextMenu.h"
 #include "platform/ui/SpeedButton.h"
-#include "platform/ui/WaitCursor.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -41,10 +41,6 @@ bool isRowId(const QString& name) {
     return name.compare(QStringLiteral("ROWID"), Qt::CaseInsensitive) == 0;
 }
 
-bool isEnter(const QKeyEvent& event) {
-    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
-}
-
 } // namespace
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
@@ -68,13 +64,7 @@ void TF_PesquisaGlobal5::buildForm() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ToolBar1 = new QWidget(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setFixedHeight(37);
-    ToolBar1->setAutoFillBackground(true);
-    QPalette white = ToolBar1->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    ToolBar1->setPalette(white);
+    ToolBar1 = lookup::createToolBar(this);
     auto* toolsLayout = new QHBoxLayout(ToolBar1);
     toolsLayout->setContentsMargins(4, 4, 4, 4);
     toolsLayout->setSpacing(2);
@@ -134,22 +124,11 @@ void TF_PesquisaGlobal5::buildForm() {
     DataSource1 = new dbaccess::DataSource(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource1->setDataSet(query_.get());
-    DBGrid1 = new platform::DbGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setReadOnly(true);
-    DBGrid1->setEnterMovesColumn(false);
+    DBGrid1 = lookup::createResultGrid(this, DataSource1);
     DBGrid1->setTabKeyNavigation(true);
     DBGrid1->setShowGrid(true);
-    DBGrid1->setDataSource(DataSource1);
-    // The columns are made anew at each opening: fit them to their titles and values, so
-    // that neither is cut off.
-    connect(DBGrid1->model(), &QAbstractItemModel::modelReset, DBGrid1,
-            [grid = DBGrid1] { grid->resizeColumnsToContents(); });
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     DBGrid1->horizontalHeader()->setHighlightSections(true);
-    QFont titles = DBGrid1->horizontalHeader()->font();
-    titles.setBold(true);
-    DBGrid1->horizontalHeader()->setFont(titles);
     layout->addWidget(DBGrid1, 1);
 
     PopupMenu1 = new platform::ContextMenu(this, QStringLiteral("PopupMenu1"));
@@ -192,7 +171,7 @@ bool TF_PesquisaGlobal5::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (watched == Word_Search && event->type() == QEvent::KeyPress &&
-        isEnter(*static_cast<QKeyEvent*>(event))) {
+        lookup::isEnter(*static_cast<QKeyEvent*>(event))) {
         auto* key = static_cast<QKeyEvent*>(event);
         platform::Application::instance().guard([this, key] { Word_SearchKeyDown(key); });
         return true;
@@ -272,7 +251,7 @@ void TF_PesquisaGlobal5::Word_SearchChange() {
 
 void TF_PesquisaGlobal5::Word_SearchKeyDown(QKeyEvent* event) {
     // Enter normally reaches the search box's menu first, which searches and moves on.
-    if (isEnter(*event)) B_Localiza->performClick();
+    if (lookup::isEnter(*event)) B_Localiza->performClick();
 }
 
 void TF_PesquisaGlobal5::B_LocalizaClick() {
@@ -316,13 +295,7 @@ void TF_PesquisaGlobal5::DBGrid1TitleClick(int column) {
 }
 
 void TF_PesquisaGlobal5::reopen(const QStringList& lines) {
-    platform::WaitCursor wait;
-    dbaccess::Query& query = Query();
-    query.close();
-    query.setSql(lines);
-    if (dbaccess::Param* value = query.findParam(QString::fromLatin1(ParametroValor)))
-        value->setValue(searchValue_);
-    query.open();
+    lookup::reopenWithSearchValue(Query(), lines, QString::fromLatin1(ParametroValor), searchValue_);
 }
 
 void TF_PesquisaGlobal5::DBGrid1DblClick() {

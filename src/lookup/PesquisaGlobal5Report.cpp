@@ -1,5 +1,6 @@
 #include "lookup/PesquisaGlobal5Report.h"
 
+#include "lookup/LookupParts.h"
 #include "lookup/MarkerLines.h"
 #include "platform/grid/GridTableView.h"
 #include "platform/ui/Application.h"
@@ -13,7 +14,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -86,13 +86,7 @@ void TF_PesquisaGlobal5Report::buildForm() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ToolBar1 = new QWidget(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setAutoFillBackground(true);
-    QPalette white = ToolBar1->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    ToolBar1->setPalette(white);
-    ToolBar1->setFixedHeight(37);
+    ToolBar1 = lookup::createToolBar(this);
     auto* tools = new QHBoxLayout(ToolBar1);
     tools->setContentsMargins(2, 4, 2, 4);
     tools->setSpacing(0);
@@ -547,7 +541,7 @@ void TF_PesquisaGlobal5Report::Word_SearchChange() {
 }
 
 void TF_PesquisaGlobal5Report::Word_SearchKeyDown(QKeyEvent& event) {
-    if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) B_Localiza->performClick();
+    if (lookup::isEnter(event)) B_Localiza->performClick();
 }
 
 bool TF_PesquisaGlobal5Report::eventFilter(QObject* watched, QEvent* event) {
