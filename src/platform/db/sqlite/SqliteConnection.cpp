@@ -2,9 +2,12 @@
 
 #include "../DatabaseError.h"
 #include "../oracle/OracleTokenizer.h"
+#include "SqliteLocking.h"
 #include "SqliteStatement.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 #include <sqlite3.h>
 
 namespace dbaccess::sqlite {
@@ -62,9 +65,22 @@ void setResult(sqlite3_context* ctx, const Cell& c) {
     }
 }
 
+// Oracle's own limit on routines calling routines; each level costs native stack.
+constexpr int maxRoutineNesting = 50;
+
 void runRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     auto* r = static_cast<SqliteConnection::Routine*>(sqlite3_user_data(ctx));
     try {
+        int& depth = r->conn->routineNesting();
+        if (depth >= maxRoutineNesting)
+            throw DatabaseError(
+                QStringLiteral("ORA-00036: maximum number of recursive SQL levels (%1) exceeded")
+                    .arg(maxRoutineNesting));
+        ++depth;
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{depth};
         std::unique_ptr<SqliteStatement> own;
         SqliteStatement* st = nullptr;
         if (!r->busy && r->statement) {
@@ -114,24 +130,42 @@ void runRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
 }
 
-bool tableExists(sqlite3* db, const char* name) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", -1, &st,
-                           nullptr) != SQLITE_OK)
-        return false;
-    sqlite3_bind_text(st, 1, name, -1, SQLITE_STATIC);
-    const bool found = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_finalize(st);
-    return found;
+// Raises the engine's error unless rc is one of the expected codes.
+void check(sqlite3* db, int rc) {
+    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), rc);
 }
 
-// Runs a native query and hands each row's text columns to f.
+// Runs a native query and hands each row to f. An engine error (a damaged file, say)
+// is raised, never taken for an empty answer.
 template <typename F> void forEachRow(sqlite3* db, const char* sql, F f) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return;
-    while (sqlite3_step(st) == SQLITE_ROW)
+    check(db, sqlite3_prepare_v2(db, sql, -1, &st, nullptr));
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
         f(st);
     sqlite3_finalize(st);
+    check(db, rc);
+}
+
+bool tableExists(sqlite3* db, const char* name) {
+    sqlite3_stmt* st = nullptr;
+    check(db, sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", -1,
+                                 &st, nullptr));
+    sqlite3_bind_text(st, 1, name, -1, SQLITE_STATIC);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    check(db, rc);
+    return rc == SQLITE_ROW;
+}
+
+// Why a file must be opened read-only, or an empty text: its folder takes no new files
+// (the WAL and its index), so it could not even be read otherwise.
+QString readOnlyFolderReason(const QString& path) {
+    const QFileInfo file(path);
+    const QString folder = file.absolutePath();
+    if (QFileInfo(folder).isWritable()) return {};
+    return QStringLiteral("the folder %1 is not writable, so the database is open read-only").arg(folder);
 }
 
 // The connections this engine has set up, by native handle, so adopting one of them
@@ -153,33 +187,59 @@ SqliteConnection::SqliteConnection(sqlite3* db, bool owned, const QString& user)
 }
 
 std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString& path, const Options& options) {
+    installLockingThatSurvivesForeignCloses();
+    const auto fail = [&path](const QString& why, int code) {
+        return DatabaseError(QStringLiteral("Cannot open database '%1': %2").arg(path, why), code);
+    };
+    const bool inMemory = path.isEmpty() || path == QLatin1String(":memory:");
+    const QFileInfo file(path);
+    // SQLite would take an empty file for an empty database and write one into it.
+    if (!inMemory && file.exists() && file.isFile() && file.size() == 0 && !options.create)
+        throw fail(QStringLiteral("the file is empty, not a database"), SQLITE_NOTADB);
+    QByteArray target = path.toUtf8();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    if (options.create) flags |= SQLITE_OPEN_CREATE;
+    QString readOnlyReason;
+    if (!inMemory && file.exists()) readOnlyReason = readOnlyFolderReason(path);
+    if (!readOnlyReason.isEmpty()) {
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+        // Without its WAL and index files nobody can be writing it, and none can be made:
+        // read it as it stands.
+        const bool walPresent = QFileInfo::exists(path + QLatin1String("-wal"));
+        QUrl uri = QUrl::fromLocalFile(file.absoluteFilePath());
+        uri.setQuery(walPresent ? QStringLiteral("mode=ro") : QStringLiteral("mode=ro&immutable=1"));
+        target = uri.toEncoded();
+    } else if (options.create) {
+        flags |= SQLITE_OPEN_CREATE;
+    }
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(target.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg =
             db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
-        throw DatabaseError(QStringLiteral("Cannot open database '%1': %2").arg(path, msg), rc);
+        throw fail(msg, rc);
     }
     std::shared_ptr<SqliteConnection> conn(new SqliteConnection(db, true, options.user));
+    conn->readOnlyReason_ = readOnlyReason;
     sqlite3_busy_timeout(db, options.busyTimeoutMs);
     try {
         // WAL lets several processes share the file; it also proves the file is a database.
-        if (path != QLatin1String(":memory:") && !path.isEmpty())
-            conn->execNative(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"));
+        // A commit waits until the WAL is on disk, so a save reported to the user survives a
+        // crash or a power cut.
+        if (!inMemory && readOnlyReason.isEmpty())
+            conn->execNative(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL"));
         else
             conn->execNative(QStringLiteral("PRAGMA schema_version"));
+        conn->setUp();
     } catch (const DatabaseError& e) {
-        throw DatabaseError(QStringLiteral("Cannot open database '%1': %2").arg(path, e.message()), e.code());
+        throw fail(e.message(), e.code());
     }
-    conn->setUp();
     liveConnections().insert(db, conn);
     return conn;
 }
 
 std::shared_ptr<SqliteConnection> SqliteConnection::adopt(sqlite3* db, const QString& user) {
+    installLockingThatSurvivesForeignCloses();
     // A connection this engine opened or adopted before is the same connection.
     if (auto known = liveConnections().value(db).lock()) return known;
     std::shared_ptr<SqliteConnection> conn(new SqliteConnection(db, false, user));
@@ -357,7 +417,10 @@ bool SqliteConnection::inTransaction() const {
 }
 
 void SqliteConnection::raise(int rc) const {
-    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)), rc);
+    QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+    if ((rc & 0xff) == SQLITE_READONLY && !readOnlyReason_.isEmpty())
+        message += QStringLiteral(" (%1)").arg(readOnlyReason_);
+    throw DatabaseError(message, rc);
 }
 
 void registerSqliteEngine() {

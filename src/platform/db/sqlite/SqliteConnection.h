@@ -39,6 +39,8 @@ public:
     void rollback() override;
     bool inTransaction() const override;
     void* nativeHandle() const override { return db_; }
+    // Why the file is open read-only (its folder is not writable), or empty.
+    const QString& readOnlyReason() const { return readOnlyReason_; }
     sqlite3* db() const { return db_; }
 
     ConnectionState& state() { return *state_; }
@@ -58,6 +60,8 @@ public:
     void execNative(const QString& sql);
 
     struct Routine;
+    // How many stored routines are running inside one another right now.
+    int& routineNesting() { return routineNesting_; }
 
 private:
     SqliteConnection(sqlite3* db, bool owned, const QString& user);
@@ -73,6 +77,8 @@ private:
     QHash<QString, std::shared_ptr<const Translation>> cache_;
     std::vector<std::unique_ptr<Routine>> routines_;
     int translations_ = 0;
+    QString readOnlyReason_;
+    int routineNesting_ = 0;
 };
 
 // Registers "SQLITE" with the engine registry: "SERVER NAME" is the file, "USER NAME" the user.

@@ -5,6 +5,8 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
 
 namespace dbaccess::sqlite {
 
@@ -43,6 +45,24 @@ bool isKeyword(const QString& upper) {
 
 // ---------------------------------------------------------------------------------------
 // Statement splitting
+
+DatabaseError invalidCharacter() {
+    return DatabaseError(QStringLiteral("ORA-00911: invalid character"));
+}
+
+// Deeper nesting than SQLite's own expression limit would fail there anyway; refusing it
+// here keeps the recursive passes below within a small stack.
+constexpr int maxNesting = 1000;
+
+void checkNesting(const Tokens& sig) {
+    int depth = 0;
+    for (const Token& t : sig) {
+        if (isSymbol(t, "(") && ++depth > maxNesting)
+            throw DatabaseError(
+                QStringLiteral("Statement nested too deeply: more than %1 levels of parentheses").arg(maxNesting));
+        if (isSymbol(t, ")") && depth > 0) --depth;
+    }
+}
 
 // Splits at ';' outside parentheses.
 std::vector<Tokens> splitStatements(const Tokens& tokens, size_t from) {
@@ -87,8 +107,7 @@ QString quoteLiteral(const QString& text) {
 // SET ROLE r [IDENTIFIED BY p]: the password is never part of an error message.
 std::optional<QString> setRole(const Tokens& sig) {
     if (sig.size() < 2 || !sig[0].isWord("SET") || !sig[1].isWord("ROLE")) return std::nullopt;
-    size_t n = sig.size();
-    if (isSymbol(sig[n - 1], ";")) --n;
+    const size_t n = sig.size();
     auto nameOf = [](const Token& t) -> std::optional<QString> {
         if (t.kind == Kind::Word) return t.text;
         if (t.kind == Kind::QuotedName && t.text.size() >= 2 && t.text.endsWith(u'"'))
@@ -527,7 +546,9 @@ struct DatePass {
         }
         for (auto it = asText.rbegin(); it != asText.rend(); ++it) {
             const auto first = qsizetype(sig[it->first]), last = qsizetype(sig[it->second]);
-            Nodes date(nodes.begin() + first, nodes.begin() + last + 1);
+            // Moved, not copied: a copy would cost the whole subtree at every level.
+            Nodes date(std::make_move_iterator(nodes.begin() + first),
+                       std::make_move_iterator(nodes.begin() + last + 1));
             nodes.erase(nodes.begin() + first, nodes.begin() + last + 1);
             nodes.insert(nodes.begin() + first, callOf("ORA_DATE_TO_TEXT", std::move(date)));
         }
@@ -628,20 +649,37 @@ void concatPass(Nodes& nodes) {
             from = k + 1; // left for SQLite to run or reject as written
             continue;
         }
-        Node call{symbol("("), {}, true, true};
-        for (size_t i = 0; i < operands.size(); ++i) {
-            if (i > 0) {
+        // SQLite takes at most 127 arguments: a longer chain nests its tail, which
+        // concatenation allows.
+        constexpr size_t maxArguments = 100;
+        Nodes tail;
+        for (size_t chunk = (operands.size() - 1) / maxArguments * maxArguments;; chunk -= maxArguments) {
+            Node call{symbol("("), {}, true, true};
+            const size_t to = std::min(operands.size(), chunk + maxArguments);
+            for (size_t i = chunk; i < to; ++i) {
+                if (i > chunk) {
+                    call.children.push_back(Node{symbol(","), {}, false, true});
+                    call.children.push_back(Node{space(), {}, false, true});
+                }
+                for (size_t j = sig[operands[i].first]; j <= sig[operands[i].second]; ++j)
+                    call.children.push_back(std::move(nodes[j])); // erased below
+            }
+            if (!tail.empty()) {
                 call.children.push_back(Node{symbol(","), {}, false, true});
                 call.children.push_back(Node{space(), {}, false, true});
+                call.children.insert(call.children.end(), std::make_move_iterator(tail.begin()),
+                                     std::make_move_iterator(tail.end()));
             }
-            for (size_t j = sig[operands[i].first]; j <= sig[operands[i].second]; ++j)
-                call.children.push_back(nodes[j]);
+            tail.clear();
+            tail.push_back(Node{word(QStringLiteral("ORA_CONCAT")), {}, false, true});
+            tail.push_back(std::move(call));
+            if (chunk == 0) break;
         }
         const size_t first = sig[operands.front().first];
         const size_t last = sig[operands.back().second];
         nodes.erase(nodes.begin() + qsizetype(first), nodes.begin() + qsizetype(last) + 1);
-        nodes.insert(nodes.begin() + qsizetype(first),
-                     {Node{word(QStringLiteral("ORA_CONCAT")), {}, false, true}, call});
+        nodes.insert(nodes.begin() + qsizetype(first), std::make_move_iterator(tail.begin()),
+                     std::make_move_iterator(tail.end()));
         from = operands.front().first + 2;
     }
 }
@@ -856,18 +894,25 @@ struct StatementTranslator {
 
 Translation translate(const QString& oracleSql, const Catalog& catalog) {
     Translation result;
+    // SQLite would stop reading at a NUL and run only the text before it.
+    if (oracleSql.contains(QChar(0))) throw invalidCharacter();
     const QStringList names = oracle::parameterNames(oracleSql);
     result.parameterCount = int(names.size());
     const Tokens tokens = oracle::tokenize(oracleSql);
     const Tokens sig = significantOf(tokens);
     if (sig.empty()) return result;
+    checkNesting(sig);
+    const bool block = opensBlock(sig);
+    // One text is one statement, as on Oracle: only a block separates statements.
+    if (!block && std::any_of(sig.begin(), sig.end(), [](const Token& t) { return isSymbol(t, ";"); }))
+        throw invalidCharacter();
     if (const std::optional<QString> role = setRole(sig)) {
         result.statements.append(*role);
         return result;
     }
     const StatementTranslator translator{catalog, names};
+    result.runsAsUnit = block || StatementTranslator::isCall(sig, false);
     std::vector<Tokens> parts;
-    const bool block = opensBlock(sig);
     if (block) {
         size_t begin = 0;
         while (!tokens[begin].isWord("BEGIN"))
@@ -891,6 +936,10 @@ Translation translate(const QString& oracleSql, const Catalog& catalog) {
             if (!significantOf(parts[i]).empty())
                 throw DatabaseError(QStringLiteral("Unexpected text after the END of a block"));
         parts.resize(end);
+        // A ';' inside parentheses would be a second statement for SQLite.
+        for (const Tokens& part : parts)
+            for (const Token& t : part)
+                if (isSymbol(t, ";")) throw invalidCharacter();
     } else {
         parts = splitStatements(tokens, 0);
     }

@@ -40,6 +40,7 @@ struct Translation {
     QStringList statements;          // run in order; only the last may return rows
     int parameterCount = 0;          // ?1..?parameterCount
     std::vector<ColumnHint> columns; // per select item of the outermost select, when known
+    bool runsAsUnit = false;         // a block or a procedure call: all of it or nothing
 };
 
 Translation translate(const QString& oracleSql, const Catalog& catalog);

@@ -4,6 +4,8 @@
 #include "SqliteConnection.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <optional>
 #include <sqlite3.h>
 
 namespace dbaccess::sqlite {
@@ -24,6 +26,52 @@ bool isQueryText(const QString& oracleSql) {
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     return query.match(oracleSql).hasMatch();
 }
+
+// True when [from, end) prepares to no statement at all.
+bool onlySpaceAndComments(sqlite3* db, const char* from, const char* end) {
+    if (from >= end) return true;
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, from, int(end - from), &st, &tail);
+    const bool empty = rc == SQLITE_OK && !st && tail == end;
+    sqlite3_finalize(st);
+    return empty;
+}
+
+// True when another statement of the connection is running (a routine's body runs
+// inside the statement that called it).
+bool otherStatementRunning(sqlite3* db, const std::vector<sqlite3_stmt*>& own) {
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+        if (sqlite3_stmt_busy(st) && std::find(own.begin(), own.end(), st) == own.end()) return true;
+    return false;
+}
+
+// Runs a block's statements as one: a failure undoes what the block did before it, as
+// Oracle undoes a failed call. Inside a running statement (a routine called by it) that
+// statement's own undo covers the block, and SQLite would refuse a savepoint there.
+class BlockSavepoint {
+public:
+    BlockSavepoint(SqliteConnection& conn, const std::vector<sqlite3_stmt*>& parts)
+        : conn_(conn), active_(!otherStatementRunning(conn.db(), parts)) {
+        if (active_) conn_.execNative(QStringLiteral("SAVEPOINT ORA_BLOCK"));
+    }
+    ~BlockSavepoint() {
+        if (!active_) return;
+        // Undo and leave the savepoint; an error here has no one left to tell.
+        sqlite3_exec(conn_.db(), "ROLLBACK TO ORA_BLOCK; RELEASE ORA_BLOCK", nullptr, nullptr, nullptr);
+    }
+    void release() {
+        if (!active_) return;
+        conn_.execNative(QStringLiteral("RELEASE ORA_BLOCK"));
+        active_ = false;
+    }
+    BlockSavepoint(const BlockSavepoint&) = delete;
+    BlockSavepoint& operator=(const BlockSavepoint&) = delete;
+
+private:
+    SqliteConnection& conn_;
+    bool active_;
+};
 
 } // namespace
 
@@ -64,9 +112,12 @@ SqliteStatement::SqliteStatement(SqliteConnection& conn, std::shared_ptr<SqliteC
             const int rc = sqlite3_prepare_v3(conn_->db(), utf8.constData(), int(utf8.size()),
                                               SQLITE_PREPARE_PERSISTENT, &st, &tail);
             if (rc != SQLITE_OK) conn_->raise(rc);
-            if (!st) // only whitespace or comments
-                continue;
-            parts_.push_back(st);
+            if (st) parts_.push_back(st);
+            // Whatever SQLite did not read must be nothing but space and comments: a
+            // statement is never run in part.
+            if (tail && !onlySpaceAndComments(conn_->db(), tail, utf8.constData() + utf8.size()))
+                throw DatabaseError(QStringLiteral("ORA-00911: invalid character"));
+            if (!st) continue; // only whitespace or comments
             changesSchema_ = changesSchema_ || startsWithDdl(part);
         }
     } catch (...) {
@@ -151,6 +202,8 @@ void SqliteStatement::bindAll(sqlite3_stmt* st) {
 
 void SqliteStatement::execute() {
     rowsAffected_ = 0;
+    std::optional<BlockSavepoint> unit;
+    if (translation_->runsAsUnit && !query_) unit.emplace(*conn_, parts_);
     for (std::size_t p = 0; p < parts_.size(); ++p) {
         sqlite3_stmt* st = parts_[p];
         sqlite3_reset(st);
@@ -169,6 +222,7 @@ void SqliteStatement::execute() {
         rowsAffected_ += sqlite3_total_changes64(conn_->db()) - before;
         sqlite3_reset(st);
     }
+    if (unit) unit->release();
     if (changesSchema_) conn_->refreshCatalog();
 }
 

@@ -5,9 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace dbaccess;
 using dbaccess::sqlite::SqliteConnection;
@@ -250,4 +253,170 @@ TEST(SqliteConnection, ADoubleQuotedWordIsANameOnlyAsInOracle) {
     EXPECT_EQ(rows(*conn, "select \"ATIVO\" from app.s"), (std::vector<std::vector<QString>>{{"1"}}));
     // An unknown quoted name fails instead of becoming the text 'INATIVO'.
     EXPECT_THROW(rows(*conn, "select 1 from app.s where \"INATIVO\" = 1"), dbaccess::DatabaseError);
+}
+
+// One text is one statement: nothing after a ';' or a NUL ever runs, and what SQLite does not
+// read is refused rather than dropped.
+TEST(SqliteConnection, ATextRunsAsOneStatementOrNotAtAll) {
+    auto conn = SqliteConnection::open(QStringLiteral(":memory:"));
+    conn->execNative(QStringLiteral("CREATE TABLE APP__LOT (ID NUMBER); INSERT INTO APP__LOT VALUES (1), (2)"));
+    const QString nul = QStringLiteral("DELETE FROM app.lot") + QChar(0) + QStringLiteral(" WHERE id = 1");
+    const QString cases[] = {
+        QStringLiteral("SELECT 1 FROM DUAL; DELETE FROM app.lot"),
+        QStringLiteral("select 1 from dual;"),
+        QStringLiteral("DELETE FROM app.lot WHERE id = 1; DELETE FROM app.lot"),
+        QStringLiteral("DELETE FROM app.lot WHERE id IN (SELECT 1 FROM dual; DELETE FROM app.lot)"),
+        QStringLiteral("BEGIN DELETE FROM app.lot WHERE id IN (1; DELETE FROM app.lot); END;"),
+        nul,
+    };
+    for (const QString& sql : cases) {
+        try {
+            exec(*conn, sql);
+            ADD_FAILURE() << "ran: " << sql.toStdString();
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(e.message().startsWith("ORA-00911: invalid character")) << e.message().toStdString();
+        }
+        EXPECT_EQ(rows(*conn, "select count(*) from app.lot")[0][0], "2") << sql.toStdString();
+    }
+    // Literals and comments may hold ';'.
+    EXPECT_EQ(rows(*conn, "select 'a;b' /* ; */ from dual -- ;")[0][0], "a;b");
+}
+
+// A failing block leaves nothing of what it did before the failure, as on Oracle; a good
+// block and a block inside an open transaction keep theirs.
+TEST(SqliteConnection, AFailingBlockIsUndoneWhole) {
+    auto conn = SqliteConnection::open(QStringLiteral(":memory:"));
+    installRoutines(*conn);
+    conn->execNative(QStringLiteral(
+        "CREATE TABLE APP__LOT (ID NUMBER PRIMARY KEY, V NUMBER NOT NULL); INSERT INTO APP__LOT VALUES (1, 10);"
+        "INSERT INTO ORA_ROUTINE VALUES ('APP__PKG__TWO_WRITES', 'PROCEDURE', 0, "
+        "'BEGIN update app.lot set v = 20; insert into app.lot values (1, 30); END;')"));
+    conn->loadSessionObjects();
+
+    EXPECT_THROW(exec(*conn, "BEGIN update app.lot set v = 11; update app.lot set v = null; END;"), DatabaseError);
+    EXPECT_EQ(rows(*conn, "select v from app.lot")[0][0], "10");
+    // A procedure's writes are undone with it, called bare or from a block.
+    EXPECT_THROW(exec(*conn, "app.pkg.two_writes"), DatabaseError);
+    EXPECT_THROW(exec(*conn, "BEGIN app.pkg.two_writes; END;"), DatabaseError);
+    EXPECT_EQ(rows(*conn, "select v from app.lot")[0][0], "10");
+
+    conn->begin();
+    exec(*conn, "update app.lot set v = 12");
+    EXPECT_THROW(exec(*conn, "BEGIN update app.lot set v = 13; insert into app.lot values (1, 0); END;"),
+                 DatabaseError);
+    EXPECT_TRUE(conn->inTransaction());
+    EXPECT_EQ(rows(*conn, "select v from app.lot")[0][0], "12");
+    exec(*conn, "BEGIN update app.lot set v = v + 1; insert into app.log (msg) values ('ok'); END;");
+    conn->commit();
+    EXPECT_EQ(rows(*conn, "select v from app.lot")[0][0], "13");
+    EXPECT_EQ(rows(*conn, "select count(*) from app.log")[0][0], "1");
+}
+
+TEST(SqliteConnection, ARoutineCallingItselfEndsInAClearError) {
+    auto conn = SqliteConnection::open(QStringLiteral(":memory:"));
+    installRoutines(*conn);
+    conn->execNative(QStringLiteral(
+        "INSERT INTO ORA_ROUTINE VALUES ('APP__LOOP', 'FUNCTION', 1, 'select app.loop(:1 + 1) from dual');"
+        "INSERT INTO ORA_ROUTINE VALUES ('APP__DEPTH', 'FUNCTION', 1, "
+        "'select case when :1 <= 1 then 1 else app.depth(:1 - 1) + 1 end from dual')"));
+    conn->loadSessionObjects();
+    try {
+        rows(*conn, "select app.loop(1) from dual");
+        FAIL() << "no error";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains("ORA-00036: maximum number of recursive SQL levels (50) exceeded"))
+            << e.message().toStdString();
+    }
+    // Bounded recursion still works, and the connection is usable afterwards.
+    EXPECT_EQ(rows(*conn, "select app.depth(40) from dual")[0][0], "40");
+}
+
+// Opening says what is wrong with the file instead of making or hiding something.
+TEST(SqliteConnection, OpeningTellsTheRealReason) {
+    QTemporaryDir dir;
+    // An empty file is not taken for a new database.
+    const QString empty = dir.filePath("empty.db");
+    QFile(empty).open(QIODevice::WriteOnly);
+    try {
+        SqliteConnection::open(empty);
+        FAIL() << "an empty file was opened";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains("the file is empty, not a database")) << e.message().toStdString();
+    }
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+
+    // A damaged catalog reports the damage, not a missing table.
+    const QString damaged = dir.filePath("damaged.db");
+    {
+        SqliteConnection::Options o;
+        o.create = true;
+        auto conn = SqliteConnection::open(damaged, o);
+        installRoutines(*conn);
+        conn->execNative(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE"));
+    }
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(100);
+        f.write(QByteArray(3000, '\x5a')); // the schema page's cells
+    }
+    try {
+        SqliteConnection::open(damaged);
+        FAIL() << "a damaged file was opened";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains("malformed")) << e.message().toStdString();
+    }
+}
+
+// Root writes into any folder, so the check runs as an ordinary user in a child process;
+// its exit code names the first check that failed.
+TEST(SqliteConnection, ADatabaseInAReadOnlyFolderIsReadAndSaysWhyItCannotBeWritten) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plant.db");
+    const uid_t user = geteuid() == 0 ? 65534 : geteuid(); // nobody
+    ASSERT_EQ(chown(dir.path().toUtf8().constData(), user, user), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(user) != 0 || setuid(user) != 0)) _exit(10);
+        try {
+            {
+                SqliteConnection::Options o;
+                o.create = true;
+                auto conn = SqliteConnection::open(path, o);
+                conn->execNative(QStringLiteral("CREATE TABLE APP__LOT (ID NUMBER); INSERT INTO APP__LOT VALUES (7)"));
+            }
+            if (!QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner)) _exit(11);
+            auto conn = SqliteConnection::open(path);
+            if (conn->readOnlyReason().isEmpty()) _exit(12);
+            if (rows(*conn, "select id from app.lot")[0][0] != "7") _exit(13);
+            try {
+                exec(*conn, "update app.lot set id = 8");
+                _exit(14);
+            } catch (const DatabaseError& e) {
+                if (!e.message().contains("is not writable, so the database is open read-only")) _exit(15);
+            }
+        } catch (...) {
+            _exit(16);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(SqliteConnection, LongConcatenationChainsRun) {
+    auto conn = SqliteConnection::open(QStringLiteral(":memory:"));
+    for (int n : {127, 128, 300}) {
+        QStringList operands;
+        for (int i = 0; i < n; ++i)
+            operands << QString::number(i % 10);
+        QString expected;
+        for (int i = 0; i < n; ++i)
+            expected += QString::number(i % 10);
+        EXPECT_EQ(rows(*conn, "select " + operands.join(" || ") + " from dual")[0][0], expected) << n;
+    }
 }

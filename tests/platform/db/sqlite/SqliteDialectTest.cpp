@@ -142,10 +142,8 @@ TEST(SqliteDialect, StatementsOfTheirOwn) {
         {"DELETE TARVO.CLAUSULA_IN WHERE CHAVE = :Chave", "DELETE FROM TARVO__CLAUSULA_IN WHERE CHAVE = ?1"},
         {"delete from t", "DELETE FROM T"},
         {"delete t", "DELETE FROM T"},
-        {"select 1 from dual;", "SELECT 1 FROM DUAL"},
-        {"select 1 from dual ; -- done", "SELECT 1 FROM DUAL"},
         {"SET ROLE TARVO_USER IDENTIFIED BY segredo", "SELECT SYS__SET_ROLE('TARVO_USER', 'segredo')"},
-        {"set role r identified by \"it's\";", "SELECT SYS__SET_ROLE('R', 'it''s')"},
+        {"set role r identified by \"it's\"", "SELECT SYS__SET_ROLE('R', 'it''s')"},
         {"tarvo.set_nls_parameters", "SELECT TARVO__SET_NLS_PARAMETERS()"},
         {"commit", "COMMIT"},
         {"  -- only a comment\n", ""},
@@ -163,6 +161,13 @@ TEST(SqliteDialect, MalformedInputRaisesClearErrors) {
         {"begin begin p; end; end;", "Nested blocks are not supported"},
         {"set role r identified by",
          "Invalid SET ROLE statement: expected SET ROLE name IDENTIFIED BY password"},
+        // One text is one statement, as on Oracle.
+        {"select 1 from dual;", "ORA-00911: invalid character"},
+        {"select 1 from dual ; -- done", "ORA-00911: invalid character"},
+        {"select 1 from dual; delete from t", "ORA-00911: invalid character"},
+        {"set role r identified by p;", "ORA-00911: invalid character"},
+        {"select * from t where a in (1; delete from t)", "ORA-00911: invalid character"},
+        {"begin p((1; 2)); end;", "ORA-00911: invalid character"},
     };
     for (const Case& c : cases) {
         try {
@@ -220,4 +225,36 @@ TEST(SqliteDialect, ColumnHints) {
             EXPECT_EQ(t.columns[i].size, c.hints[i].second) << c.sql << " item " << i;
         }
     }
+}
+
+TEST(SqliteDialect, ANulByteIsRefused) {
+    const QString sql = QStringLiteral("DELETE FROM t") + QChar(0) + QStringLiteral(" WHERE id = 1");
+    try {
+        translate(sql, catalog());
+        FAIL() << "no error";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("ORA-00911: invalid character"));
+    }
+}
+
+// Deep or long input ends in a clear error or a working statement, never a crash.
+TEST(SqliteDialect, DeepAndLongExpressions) {
+    const auto nested = [](int depth) {
+        return QStringLiteral("select ") + QString(depth, u'(') + QStringLiteral("1") + QString(depth, u')') +
+               QStringLiteral(" from dual");
+    };
+    EXPECT_NO_THROW(translate(nested(1000), catalog()));
+    try {
+        translate(nested(14000), catalog());
+        FAIL() << "no error";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Statement nested too deeply: more than 1000 levels of parentheses"));
+    }
+    // A chain longer than SQLite's argument limit nests its tail.
+    QStringList operands;
+    for (int i = 0; i < 250; ++i)
+        operands << QStringLiteral("'%1'").arg(i % 10);
+    const QString chain = one(("select " + operands.join(" || ") + " from dual").toUtf8().constData());
+    EXPECT_EQ(chain.count(QStringLiteral("ORA_CONCAT(")), 3);
+    EXPECT_TRUE(chain.startsWith(QStringLiteral("SELECT ORA_CONCAT('0', '1',"))) << chain.toStdString();
 }
