@@ -8,9 +8,9 @@
 #include "platform/grid/GridTableView.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/SaveFileDialog.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QPageLayout>
 #include <QPageSize>
@@ -141,9 +141,8 @@ void TF_Relatorio_Default5::printTo(QPrintPreviewDialog& dialog) {
     if (auto* toolBar = dialog.findChild<QToolBar*>()) toolBar->addAction(save);
     dialog.addAction(save);
     platform::connectGuarded(save, &QAction::triggered, &dialog, [&dialog, document] {
-        QString name =
-            QFileDialog::getSaveFileName(&dialog, QObject::tr("Salvar como PDF"),
-                                         QStringLiteral("Relatorio.pdf"), QStringLiteral("PDF (*.pdf)"));
+        QString name = platform::askSaveFileName(&dialog, QObject::tr("Salvar como PDF"),
+                                                 QStringLiteral("Relatorio.pdf"), QStringLiteral("PDF (*.pdf)"));
         if (name.isEmpty()) return;
         if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) name += QStringLiteral(".pdf");
         report::writePdf(*document, name);

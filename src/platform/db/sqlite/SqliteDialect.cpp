@@ -649,32 +649,39 @@ void concatPass(Nodes& nodes) {
             from = k + 1; // left for SQLite to run or reject as written
             continue;
         }
-        // SQLite takes at most 127 arguments: a longer chain nests its tail, which
-        // concatenation allows.
+        // SQLite takes at most 127 arguments: a longer chain becomes a tree of calls, each
+        // of at most 100, shallow enough for SQLite's parser.
         constexpr size_t maxArguments = 100;
-        Nodes tail;
-        for (size_t chunk = (operands.size() - 1) / maxArguments * maxArguments;; chunk -= maxArguments) {
+        std::vector<Nodes> items;
+        for (const auto& [firstSig, lastSig] : operands) {
+            Nodes item;
+            for (size_t j = sig[firstSig]; j <= sig[lastSig]; ++j)
+                item.push_back(std::move(nodes[j])); // erased below
+            items.push_back(std::move(item));
+        }
+        const auto concatCall = [](std::vector<Nodes>::iterator begin, std::vector<Nodes>::iterator end) {
             Node call{symbol("("), {}, true, true};
-            const size_t to = std::min(operands.size(), chunk + maxArguments);
-            for (size_t i = chunk; i < to; ++i) {
-                if (i > chunk) {
+            for (auto it = begin; it != end; ++it) {
+                if (it != begin) {
                     call.children.push_back(Node{symbol(","), {}, false, true});
                     call.children.push_back(Node{space(), {}, false, true});
                 }
-                for (size_t j = sig[operands[i].first]; j <= sig[operands[i].second]; ++j)
-                    call.children.push_back(std::move(nodes[j])); // erased below
+                call.children.insert(call.children.end(), std::make_move_iterator(it->begin()),
+                                     std::make_move_iterator(it->end()));
             }
-            if (!tail.empty()) {
-                call.children.push_back(Node{symbol(","), {}, false, true});
-                call.children.push_back(Node{space(), {}, false, true});
-                call.children.insert(call.children.end(), std::make_move_iterator(tail.begin()),
-                                     std::make_move_iterator(tail.end()));
-            }
-            tail.clear();
-            tail.push_back(Node{word(QStringLiteral("ORA_CONCAT")), {}, false, true});
-            tail.push_back(std::move(call));
-            if (chunk == 0) break;
+            Nodes out;
+            out.push_back(Node{word(QStringLiteral("ORA_CONCAT")), {}, false, true});
+            out.push_back(std::move(call));
+            return out;
+        };
+        while (items.size() > maxArguments) {
+            std::vector<Nodes> level;
+            for (size_t i = 0; i < items.size(); i += maxArguments)
+                level.push_back(concatCall(items.begin() + qsizetype(i),
+                                           items.begin() + qsizetype(std::min(items.size(), i + maxArguments))));
+            items = std::move(level);
         }
+        Nodes tail = concatCall(items.begin(), items.end());
         const size_t first = sig[operands.front().first];
         const size_t last = sig[operands.back().second];
         nodes.erase(nodes.begin() + qsizetype(first), nodes.begin() + qsizetype(last) + 1);

@@ -410,7 +410,7 @@ TEST(SqliteConnection, ADatabaseInAReadOnlyFolderIsReadAndSaysWhyItCannotBeWritt
 
 TEST(SqliteConnection, LongConcatenationChainsRun) {
     auto conn = SqliteConnection::open(QStringLiteral(":memory:"));
-    for (int n : {127, 128, 300}) {
+    for (int n : {127, 128, 300, 12000}) {
         QStringList operands;
         for (int i = 0; i < n; ++i)
             operands << QString::number(i % 10);

@@ -255,6 +255,6 @@ TEST(SqliteDialect, DeepAndLongExpressions) {
     for (int i = 0; i < 250; ++i)
         operands << QStringLiteral("'%1'").arg(i % 10);
     const QString chain = one(("select " + operands.join(" || ") + " from dual").toUtf8().constData());
-    EXPECT_EQ(chain.count(QStringLiteral("ORA_CONCAT(")), 3);
-    EXPECT_TRUE(chain.startsWith(QStringLiteral("SELECT ORA_CONCAT('0', '1',"))) << chain.toStdString();
+    EXPECT_EQ(chain.count(QStringLiteral("ORA_CONCAT(")), 4); // three of 100, 100 and 50 under one
+    EXPECT_TRUE(chain.startsWith(QStringLiteral("SELECT ORA_CONCAT(ORA_CONCAT('0', '1',"))) << chain.toStdString();
 }
