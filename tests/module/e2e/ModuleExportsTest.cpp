@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <dlfcn.h>
 
+#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -64,6 +65,20 @@ TEST_F(ModuleExports, OnlyTheThreeEntryPointsAreExported) {
     EXPECT_NE(module.libExit, nullptr);
     for (const char* hidden : {"_ZN5lotes7startUpEv", "_ZN5lotes6dbSyncEPv", "DataModule_Library"})
         EXPECT_EQ(module.symbol(hidden), nullptr) << hidden;
+}
+
+// What the dynamic linker can bind to: the three entry points and nothing else (no
+// template instance or type information a host could bind to instead of its own).
+TEST(ModuleSymbols, TheDynamicSymbolTableHoldsExactlyTheThreeEntryPoints) {
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("--dynamic"), QStringLiteral("--defined-only"),
+                                    QStringLiteral("--format=just-symbols"), QStringLiteral(LOTES_MODULE_PATH)});
+    ASSERT_TRUE(nm.waitForFinished(30000));
+    ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
+    QStringList symbols = QString::fromUtf8(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    symbols.sort();
+    EXPECT_EQ(symbols, QStringList({QStringLiteral("DBSync"), QStringLiteral("Ex_F_SeparacaoLotes"),
+                                    QStringLiteral("LibExit")}));
 }
 
 TEST_F(ModuleExports, DBSyncConsumesTheHostsRows) {

@@ -556,6 +556,141 @@ struct DatePass {
 };
 
 // ---------------------------------------------------------------------------------------
+// DECODE and NVL2 -> CASE, so that only the branch taken is evaluated, as on Oracle
+
+// The arguments of a call, split at its top-level commas, spaces and comments kept.
+std::vector<Nodes> argumentsOf(Nodes children) {
+    std::vector<Nodes> parts(1);
+    for (Node& n : children) {
+        if (n.isSym(","))
+            parts.emplace_back();
+        else
+            parts.back().push_back(std::move(n));
+    }
+    return parts;
+}
+
+// One significant node of the given kind, alone in its argument.
+const Node* soleLeaf(const Nodes& arg) {
+    const Node* only = nullptr;
+    for (const Node& n : arg) {
+        if (!n.isSig()) continue;
+        if (only) return nullptr;
+        only = &n;
+    }
+    return only && !only->group ? only : nullptr;
+}
+
+bool isNullArgument(const Nodes& arg) {
+    const Node* n = soleLeaf(arg);
+    return n && isWordText(*n, "NULL");
+}
+
+bool isLiteralOf(const Nodes& arg, Kind kind) {
+    const Node* n = soleLeaf(arg);
+    return n && n->token.kind == kind;
+}
+
+struct CaseBuilder {
+    Nodes out;
+    void add(const char* keyword) {
+        out.push_back(Node{space(), {}, false, true});
+        out.push_back(Node{word(QString::fromLatin1(keyword)), {}, false, true});
+        out.push_back(Node{space(), {}, false, true});
+    }
+    // In parentheses, so its own operators bind as written.
+    void add(Nodes expression) { out.push_back(Node{symbol("("), std::move(expression), true, true}); }
+    void call(const char* name, std::vector<Nodes> args) {
+        Node group{symbol("("), {}, true, true};
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            if (i > 0) group.children.push_back(Node{symbol(","), {}, false, true});
+            group.children.insert(group.children.end(), std::make_move_iterator(args[i].begin()),
+                                  std::make_move_iterator(args[i].end()));
+        }
+        out.push_back(Node{word(QString::fromLatin1(name)), {}, false, true});
+        out.push_back(std::move(group));
+    }
+    Node done() {
+        out.push_back(Node{space(), {}, false, true});
+        out.push_back(Node{word(QStringLiteral("END")), {}, false, true});
+        Node bare{symbol("("), std::move(out), true, true, true};
+        return bare;
+    }
+};
+
+// DECODE(e, s1, r1, ..., d): a search matches e with null matching null, compared as e's
+// kind (ORA_DECODE_MATCH); every result takes the kind of the first (text or number, when
+// that one is a literal).
+Node decodeAsCase(std::vector<Nodes> args) {
+    const Nodes& expr = args[0];
+    const bool textResults = isLiteralOf(args[2], Kind::String);
+    const bool numberResults = isLiteralOf(args[2], Kind::Number);
+    const auto result = [&](Nodes r, CaseBuilder& b) {
+        if (textResults && !isLiteralOf(r, Kind::String) && !isNullArgument(r))
+            b.call("TO_CHAR", {std::move(r)});
+        else if (numberResults && !isLiteralOf(r, Kind::Number) && !isNullArgument(r))
+            b.call("TO_NUMBER", {std::move(r)});
+        else
+            b.add(std::move(r));
+    };
+    CaseBuilder b;
+    b.add("CASE");
+    std::size_t i = 1;
+    for (; i + 1 < args.size(); i += 2) {
+        b.add("WHEN");
+        Nodes& search = args[i];
+        if (isNullArgument(search)) {
+            b.add(expr);
+            b.add("IS NULL");
+        } else {
+            b.call("ORA_DECODE_MATCH", {expr, std::move(search)});
+        }
+        b.add("THEN");
+        result(std::move(args[i + 1]), b);
+    }
+    if (i < args.size()) {
+        b.add("ELSE");
+        result(std::move(args[i]), b);
+    }
+    return b.done();
+}
+
+// NVL2(e, a, b): a when e is not null, else b.
+Node nvl2AsCase(std::vector<Nodes> args) {
+    CaseBuilder b;
+    b.add("CASE");
+    b.add("WHEN");
+    b.add(std::move(args[0]));
+    b.add("IS NOT NULL THEN");
+    b.add(std::move(args[1]));
+    b.add("ELSE");
+    b.add(std::move(args[2]));
+    return b.done();
+}
+
+void lazyCallPass(Nodes& nodes) {
+    for (Node& n : nodes)
+        if (n.group) lazyCallPass(n.children);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const bool decode = isWordText(nodes[i], "DECODE");
+        if (!decode && !isWordText(nodes[i], "NVL2")) continue;
+        size_t g = i + 1;
+        while (g < nodes.size() && !nodes[g].isSig())
+            ++g;
+        if (g >= nodes.size() || !nodes[g].group || nodes[g].bare) continue;
+        // A qualified name (SCHEMA.DECODE) is somebody else's routine.
+        if (i > 0 && nodes[i - 1].isSym(".")) continue;
+        // A call with the wrong number of arguments stays a call, which raises Oracle's error.
+        const std::vector<Nodes> probe = argumentsOf(nodes[g].children);
+        if (decode ? probe.size() < 3 : probe.size() != 3) continue;
+        std::vector<Nodes> args = argumentsOf(std::move(nodes[g].children));
+        Node replacement = decode ? decodeAsCase(std::move(args)) : nvl2AsCase(std::move(args));
+        nodes.erase(nodes.begin() + qsizetype(i), nodes.begin() + qsizetype(g) + 1);
+        nodes.insert(nodes.begin() + qsizetype(i), std::move(replacement));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // a || b || c -> ORA_CONCAT(a, b, c)
 
 // First sig position of the primary that ends at sig position e, or nullopt.
@@ -887,6 +1022,7 @@ struct StatementTranslator {
         else if (sig[0].isWord("DELETE"))
             tokens = deleteWithFrom(tokens);
         Nodes tree = buildTree(Rewriter{catalog, names}.rewrite(tokens));
+        lazyCallPass(tree);
         const QSet<QString> dateNames = dateNamesOf(tree, catalog);
         DatePass{dateNames}.run(tree);
         concatPass(tree);

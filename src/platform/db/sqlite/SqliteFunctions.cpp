@@ -163,6 +163,12 @@ bool sameAs(const Call& c, int expr, int search) {
     return c.text(expr) == c.text(search);
 }
 
+// One search of a DECODE written as CASE: null matches null, compared as the expression's kind.
+void fnDecodeMatch(const Call& c) {
+    c.integer64(sameAs(c, 0, 1) ? 1 : 0);
+}
+
+// DECODE as a function, for native SQL: the dialect writes every DECODE call as CASE.
 void fnDecode(const Call& c) {
     if (c.argc < 3) throw OracleError("ORA-00938: not enough arguments for function");
     int i = 1;
@@ -687,6 +693,7 @@ const Definition definitions[] = {
     {"NVL", 2, 2, fnNvl},
     {"NVL2", 3, 3, fnNvl2},
     {"DECODE", 3, -1, fnDecode},
+    {"ORA_DECODE_MATCH", 2, 2, fnDecodeMatch},
     {"GREATEST", 1, -1, fnGreatest},
     {"LEAST", 1, -1, fnLeast},
     {"ORA_CONCAT", 0, -1, fnConcat},

@@ -170,6 +170,25 @@ TEST_F(OracleFunctions, DecodeMatchesNullAndComparesAsTheExpressionsType) {
         {"decode(2, 1, 'x', 2, 20)", "t:20"},
         {"decode(1, 'abc', 'x', 'y')", "error: ORA-01722: invalid number"},
         {"decode(1, 1)", "error: ORA-00938: not enough arguments for function DECODE"},
+        {"decode(decode(1, 1, null, 2), null, 'inner null', 'other')", "t:inner null"},
+        {"decode(3, 1, 'a', 2, 'b', 3, 'c' || decode(1, 1, 'd'))", "t:cd"},
+        {"nvl2(null, 'a', 'b')", "t:b"},
+        {"nvl2('', 'a', 'b')", "t:b"},
+        {"nvl2(0, 'a', 'b')", "t:a"},
+    });
+}
+
+// Only the branch taken is evaluated, as on Oracle: a branch that would fail is harmless
+// when not taken.
+TEST_F(OracleFunctions, DecodeAndNvl2EvaluateOnlyTheBranchTaken) {
+    check({
+        {"decode(1, 1, 'ok', to_number('abc'))", "t:ok"},
+        {"decode(2, 1, to_number('abc'), 2, 'ok')", "t:ok"},
+        {"decode(2, 1, to_number('abc'), 'default')", "t:default"},
+        {"decode(1, 1, 'ok', 2, to_date('31/02/2026', 'DD/MM/YYYY'))", "t:ok"},
+        {"nvl2(1, 'ok', to_number('abc'))", "t:ok"},
+        {"nvl2(null, to_number('abc'), 'ok')", "t:ok"},
+        {"decode(2, 1, 'a', to_number('abc'))", "error: ORA-01722: invalid number"},
     });
 }
 
