@@ -400,6 +400,118 @@ bool bindsTighter(const Node& n) {
     return !n.group && n.token.kind == Kind::Symbol && operators.contains(n.token.text);
 }
 
+// What an expression yields, as far as its text tells: Oracle's date arithmetic makes
+// date - date a number of days and date ± number a date.
+enum class ExprKind { Unknown, Date, Number, Text };
+
+bool isComparison(const Node& n) {
+    static const QSet<QString> comparisons = {"=", "<>", "!=", "<", ">", "<=", ">=", "^=", "~="};
+    return !n.group && n.token.kind == Kind::Symbol && comparisons.contains(n.token.text);
+}
+
+// Where an operand of a comparison, BETWEEN or IN ends: a comma, a comparison or a keyword.
+bool endsOperand(const Node& n) {
+    return n.isSym(",") || isComparison(n) || (n.isWordNode() && isKeyword(n.token.text));
+}
+
+std::vector<const Node*> significantNodes(const Nodes& nodes) {
+    std::vector<const Node*> out;
+    for (const Node& n : nodes)
+        if (n.isSig()) out.push_back(&n);
+    return out;
+}
+
+ExprKind kindOfExpression(const std::vector<const Node*>& e, const QSet<QString>& dateNames);
+
+ExprKind kindOfCall(const QString& name, const Node& arguments, const QSet<QString>& dateNames) {
+    static const QSet<QString> dates = {"TO_DATE", "ORA_SYSDATE", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY",
+                                        "ORA_TEXT_TO_DATE"};
+    static const QSet<QString> texts = {"TO_CHAR", "ORA_CONCAT", "SUBSTR", "LPAD",  "RPAD",
+                                        "UPPER",   "LOWER",      "TRIM",   "LTRIM", "RTRIM"};
+    static const QSet<QString> numbers = {"TO_NUMBER", "COUNT", "SUM", "LENGTH", "MOD", "ABS",
+                                          "FLOOR", "CEIL", "SIGN", "INSTR", "MONTHS_BETWEEN", "AVG"};
+    static const QSet<QString> asFirst = {"TRUNC", "ROUND", "MAX", "MIN", "NVL", "COALESCE", "GREATEST",
+                                          "LEAST"};
+    if (dates.contains(name)) return ExprKind::Date;
+    if (texts.contains(name)) return ExprKind::Text;
+    if (numbers.contains(name)) return ExprKind::Number;
+    if (!asFirst.contains(name)) return ExprKind::Unknown;
+    std::vector<const Node*> first;
+    for (const Node& n : arguments.children) {
+        if (n.isSym(",")) break;
+        if (n.isSig()) first.push_back(&n);
+    }
+    const ExprKind kind = kindOfExpression(first, dateNames);
+    // TRUNC and ROUND of anything but a date are numbers.
+    if (kind == ExprKind::Unknown && (name == QLatin1String("TRUNC") || name == QLatin1String("ROUND")))
+        return ExprKind::Unknown;
+    return kind;
+}
+
+ExprKind kindOfTerm(const std::vector<const Node*>& t, const QSet<QString>& dateNames) {
+    if (t.empty()) return ExprKind::Unknown;
+    for (const Node* n : t) {
+        if (n->isSym("||")) return ExprKind::Text;
+        if (n->isSym("*") || n->isSym("/")) return ExprKind::Number;
+    }
+    if (t.front()->isSym("-") || t.front()->isSym("+")) {
+        const ExprKind rest = kindOfTerm({t.begin() + 1, t.end()}, dateNames);
+        return rest == ExprKind::Number ? rest : ExprKind::Unknown;
+    }
+    const Node& first = *t.front();
+    if (t.size() == 1) {
+        if (first.group && !first.bare) return kindOfExpression(significantNodes(first.children), dateNames);
+        if (first.group) return kindOfTerm(significantNodes(first.children), dateNames);
+        if (first.token.kind == Kind::String) return ExprKind::Text;
+        if (first.token.kind == Kind::Number) return ExprKind::Number;
+        const std::optional<QString> id = identifierOf(first);
+        return id && dateNames.contains(*id) && !isKeyword(*id) ? ExprKind::Date : ExprKind::Unknown;
+    }
+    if (t.size() == 2 && first.isWordNode() && t[1]->group) return kindOfCall(first.token.text, *t[1], dateNames);
+    // A dotted name: its last part.
+    for (std::size_t i = 1; i < t.size(); i += 2)
+        if (!t[i]->isSym(".") || !identifierOf(*t[i - 1])) return ExprKind::Unknown;
+    if (t.size() % 2 == 0) return ExprKind::Unknown;
+    const std::optional<QString> id = identifierOf(*t.back());
+    return id && dateNames.contains(*id) ? ExprKind::Date : ExprKind::Unknown;
+}
+
+ExprKind kindOfExpression(const std::vector<const Node*>& e, const QSet<QString>& dateNames) {
+    ExprKind kind = ExprKind::Unknown;
+    bool minus = false;
+    bool first = true;
+    std::vector<const Node*> term;
+    const auto fold = [&] {
+        const ExprKind next = kindOfTerm(term, dateNames);
+        term.clear();
+        if (first) {
+            kind = next;
+            first = false;
+        } else if (kind == ExprKind::Date && next == ExprKind::Date) {
+            kind = minus ? ExprKind::Number : ExprKind::Unknown;
+        } else if ((kind == ExprKind::Date && next == ExprKind::Number) ||
+                   (kind == ExprKind::Number && next == ExprKind::Date && !minus)) {
+            kind = ExprKind::Date;
+        } else if (kind != next || kind == ExprKind::Date) {
+            kind = ExprKind::Unknown;
+        }
+    };
+    for (const Node* n : e) {
+        if (endsOperand(*n)) return ExprKind::Unknown; // not one expression
+        const bool sign = n->isSym("+") || n->isSym("-");
+        const bool binary = sign && !term.empty() && !(term.back()->token.kind == Kind::Symbol && !term.back()->group);
+        if (binary) {
+            fold();
+            minus = n->isSym("-");
+            continue;
+        }
+        term.push_back(n);
+    }
+    if (term.empty()) return ExprKind::Unknown;
+    fold();
+    return kind;
+}
+
 struct DatePass {
     const QSet<QString>& dateNames;
 
@@ -472,6 +584,27 @@ struct DatePass {
             convertLiteral(n);
     }
 
+    // The operand of a comparison that ends (starts) at sig position e (s): up to the
+    // nearest comma, comparison or keyword.
+    static size_t operandStart(const Nodes& nodes, const std::vector<size_t>& sig, size_t e) {
+        size_t s = e;
+        while (s > 0 && !endsOperand(nodes[sig[s - 1]]))
+            --s;
+        return s;
+    }
+    static size_t operandEnd(const Nodes& nodes, const std::vector<size_t>& sig, size_t s) {
+        size_t e = s;
+        while (e + 1 < sig.size() && !endsOperand(nodes[sig[e + 1]]))
+            ++e;
+        return e;
+    }
+    bool isDateExpression(const Nodes& nodes, const std::vector<size_t>& sig, size_t s, size_t e) const {
+        std::vector<const Node*> range;
+        for (size_t i = s; i <= e; ++i)
+            range.push_back(&nodes[sig[i]]);
+        return kindOfExpression(range, dateNames) == ExprKind::Date;
+    }
+
     // UPPER(date) / LOWER(date): the argument as text.
     void dateArgumentAsText(Node& arguments) const {
         const std::vector<size_t> inner = sigIndexes(arguments.children);
@@ -485,7 +618,6 @@ struct DatePass {
         for (Node& n : nodes)
             if (n.group) run(n.children);
         const std::vector<size_t> sig = sigIndexes(nodes);
-        static const QSet<QString> comparisons = {"=", "<>", "!=", "<", ">", "<=", ">=", "^=", "~="};
         std::vector<std::pair<size_t, size_t>> asText; // sig ranges of dates under LIKE, in order
         auto writeAsText = [&asText](size_t s, size_t e) {
             if (asText.empty() || s > asText.back().second) asText.emplace_back(s, e);
@@ -498,7 +630,7 @@ struct DatePass {
                 assignments = true;
             else if (isWordText(n, "WHERE"))
                 assignments = false;
-            if (n.token.kind == Kind::Symbol && comparisons.contains(n.token.text)) {
+            if (isComparison(n)) {
                 if (k == 0 || k + 1 >= sig.size()) continue;
                 if (isDateColumnEnd(nodes, sig, k - 1)) {
                     const std::optional<size_t> s = wholeDateEndingAt(nodes, sig, k - 1);
@@ -509,6 +641,13 @@ struct DatePass {
                     convert(nodes, sig, k + 1, s && !assignment);
                 } else if (isDateColumnStart(nodes, sig, k + 1)) {
                     convert(nodes, sig, k - 1, wholeDateStartingAt(nodes, sig, k + 1).has_value());
+                } else if (operandEnd(nodes, sig, k + 1) == k + 1 &&
+                           isDateExpression(nodes, sig, operandStart(nodes, sig, k - 1), k - 1)) {
+                    // Any other date-valued expression: TRUNC(date), TO_DATE(...), SYSDATE, date + n.
+                    convert(nodes, sig, k + 1, true);
+                } else if (operandStart(nodes, sig, k - 1) == k - 1 &&
+                           isDateExpression(nodes, sig, k + 1, operandEnd(nodes, sig, k + 1))) {
+                    convert(nodes, sig, k - 1, true);
                 }
                 continue;
             }
@@ -529,8 +668,14 @@ struct DatePass {
             }
             size_t c = k; // the column before BETWEEN / IN, skipping NOT
             if (c > 0 && isWordText(nodes[sig[c - 1]], "NOT")) --c;
-            if (c == 0 || !isDateColumnEnd(nodes, sig, c - 1)) continue;
-            const bool wholeDate = wholeDateEndingAt(nodes, sig, c - 1).has_value();
+            if (c == 0 || !(isWordText(n, "BETWEEN") || isWordText(n, "IN"))) continue;
+            bool wholeDate = false;
+            if (isDateColumnEnd(nodes, sig, c - 1))
+                wholeDate = wholeDateEndingAt(nodes, sig, c - 1).has_value();
+            else if (isDateExpression(nodes, sig, operandStart(nodes, sig, c - 1), c - 1))
+                wholeDate = true;
+            else
+                continue;
             if (isWordText(n, "BETWEEN") && k + 3 < sig.size() && isWordText(nodes[sig[k + 2]], "AND")) {
                 convert(nodes, sig, k + 1, wholeDate);
                 convert(nodes, sig, k + 3, wholeDate);
@@ -853,7 +998,61 @@ bool startsWithDateCall(const Nodes& arg) {
             arg[0].token.text == QLatin1String("TO_DATE"));
 }
 
-ColumnHint hintOf(const Nodes& item) {
+ColumnHint nameHintOf(const Nodes& item);
+
+// True when a date column or a date function takes part in the expression.
+bool mentionsDate(const std::vector<const Node*>& e, const QSet<QString>& dateNames) {
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        const Node& n = *e[i];
+        if (n.group) {
+            if (mentionsDate(significantNodes(n.children), dateNames)) return true;
+        } else if (n.isWordNode() && i + 1 < e.size() && e[i + 1]->group) {
+            if (kindOfCall(n.token.text, *e[i + 1], dateNames) == ExprKind::Date) return true;
+        } else if (const std::optional<QString> id = identifierOf(n); id && dateNames.contains(*id)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The select item without its alias ([AS] name after the expression).
+std::vector<const Node*> expressionOfItem(const Nodes& item) {
+    std::vector<const Node*> e = significantNodes(item);
+    const auto isName = [](const Node* n) {
+        return !n->group && ((n->token.kind == Kind::Word && !isKeyword(n->token.text)) ||
+                             n->token.kind == Kind::QuotedName);
+    };
+    if (e.size() >= 2 && isName(e.back())) {
+        const Node* before = e[e.size() - 2];
+        if (isWordText(*before, "AS"))
+            e.resize(e.size() - 2);
+        else if (before->group || (before->isWordNode() && !isKeyword(before->token.text)) ||
+                 isWordText(*before, "END") || before->token.kind == Kind::String ||
+                 before->token.kind == Kind::Number || before->token.kind == Kind::QuotedName)
+            e.pop_back();
+    }
+    return e;
+}
+
+ColumnHint hintOf(const Nodes& item, const QSet<QString>& dateNames) {
+    ColumnHint hint = nameHintOf(item);
+    // Date arithmetic decides the kind: date ± n is a date, date - date and its ROUND a number.
+    // A bare column keeps the kind its table declares.
+    const std::vector<const Node*> expression = expressionOfItem(item);
+    const bool bareName = std::all_of(expression.begin(), expression.end(),
+                                      [](const Node* n) { return n->isSym(".") || identifierOf(*n); });
+    if (bareName) return hint;
+    const ExprKind kind = kindOfExpression(expression, dateNames);
+    if (kind == ExprKind::Date)
+        hint.kind = FieldKind::DateTime;
+    else if (kind == ExprKind::Number && mentionsDate(expression, dateNames))
+        hint.kind = FieldKind::Float; // a number of days
+    else if (hint.kind == FieldKind::DateTime)
+        hint.kind = std::nullopt;
+    return hint;
+}
+
+ColumnHint nameHintOf(const Nodes& item) {
     ColumnHint hint;
     size_t exprEnd = 0; // sig count of the expression
     if (item.size() >= 2 && item[0].isWordNode() && item[1].group)
@@ -895,7 +1094,7 @@ ColumnHint hintOf(const Nodes& item) {
     return hint;
 }
 
-std::vector<ColumnHint> columnHints(const Nodes& nodes) {
+std::vector<ColumnHint> columnHints(const Nodes& nodes, const QSet<QString>& dateNames) {
     std::vector<ColumnHint> hints;
     const std::vector<size_t> sig = sigIndexes(nodes);
     size_t k = 0;
@@ -910,7 +1109,7 @@ std::vector<ColumnHint> columnHints(const Nodes& nodes) {
     auto flush = [&]() -> bool {
         // A star expands to columns unknown here: the items after it cannot be placed.
         if (!item.empty() && item.back().isSym("*")) return false;
-        hints.push_back(hintOf(item));
+        hints.push_back(hintOf(item, dateNames));
         item.clear();
         return true;
     };
@@ -1026,7 +1225,7 @@ struct StatementTranslator {
         const QSet<QString> dateNames = dateNamesOf(tree, catalog);
         DatePass{dateNames}.run(tree);
         concatPass(tree);
-        if (hints) *hints = columnHints(tree);
+        if (hints) *hints = columnHints(tree, dateNames);
         QString text;
         serialize(tree, text);
         return text;

@@ -99,8 +99,9 @@ TEST(SqliteDateConversion, ParametersComparedWithDatesAreReadAsDates) {
         {"select 1 from t where data_lote - data_criacao = :v or data_lote = :v + 1 or data_lote = :a || :b",
          "SELECT 1 FROM T WHERE DATA_LOTE - DATA_CRIACAO = ?1 OR DATA_LOTE = ?1 + 1 OR DATA_LOTE = "
          "ORA_CONCAT(?2, ?3)"},
+        // Any date-valued expression reads a parameter as a date, not only a column.
         {"select 1 from t where descricao = :v and trunc(data_lote) = :v",
-         "SELECT 1 FROM T WHERE DESCRICAO = ?1 AND TRUNC(DATA_LOTE) = ?1"},
+         "SELECT 1 FROM T WHERE DESCRICAO = ?1 AND TRUNC(DATA_LOTE) = ORA_TEXT_TO_DATE(?1)"},
         {"update t set data_lote = :v, descricao = :w, data_criacao = case when data_lote = :x then :x end "
          "where data_lote = :x",
          "UPDATE T SET DATA_LOTE = ?1, DESCRICAO = ?2, DATA_CRIACAO = CASE WHEN DATA_LOTE = "

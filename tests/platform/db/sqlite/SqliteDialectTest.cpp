@@ -112,8 +112,7 @@ TEST(SqliteDialect, DateLiteralsComparedWithDateColumns) {
         {"select 1 from t where descricao = '01/01/1900'", "SELECT 1 FROM T WHERE DESCRICAO = '01/01/1900'"},
         {"select 1 from t where data_lote = '31/02/2026'", "SELECT 1 FROM T WHERE DATA_LOTE = '31/02/2026'"},
         {"select 1 from t where data_lote = '2026-01-01'", "SELECT 1 FROM T WHERE DATA_LOTE = '2026-01-01'"},
-        {"select 1 from t where trunc(data_lote) = '01/01/1900'",
-         "SELECT 1 FROM T WHERE TRUNC(DATA_LOTE) = '01/01/1900'"},
+        {"select 1 from t where trunc(data_lote) = '01/01/1900'", "SELECT 1 FROM T WHERE TRUNC(DATA_LOTE) = 2.0"},
         {"select 1 from t where (data_criacao < '01/01/1900')", "SELECT 1 FROM T WHERE (DATA_CRIACAO < 2.0)"},
     });
 }
@@ -211,7 +210,7 @@ TEST(SqliteDialect, ColumnHints) {
           {FieldKind::Text, 9},
           {FieldKind::Text, 40}}},
         {"select a, trunc(x), to_date(a) + 1, nvl(a, b) from t",
-         {{std::nullopt, 0}, {std::nullopt, 0}, {std::nullopt, 0}, {std::nullopt, 0}}},
+         {{std::nullopt, 0}, {std::nullopt, 0}, {FieldKind::DateTime, 0}, {std::nullopt, 0}}},
         {"select distinct to_char(a) from (select sysdate a from dual)", {{FieldKind::Text, 0}}},
         {"select t.*, to_char(a) from t", {}},
         {"select to_char(a), x.* from t", {{FieldKind::Text, 0}}},
@@ -257,4 +256,33 @@ TEST(SqliteDialect, DeepAndLongExpressions) {
     const QString chain = one(("select " + operands.join(" || ") + " from dual").toUtf8().constData());
     EXPECT_EQ(chain.count(QStringLiteral("ORA_CONCAT(")), 4); // three of 100, 100 and 50 under one
     EXPECT_TRUE(chain.startsWith(QStringLiteral("SELECT ORA_CONCAT(ORA_CONCAT('0', '1',"))) << chain.toStdString();
+}
+
+// Oracle's date arithmetic gives each select item its kind: date ± n is a date, date - date a
+// number of days (also under ROUND and TRUNC); a bare column keeps its declared kind.
+TEST(SqliteDialect, DateArithmeticGivesTheResultsKind) {
+    struct Case {
+        const char* item;
+        std::optional<FieldKind> kind;
+    } cases[] = {
+        {"data_lote + 1", FieldKind::DateTime},
+        {"data_lote - 1.5 d", FieldKind::DateTime},
+        {"1 + l.data_lote as d", FieldKind::DateTime},
+        {"trunc(sysdate) - 1", FieldKind::DateTime},
+        {"to_date(x, 'DD/MM/YYYY') + 0.5 \"Meio Dia\"", FieldKind::DateTime},
+        {"trunc(data_lote + 1)", FieldKind::DateTime},
+        {"sysdate - data_lote", FieldKind::Float},
+        {"round(sysdate - data_lote, 2) r", FieldKind::Float},
+        {"trunc(sysdate - l.data_lote)", FieldKind::Float},
+        {"data_lote", std::nullopt},
+        {"l.data_lote d", std::nullopt},
+        {"data_lote + data_criacao", std::nullopt},
+        {"peso + 1", std::nullopt},
+        {"null - data_lote", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const Translation t = translate(QStringLiteral("select %1 from t l").arg(c.item), catalog());
+        ASSERT_EQ(t.columns.size(), 1u) << c.item;
+        EXPECT_EQ(t.columns[0].kind, c.kind) << c.item;
+    }
 }

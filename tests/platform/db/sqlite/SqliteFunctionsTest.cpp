@@ -148,6 +148,19 @@ TEST_F(OracleFunctions, DateLiteralsComparedWithDateColumns) {
         {"op.data_programacao in ('01/12/2026', '16/12/2026')", "i:2"},
         {"op.data_programacao < '01/12/2026'", "i:0"},
         {"trunc(op.data_programacao) = to_date('15/12/2026', 'DD/MM/YYYY')", "i:1"},
+        // Any date-valued expression, not only a column, reads a text as a date.
+        {"trunc(op.data_programacao) = '15/12/2026'", "i:1"},
+        {"'15/12/2026' = trunc(op.data_programacao)", "i:1"},
+        {"trunc(op.data_programacao) <> '15/12/2026'", "i:2"},
+        {"op.data_programacao + 1 > '16/12/2026'", "i:2"},
+        {"op.data_programacao - 1 < '01/12/2026'", "i:1"},
+        {"trunc(op.data_programacao) between '02/12/2026' and '15/12/2026'", "i:1"},
+        {"trunc(op.data_programacao) in ('01/12/2026', '16/12/2026')", "i:2"},
+        {"to_date('15/12/2026', 'DD/MM/YYYY') = '15/12/2026'", "i:3"},
+        {"trunc(sysdate) = '15/03/2026'", "i:3"},
+        {"sysdate < '15/03/2026 12:00:01'", "i:3"},
+        {"to_date(null) = '15/12/2026'", "i:0"},
+        {"trunc(op.data_programacao) = ''", "i:0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(value(QStringLiteral("select count(*) from tarvo_pcp.tabela_pcp op where %1").arg(c.where)),
@@ -220,6 +233,10 @@ TEST_F(OracleFunctions, DateArithmeticInDays) {
         {"to_char(to_date('31/12/2025') + 1, 'DD/MM/YYYY')", "t:01/01/2026"},
         {"to_char(sysdate + 1/24, 'HH24:MI:SS')", "t:13:00:00"},
         {"add_months(to_date('31/01/2026'), 1) = to_date('28/02/2026')", "i:1"},
+        {"round(to_date('16/03/2026') - to_date('15/03/2026 12:00', 'DD/MM/YYYY HH24:MI'), 1)", "r:0.5"},
+        {"null - sysdate", "NULL"},
+        {"to_date(null) + 1", "NULL"},
+        {"sysdate - to_date(null)", "NULL"},
     });
 }
 
