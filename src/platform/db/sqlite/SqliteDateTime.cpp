@@ -6,9 +6,17 @@
 
 namespace dbaccess::sqlite {
 
+struct DateFormat::Element {
+    QString name; // upper-case element, or empty for literal text
+    QString text; // as written (its case decides the case of names)
+};
+
 namespace {
 
-const QDate epoch(1899, 12, 30);
+// Day 0 of the day count; a function, so no file depends on another's static initialisation.
+QDate epoch() {
+    return QDate(1899, 12, 30);
+}
 
 struct Parts {
     QDate date;
@@ -24,7 +32,7 @@ Parts partsOf(double days) {
         whole += 1;
         seconds -= 86400;
     }
-    return Parts{epoch.addDays(static_cast<qint64>(whole)), int(seconds)};
+    return Parts{epoch().addDays(static_cast<qint64>(whole)), int(seconds)};
 }
 
 [[noreturn]] void fail(const char* message) {
@@ -41,10 +49,7 @@ const char* const dayNames[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "F
 const char* const elements[] = {"YYYY", "RRRR", "HH24", "HH12", "MONTH", "YYY", "MON", "DAY", "YY", "RR",
                                 "MM",   "DD",   "HH",   "MI",   "SS",    "AM",  "PM",  "DY",  "FM", "Y"};
 
-struct Element {
-    QString name; // upper-case element, or empty for literal text
-    QString text; // as written (its case decides the case of names)
-};
+using Element = DateFormat::Element;
 
 std::vector<Element> parseFormat(const QString& format) {
     std::vector<Element> out;
@@ -87,14 +92,25 @@ QString inCaseOf(const QString& upperName, const QString& written) {
 } // namespace
 
 double dayCount(const QDate& date, int secondsOfDay) {
-    return double(epoch.daysTo(date)) + secondsOfDay / 86400.0;
+    return double(epoch().daysTo(date)) + secondsOfDay / 86400.0;
 }
 
 double dayCount(const QDateTime& localTime) {
     return dayCount(localTime.date(), localTime.time().msecsSinceStartOfDay() / 1000);
 }
 
+DateFormat::DateFormat(const QString& format) : elements_(parseFormat(format)) {}
+DateFormat::~DateFormat() = default;
+
 QString formatDate(double days, const QString& format) {
+    return DateFormat(format).format(days);
+}
+
+double parseDate(const QString& text, const QString& format) {
+    return DateFormat(format).parse(text);
+}
+
+QString DateFormat::format(double days) const {
     const Parts p = partsOf(days);
     const int year = p.date.year(), month = p.date.month(), day = p.date.day();
     const int hour = p.seconds / 3600, minute = p.seconds / 60 % 60, second = p.seconds % 60;
@@ -103,7 +119,7 @@ QString formatDate(double days, const QString& format) {
     auto num = [&](int value, int width) {
         return fill ? QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')) : QString::number(value);
     };
-    for (const Element& e : parseFormat(format)) {
+    for (const Element& e : elements_) {
         const QString& n = e.name;
         if (n.isEmpty())
             out += e.text;
@@ -145,7 +161,7 @@ QString formatDate(double days, const QString& format) {
     return out;
 }
 
-double parseDate(const QString& text, const QString& format) {
+double DateFormat::parse(const QString& text) const {
     const QDate today = QDate::currentDate();
     int year = today.year(), month = today.month(), day = 1, hour = 0, minute = 0, second = 0;
     bool pm = false, meridian = false;
@@ -169,7 +185,7 @@ double parseDate(const QString& text, const QString& format) {
         if (i == start) fail("ORA-01858: a non-numeric character was found where a numeric was expected");
         return std::pair<int, int>{negative ? -value : value, int(i - start)};
     };
-    for (const Element& e : parseFormat(format)) {
+    for (const Element& e : elements_) {
         if (i >= n) break; // Oracle lets the text stop before the format's trailing elements
         const QString& name = e.name;
         if (name.isEmpty()) {

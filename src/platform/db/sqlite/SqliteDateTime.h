@@ -5,13 +5,32 @@
 #include <QDateTime>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace dbaccess::sqlite {
 
 double dayCount(const QDateTime& localTime);
 double dayCount(const QDate& date, int secondsOfDay = 0);
 
-// Text with a format model (DD, MM, YYYY, YY, RR, HH24, HH, MI, SS, MON, MONTH, AM, ...).
+// A format model (DD, MM, YYYY, YY, RR, HH24, HH, MI, SS, MON, MONTH, AM, ...) read once, so
+// a statement's TO_CHAR or TO_DATE does not read it again for every row.
+class DateFormat {
+public:
+    explicit DateFormat(const QString& format);
+    ~DateFormat();
+    DateFormat(const DateFormat&) = delete;
+    DateFormat& operator=(const DateFormat&) = delete;
+
+    QString format(double days) const;
+    double parse(const QString& text) const;
+
+    struct Element;
+
+private:
+    std::vector<Element> elements_;
+};
+
+// Text with a format model.
 double parseDate(const QString& text, const QString& format);
 // The session's date forms: dd/mm/yyyy with an optional hh24:mi[:ss]; also yyyy-mm-dd[ hh24:mi[:ss]].
 std::optional<double> parseDefaultDate(const QString& text);

@@ -4,12 +4,14 @@
 
 #include "../DatabaseError.h"
 
+#include <memory>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QLocale>
 #include <sqlite3.h>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -563,6 +565,16 @@ bool isDateFormat(const QString& format) {
     return false;
 }
 
+// Runs use with the format model of argument arg, read once per statement: SQLite keeps it
+// beside the argument for as long as the argument stays the same.
+template <typename F> auto withDateFormat(const Call& c, int arg, F use) {
+    if (const auto* kept = static_cast<const DateFormat*>(sqlite3_get_auxdata(c.ctx, arg))) return use(*kept);
+    auto fresh = std::make_unique<DateFormat>(c.text(arg));
+    auto result = use(*fresh);
+    sqlite3_set_auxdata(c.ctx, arg, fresh.release(), [](void* p) { delete static_cast<DateFormat*>(p); });
+    return result;
+}
+
 void fnToChar(const Call& c) {
     if (c.isNull(0)) {
         c.null();
@@ -578,10 +590,12 @@ void fnToChar(const Call& c) {
         return;
     }
     const QString format = c.text(1);
-    if (isDateFormat(format))
-        c.text(formatDate(c.date(0), format));
-    else
+    if (isDateFormat(format)) {
+        const double days = c.date(0);
+        c.text(withDateFormat(c, 1, [days](const DateFormat& f) { return f.format(days); }));
+    } else {
         c.text(formatNumber(c.number(0), format));
+    }
 }
 
 void fnToDate(const Call& c) {
@@ -594,18 +608,23 @@ void fnToDate(const Call& c) {
         return;
     }
     const QString s = c.text(0);
-    c.real(parseDate(s, c.argc > 1 && !c.isNull(1) ? c.text(1) : defaultDateFormat(s)));
+    if (c.argc > 1 && !c.isNull(1))
+        c.real(withDateFormat(c, 1, [&s](const DateFormat& f) { return f.parse(s); }));
+    else
+        c.real(parseDate(s, defaultDateFormat(s)));
 }
 
 // The session's date format (NLS_DATE_FORMAT): how Oracle turns a date into text and back
 // where a statement mixes the two.
-const QString sessionDateFormat = QStringLiteral("DD/MM/YYYY");
+QString sessionDateFormat() {
+    return QStringLiteral("DD/MM/YYYY");
+}
 
 void fnDateToText(const Call& c) {
     if (c.isNull(0))
         c.null();
     else if (c.isNumeric(0))
-        c.text(formatDate(c.number(0), sessionDateFormat));
+        c.text(formatDate(c.number(0), sessionDateFormat()));
     else
         c.value(0); // already text
 }
@@ -616,7 +635,7 @@ void fnTextToDate(const Call& c) {
     else if (c.isNumeric(0))
         c.value(0); // already a date (a bound date arrives as its day count)
     else
-        c.real(parseDate(c.text(0), sessionDateFormat));
+        c.real(parseDate(c.text(0), sessionDateFormat()));
 }
 
 void roundOrTrunc(const Call& c, bool roundIt) {
