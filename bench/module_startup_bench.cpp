@@ -30,12 +30,11 @@ struct Host {
         handle = std::make_unique<dbaccess::DatabaseHandle>(dbaccess::Session::defaultSession(), connection);
         sqlite3_trace_v2(
             connection->db(), SQLITE_TRACE_STMT,
-            [](unsigned, void* self, void* stmt, void*) {
-                char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
-                if (sql)
-                    ++static_cast<Host*>(self)
-                          ->statements[QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)))];
-                sqlite3_free(sql);
+            [](unsigned, void* self, void* stmt, void* text) {
+                // A trigger's run is reported with its statement's handle and a comment
+                // naming the trigger: it is not another run of that statement.
+                if (QByteArray(static_cast<const char*>(text)).trimmed().startsWith("--")) return 0;
+                ++static_cast<Host*>(self)->statements[QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)))];
                 return 0;
             },
             this);

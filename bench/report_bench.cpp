@@ -17,8 +17,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <fstream>
-#include <unistd.h>
+#include <malloc.h>
 
 namespace {
 
@@ -191,14 +190,14 @@ void BM_BareQPainterLoopToPdf(benchmark::State& state) {
                                                        benchmark::Counter::kIsRate);
 }
 
-long residentKb() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+// Bytes the allocator has handed out and not taken back. Resident memory would not tell:
+// pages freed by an earlier benchmark are reused without the process growing.
+double allocatedKb() {
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / 1024.0;
 }
 
-// Resident memory the laid-out document holds, per page.
+// Memory the laid-out document holds, per page.
 void BM_DocumentMemoryPerPage(benchmark::State& state) {
     auto rows = data().rows(int(state.range(0)));
     double perPage = 0;
@@ -206,10 +205,10 @@ void BM_DocumentMemoryPerPage(benchmark::State& state) {
     for (auto _ : state) {
         Report r;
         build(r, rows.get());
-        const long before = residentKb();
+        const double before = allocatedKb();
         const Document document = layoutReport(r);
         pages = document.pages.size();
-        perPage = double(residentKb() - before) / double(pages);
+        perPage = (allocatedKb() - before) / double(pages);
         benchmark::DoNotOptimize(document.pages.data());
     }
     state.counters["pages"] = double(pages);
