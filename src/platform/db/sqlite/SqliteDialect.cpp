@@ -605,6 +605,28 @@ struct DatePass {
         return kindOfExpression(range, dateNames) == ExprKind::Date;
     }
 
+    // A date-shaped literal compared with a parameter: a date when the parameter is bound
+    // as one (a day count), else the text as written.
+    static void literalAsKindOf(Node& literal, const Node& parameter) {
+        if (literal.group || literal.token.kind != Kind::String) return;
+        const std::optional<double> days = dayCountOf(literal.token.stringValue());
+        if (!days) return;
+        const Token p = parameter.token;
+        Nodes choice;
+        for (const Token& t : {word(QStringLiteral("CASE")), space(), word(QStringLiteral("WHEN")), space(),
+                               word(QStringLiteral("typeof")), symbol("(")})
+            choice.push_back(Node{t, {}, false, true});
+        choice.push_back(Node{p, {}, false, true});
+        for (const Token& t :
+             {symbol(")"), space(), word(QStringLiteral("IN")), space(), symbol("("),
+              Token{Kind::String, QStringLiteral("'real'"), 0}, symbol(","), space(),
+              Token{Kind::String, QStringLiteral("'integer'"), 0}, symbol(")"), space(),
+              word(QStringLiteral("THEN")), space(), Token{Kind::Number, realLiteral(*days), 0}, space(),
+              word(QStringLiteral("ELSE")), space(), literal.token, space(), word(QStringLiteral("END"))})
+            choice.push_back(Node{t, {}, false, true});
+        literal = Node{symbol("("), std::move(choice), true, true};
+    }
+
     // UPPER(date) / LOWER(date): the argument as text.
     void dateArgumentAsText(Node& arguments) const {
         const std::vector<size_t> inner = sigIndexes(arguments.children);
@@ -648,6 +670,10 @@ struct DatePass {
                 } else if (operandStart(nodes, sig, k - 1) == k - 1 &&
                            isDateExpression(nodes, sig, k + 1, operandEnd(nodes, sig, k + 1))) {
                     convert(nodes, sig, k - 1, true);
+                } else if (isWholeParameter(nodes, sig, k - 1) && operandEnd(nodes, sig, k + 1) == k + 1) {
+                    literalAsKindOf(nodes[sig[k + 1]], nodes[sig[k - 1]]);
+                } else if (isWholeParameter(nodes, sig, k + 1) && operandStart(nodes, sig, k - 1) == k - 1) {
+                    literalAsKindOf(nodes[sig[k - 1]], nodes[sig[k + 1]]);
                 }
                 continue;
             }

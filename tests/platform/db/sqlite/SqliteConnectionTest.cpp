@@ -420,3 +420,26 @@ TEST(SqliteConnection, LongConcatenationChainsRun) {
         EXPECT_EQ(rows(*conn, "select " + operands.join(" || ") + " from dual")[0][0], expected) << n;
     }
 }
+
+// A date-shaped text compared with a parameter: a date when the parameter is bound as one,
+// the text itself when it is bound as text, as Oracle converts by the parameter's kind.
+TEST(SqliteConnection, ADateParameterComparedWithADateText) {
+    auto conn = SqliteConnection::open(QStringLiteral(":memory:"));
+    const DateTime day = DateTime::fromDate(2026, 12, 15);
+    struct Case {
+        Variant value;
+        const char* count;
+    } cases[] = {
+        {Variant(day), "1"},
+        {Variant(DateTime::fromDate(2026, 12, 16)), "0"},
+        {Variant(QStringLiteral("15/12/2026")), "1"},
+        {Variant(QStringLiteral("16/12/2026")), "0"},
+        {Variant(), "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rows(*conn, "select count(*) from dual where :d = '15/12/2026'", {c.value})[0][0], c.count)
+            << c.value.toText().toStdString();
+        EXPECT_EQ(rows(*conn, "select count(*) from dual where '15/12/2026' = :d", {c.value})[0][0], c.count)
+            << c.value.toText().toStdString();
+    }
+}
