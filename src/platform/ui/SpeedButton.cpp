@@ -21,9 +21,15 @@ SpeedButton::SpeedButton(QWidget* parent, const QString& name, const QString& ca
     bold.setPixelSize(11);
     bold.setBold(true);
     setFont(bold);
+    // Navy while it can be pressed; grey (with Qt's greyed picture) when disabled, so a
+    // button that would do nothing never looks as if it would.
     QPalette navy = palette();
-    navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        navy.setColor(group, QPalette::ButtonText, QColor(0, 0, 128));
+        navy.setColor(group, QPalette::WindowText, QColor(0, 0, 128));
+    }
+    navy.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
+    navy.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
     setPalette(navy);
     updateToolTip();
     connectGuarded(this, &QToolButton::clicked, this, [this] { performClick(); });

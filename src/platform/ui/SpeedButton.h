@@ -1,6 +1,6 @@
 #pragma once
 // A flat tool button of the screens' tool bars: caption with a mnemonic, hint shown as a
-// tool tip, bold navy caption, fixed size. Its click handler is replaceable, and
+// tool tip, bold navy caption (grey when disabled), fixed size. Its click handler is replaceable, and
 // performClick() runs whatever handler is bound at that moment whether the button is
 // visible or not, so a menu item can stand in for a hidden button.
 #include <QString>

@@ -4,6 +4,9 @@
 #include "platform/ui/Application.h"
 #include "support/GuiTestEnvironment.h"
 
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -33,6 +36,28 @@ TEST_F(SpeedButtonTest, IsAFlatBoldNavyButtonWithItsHintAsToolTip) {
     button.setShowHint(false);
     EXPECT_TRUE(button.toolTip().isEmpty());
     EXPECT_EQ(button.hint(), QStringLiteral("Fechar a tela"));
+}
+
+// Drawn on screen: navy caption pixels while enabled, none once disabled (grey instead).
+TEST_F(SpeedButtonTest, ADisabledButtonLooksDisabled) {
+    SpeedButton button(nullptr, QStringLiteral("B_Altera"), QStringLiteral("&Altera"));
+    QPixmap picture(16, 16);
+    picture.fill(QColor(0, 0, 128));
+    button.setIcon(QIcon(picture));
+    const auto navyPixels = [&button] {
+        const QImage image = button.grab().toImage();
+        int navy = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                navy += c.blue() > 100 && c.red() < 40 && c.green() < 40;
+            }
+        return navy;
+    };
+    EXPECT_GT(navyPixels(), 20);
+    button.setEnabled(false);
+    EXPECT_EQ(navyPixels(), 0);
+    EXPECT_EQ(button.palette().color(QPalette::Disabled, QPalette::ButtonText), QColor(128, 128, 128));
 }
 
 TEST_F(SpeedButtonTest, AMouseClickRunsTheHandlerBoundAtThatMoment) {
