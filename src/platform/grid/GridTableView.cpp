@@ -11,6 +11,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QFontMetrics>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -126,8 +129,10 @@ GridTableView::GridTableView(QWidget* parent)
 
     connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { emit columnHeaderClick(section); });
-    connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int section, int, int size) { footer_->setColumnWidth(section, size); });
+    connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        footer_->setColumnWidth(section, size);
+        if (autoWidth_ && !fitting_) giveWayTo(section, size);
+    });
     connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int value) { footer_->horizontalScrollBar()->setValue(value); });
     connect(table_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { syncFooterGeometry(); });
@@ -212,7 +217,8 @@ void GridTableView::syncColumns() {
 
 void GridTableView::setColumnAutoWidth(bool on) {
     autoWidth_ = on;
-    table_->horizontalHeader()->setSectionResizeMode(on ? QHeaderView::Fixed : QHeaderView::Interactive);
+    // The user may drag a title's edge either way; fitted columns then give way.
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table_->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     fitColumns();
 }
@@ -239,6 +245,37 @@ void GridTableView::fitColumns() {
             used += w;
         }
     }
+    fitting_ = false;
+}
+
+void GridTableView::giveWayTo(int resized, int size) {
+    fitting_ = true;
+    const int available = table_->viewport()->width();
+    std::vector<int> others;
+    long othersTotal = 0;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (!columns_[i].visible || int(i) == resized) continue;
+        others.push_back(int(i));
+        othersTotal += std::max(1, table_->columnWidth(int(i)));
+    }
+    // Each other column keeps at least a sliver, so none disappears under the dragged one.
+    constexpr int narrowest = 16;
+    const int width = std::min(size, std::max(narrowest, available - narrowest * int(others.size())));
+    const int rest = available - width;
+    int used = 0;
+    for (std::size_t k = 0; k < others.size(); ++k) {
+        const int c = others[k];
+        const int w = k + 1 == others.size() ? rest - used
+                                              : int(long(std::max(1, table_->columnWidth(c))) * rest / std::max(1L, othersTotal));
+        table_->setColumnWidth(c, std::max(1, w));
+        footer_->setColumnWidth(c, std::max(1, w));
+        used += w;
+    }
+    table_->setColumnWidth(resized, width);
+    footer_->setColumnWidth(resized, width);
+    // The new widths are the proportions from now on (a resize of the grid keeps them).
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i].visible) columns_[i].width = std::max(1, table_->columnWidth(int(i)));
     fitting_ = false;
 }
 
@@ -532,6 +569,18 @@ bool GridTableView::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonDblClick:
             emit dblClick();
             break;
+        case QEvent::ToolTip: {
+            // The whole value of a cell too narrow for it.
+            auto* help = static_cast<QHelpEvent*>(event);
+            const QModelIndex index = table_->indexAt(help->pos());
+            const QString text = index.isValid() ? model_->displayText(index.row(), index.column()) : QString();
+            const QRect cell = table_->visualRect(index);
+            if (!text.isEmpty() && QFontMetrics(table_->font()).horizontalAdvance(text) + 6 > cell.width())
+                QToolTip::showText(help->globalPos(), text, table_->viewport(), cell);
+            else
+                QToolTip::hideText();
+            return true;
+        }
         default:
             break;
         }

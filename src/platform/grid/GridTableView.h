@@ -3,7 +3,8 @@
 // hidden columns, widths shared out in proportion to the grid's width, centred titles,
 // per-cell colours from a custom-draw callback, check-box columns with stored values that
 // validate and post at once, footer summaries under the columns, a focused column, a sort
-// indicator and a style sheet.
+// indicator and a style sheet. Titles can be dragged to widen a column (fitted columns
+// give way), and a cell too narrow for its value shows the whole of it as a tool tip.
 #include "platform/grid/QueryModel.h"
 
 #include <QColor>
@@ -141,6 +142,9 @@ private:
     friend class GridCellDelegate;
     void syncColumns();
     void fitColumns();
+    // The user dragged a fitted column to size: the other visible columns share the rest
+    // of the width in their proportions.
+    void giveWayTo(int resized, int size);
     // The footer over every row: on a new data set or new columns or summaries.
     void recomputeFooter();
     // The footer after a change of a few rows: each sum takes the difference of those rows.

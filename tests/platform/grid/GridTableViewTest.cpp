@@ -9,6 +9,8 @@
 #include "support/ModuleGuiEnvironment.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -200,6 +202,43 @@ TEST_F(GridTableViewTest, WidthsAreProportionsOfTheGridWidth) {
         EXPECT_NEAR(double(c) / a, 1.0, 0.05);
         EXPECT_TRUE(view.table()->isColumnHidden(3));
     }
+}
+
+// Dragging a title's edge widens a fitted column; the others give way in their proportions,
+// and the new widths are kept when the grid is resized.
+TEST_F(GridTableViewTest, ADraggedFittedColumnWidensAndTheOthersGiveWay) {
+    view.setColumnAutoWidth(true);
+    view.resize(500, 300);
+    QApplication::processEvents();
+    const int available = view.table()->viewport()->width();
+    view.table()->horizontalHeader()->resizeSection(0, available / 2);
+    const int a = view.table()->columnWidth(0), b = view.table()->columnWidth(1), c = view.table()->columnWidth(2);
+    EXPECT_EQ(a, available / 2);
+    EXPECT_EQ(a + b + c, available);
+    EXPECT_NEAR(double(b) / c, 2.0, 0.1);
+    EXPECT_EQ(view.footerView()->columnWidth(0), a);
+
+    view.resize(800, 300);
+    QApplication::processEvents();
+    const int wider = view.table()->viewport()->width();
+    EXPECT_NEAR(double(view.table()->columnWidth(0)) / wider, double(a) / available, 0.02);
+    EXPECT_EQ(view.table()->columnWidth(0) + view.table()->columnWidth(1) + view.table()->columnWidth(2), wider);
+}
+
+// A cell too narrow for its value shows the whole value as a tool tip; one that fits shows none.
+TEST_F(GridTableViewTest, ACutCellShowsItsWholeValueAsAToolTip) {
+    view.setColumnAutoWidth(false);
+    const auto tipAt = [this](int row, int col) {
+        const QRect r = view.table()->visualRect(view.queryModel()->index(row, col));
+        QHelpEvent help(QEvent::ToolTip, r.center(), view.table()->viewport()->mapToGlobal(r.center()));
+        QApplication::sendEvent(view.table()->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    view.table()->setColumnWidth(1, 300);
+    EXPECT_EQ(tipAt(0, 1), QString());
+    view.table()->setColumnWidth(1, 12);
+    EXPECT_EQ(tipAt(0, 1), view.displayText(0, 1));
+    EXPECT_FALSE(view.displayText(0, 1).isEmpty());
 }
 
 TEST_F(GridTableViewTest, CustomDrawColoursCellsFromAHiddenColumn) {
