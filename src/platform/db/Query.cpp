@@ -201,6 +201,36 @@ void Query::buildFields(EngineStatement& st) {
     }
 }
 
+void Query::sortRows(const std::vector<SortKey>& keys) {
+    checkActive();
+    checkBrowseMode();
+    for (const SortKey& k : keys)
+        if (k.field < 0 || k.field >= fieldCount())
+            throw DatabaseError(QStringLiteral("No field %1 to sort by").arg(k.field));
+    const std::uint32_t currentId = current_ >= 0 ? rowId(current_) : 0;
+    const auto compareValues = [](const Row& a, const Row& b, int c) {
+        const Variant x = a.value(c), y = b.value(c);
+        if (x.isNull() || y.isNull()) return x.isNull() == y.isNull() ? 0 : (x.isNull() ? 1 : -1);
+        if (x.type() != Variant::Type::Text && y.type() != Variant::Type::Text) {
+            const double p = x.toReal(), q = y.toReal();
+            return p < q ? -1 : (p > q ? 1 : 0);
+        }
+        return QString::localeAwareCompare(x.toText(), y.toText());
+    };
+    std::stable_sort(rows_.begin(), rows_.end(), [&](const CachedRow& a, const CachedRow& b) {
+        for (const SortKey& k : keys) {
+            int order = compareValues(*a.row, *b.row, k.field);
+            // Nulls stay last going up and come first going down, as on Oracle.
+            if (k.descending) order = -order;
+            if (order != 0) return order < 0;
+        }
+        return false;
+    });
+    if (currentId != 0) current_ = indexOfId(currentId);
+    notify([](DataSource& ds) { emit ds.dataChanged(nullptr); });
+    fireScroll();
+}
+
 void Query::close() {
     if (!isActive()) return;
     fire(beforeClose);

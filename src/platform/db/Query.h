@@ -83,6 +83,15 @@ public:
 
     void open();
     void close();
+    // Reorders the rows read, in memory, by the given fields (a field index and whether it
+    // runs downward), as Oracle orders: numbers and dates by value, texts by the locale's
+    // collation, nulls last going up and first going down. The current row stays current;
+    // pending cached updates are kept. Only in browse state.
+    struct SortKey {
+        int field;
+        bool descending = false;
+    };
+    void sortRows(const std::vector<SortKey>& keys);
     bool isActive() const { return state_ != State::Inactive; }
     void setActive(bool active) { active ? open() : close(); }
     // Runs a statement that returns no rows (or a block).

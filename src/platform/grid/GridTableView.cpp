@@ -14,6 +14,7 @@
 #include <QToolTip>
 #include <QHelpEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -127,11 +128,17 @@ GridTableView::GridTableView(QWidget* parent)
     footer_->setFixedHeight(footer_->verticalHeader()->defaultSectionSize() + 2 * footer_->frameWidth());
     footer_->hide();
 
-    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int section) { emit columnHeaderClick(section); });
+    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        emit columnHeaderClick(section);
+        const bool descending = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+        Application::instance().guard([&] { sortByColumn(section, descending); });
+    });
     connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
         footer_->setColumnWidth(section, size);
-        if (autoWidth_ && !fitting_) giveWayTo(section, size);
+        // Hiding a column reports it as resized to 0: only a shown column gets its way.
+        if (autoWidth_ && !fitting_ && size > 0 && std::size_t(section) < columns_.size() &&
+            columns_[std::size_t(section)].visible && !table_->isColumnHidden(section))
+            giveWayTo(section, size);
     });
     connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int value) { footer_->horizontalScrollBar()->setValue(value); });
@@ -161,7 +168,34 @@ void GridTableView::insertAboveTable(QWidget* widget) {
 
 void GridTableView::setDataSource(dbaccess::DataSource* source) {
     model_->setDataSource(source);
+    if (sortConnection_) disconnect(sortConnection_);
+    // A new search keeps the order the user chose by a title.
+    if (source)
+        sortConnection_ = connect(source, &dbaccess::DataSource::opened, this, [this] {
+            for (std::size_t i = 0; i < columns_.size(); ++i)
+                if (columns_[i].sortOrder != GridSortOrder::None)
+                    Application::instance().guard([&] {
+                        sortRows(int(i), columns_[i].sortOrder == GridSortOrder::Descending);
+                    });
+        });
     syncColumns();
+}
+
+void GridTableView::sortByColumn(int column, bool descending) {
+    if (column < 0 || column >= int(columns_.size())) return;
+    // A second click on the sorted column turns the order round.
+    if (!descending) descending = columns_[std::size_t(column)].sortOrder == GridSortOrder::Ascending;
+    if (sortRows(column, descending))
+        setSortOrder(column, descending ? GridSortOrder::Descending : GridSortOrder::Ascending);
+}
+
+bool GridTableView::sortRows(int column, bool descending) {
+    Query* q = model_->dataSet();
+    const Field* f = model_->fieldOfColumn(column);
+    // A row being edited keeps its place until it is posted.
+    if (!q || !f || !q->isActive() || q->state() != Query::State::Browse) return false;
+    q->sortRows({{f->index(), descending}});
+    return true;
 }
 
 int GridTableView::addColumn(const GridColumn& column) {

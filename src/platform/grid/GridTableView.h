@@ -4,7 +4,8 @@
 // per-cell colours from a custom-draw callback, check-box columns with stored values that
 // validate and post at once, footer summaries under the columns, a focused column, a sort
 // indicator and a style sheet. Titles can be dragged to widen a column (fitted columns
-// give way), and a cell too narrow for its value shows the whole of it as a tool tip.
+// give way), a click on a title sorts the rows (a second click or Ctrl+click: downward),
+// and a cell too narrow for its value shows the whole of it as a tool tip.
 #include "platform/grid/QueryModel.h"
 
 #include <QColor>
@@ -125,6 +126,9 @@ public:
     int focusedColumn() const;
     void setFocusedColumn(int column);
     void setSortOrder(int column, GridSortOrder order);
+    // Orders the rows by a column as a click on its title does: up, or down when asked or
+    // when the column is already sorted up. The order is kept when the data set reopens.
+    void sortByColumn(int column, bool descending = false);
 
     // Clicks a check-box cell as the user does: edit, validate, write, post.
     void toggleCheck(int row, int column);
@@ -145,6 +149,7 @@ private:
     // The user dragged a fitted column to size: the other visible columns share the rest
     // of the width in their proportions.
     void giveWayTo(int resized, int size);
+    bool sortRows(int column, bool descending);
     // The footer over every row: on a new data set or new columns or summaries.
     void recomputeFooter();
     // The footer after a change of a few rows: each sum takes the difference of those rows.
@@ -191,6 +196,7 @@ private:
     bool autoWidth_ = false;
     bool editable_ = true;
     bool fitting_ = false;
+    QMetaObject::Connection sortConnection_;
 };
 
 } // namespace platform

@@ -272,6 +272,48 @@ TEST_F(GridTableViewTest, OddAndEvenRowsTakeTheStyleColours) {
     EXPECT_EQ(view.cellStyle(1, 0).background, style.evenRow);
 }
 
+// A click on a title orders the rows by that column; a second click, or Ctrl+click, orders
+// them downward; nulls go last upward, as on Oracle; the current record stays current, the
+// database is untouched, and a new search keeps the order.
+TEST_F(GridTableViewTest, ClickingATitleSortsTheRows) {
+    QHeaderView* header = view.table()->horizontalHeader();
+    const auto clickTitle = [&](int column, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers,
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    };
+    const auto ids = [&] {
+        QStringList out;
+        for (int r = 0; r < view.rowCount(); ++r)
+            out << view.displayText(r, 0);
+        return out.join(u',');
+    };
+    q->locate(QStringLiteral("ID"), {dbaccess::Variant(2)});
+    struct Step {
+        int column;
+        Qt::KeyboardModifiers modifiers;
+        const char* order;
+        Qt::SortOrder indicator;
+    } steps[] = {
+        {1, {}, "3,2,1", Qt::AscendingOrder},
+        {1, {}, "1,2,3", Qt::DescendingOrder},
+        {1, {}, "3,2,1", Qt::AscendingOrder},
+        {2, {}, "2,1,3", Qt::AscendingOrder},            // N, S, null
+        {0, Qt::ControlModifier, "3,2,1", Qt::DescendingOrder},
+    };
+    for (const Step& step : steps) {
+        clickTitle(step.column, step.modifiers);
+        EXPECT_EQ(ids().toStdString(), step.order) << "column " << step.column;
+        EXPECT_EQ(header->sortIndicatorSection(), step.column);
+        EXPECT_EQ(header->sortIndicatorOrder(), step.indicator);
+        EXPECT_EQ(q->fieldByName(QStringLiteral("ID")).value().toInt(), 2);
+    }
+    q->close();
+    q->open();
+    EXPECT_EQ(ids(), QStringLiteral("3,2,1"));
+    EXPECT_EQ(m.scalar(QStringLiteral("select count(*) from PRE")).toInt(), 3);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(GridTableViewTest, HeaderClickDoubleClickFocusedColumnAndSortIndicator) {
     QSignalSpy headerClicks(&view, &GridTableView::columnHeaderClick);
     QSignalSpy doubleClicks(&view, &GridTableView::dblClick);
