@@ -74,6 +74,13 @@ public:
         opt.backgroundBrush = Qt::NoBrush;
         opt.palette.setColor(QPalette::Text, cell.textColor);
         opt.palette.setColor(QPalette::WindowText, cell.textColor);
+        if (view_.column(index.column()).checkBox) {
+            // The box stays white with a black mark whatever the row's colours, so a mark
+            // on the selected (navy) row can be seen.
+            opt.palette.setColor(QPalette::Base, Qt::white);
+            opt.palette.setColor(QPalette::Text, Qt::black);
+            opt.palette.setColor(QPalette::WindowText, Qt::black);
+        }
         const QWidget* widget = opt.widget;
         QStyle* style = widget ? widget->style() : nullptr;
         if (style) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);

@@ -275,6 +275,28 @@ TEST_F(GridTableViewTest, OddAndEvenRowsTakeTheStyleColours) {
 // A click on a title orders the rows by that column; a second click, or Ctrl+click, orders
 // them downward; nulls go last upward, as on Oracle; the current record stays current, the
 // database is untouched, and a new search keeps the order.
+// The mark of a checked box shows on the selected (navy) row as on any other.
+TEST_F(GridTableViewTest, ACheckMarkShowsOnTheSelectedRow) {
+    const auto blackInBox = [this](int row) {
+        const QRect r = view.table()->visualRect(view.queryModel()->index(row, amostraColumn));
+        const QImage image = view.table()->viewport()->grab(r).toImage();
+        int black = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                black += c.red() < 80 && c.green() < 80 && c.blue() < 80;
+            }
+        return black;
+    };
+    q->first(); // row 0 (checked) is current: drawn selected
+    QApplication::processEvents();
+    view.grab(); // lays out and paints the rows once
+    EXPECT_GT(blackInBox(0), 3);
+    q->next();
+    QApplication::processEvents();
+    EXPECT_GT(blackInBox(0), 3);
+}
+
 TEST_F(GridTableViewTest, ClickingATitleSortsTheRows) {
     QHeaderView* header = view.table()->horizontalHeader();
     const auto clickTitle = [&](int column, Qt::KeyboardModifiers modifiers = {}) {
