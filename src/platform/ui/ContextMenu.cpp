@@ -4,13 +4,32 @@
 #include "platform/ui/SpeedButton.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QKeyEvent>
+#include <QShortcutEvent>
 
 namespace platform {
 
 namespace {
 
 const char* const AttachedMenuProperty = "platformContextMenu";
+
+// Two captions of one window with the same access key ("&Print", "&Pendências"): Qt then
+// fires neither. The first button in the window's tab order that can be pressed acts, as
+// users of these screens expect.
+bool resolveSharedAccessKey(QWidget* receiver, const QShortcutEvent& event) {
+    if (!event.isAmbiguous()) return false;
+    QWidget* window = receiver->window();
+    for (QWidget* w = window->nextInFocusChain(); w != nullptr && w != window; w = w->nextInFocusChain()) {
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (button == nullptr || button->window() != window || !button->isVisible() || !button->isEnabled())
+            continue;
+        if (QKeySequence::mnemonic(button->text()) != event.key()) continue;
+        button->click();
+        return true;
+    }
+    return false;
+}
 
 // Sees every key press of the process before its receiver does; exists while some menu
 // or key-preview window does.
@@ -23,6 +42,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Shortcut && watched->isWidgetType())
+            return resolveSharedAccessKey(static_cast<QWidget*>(watched), *static_cast<QShortcutEvent*>(event));
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
         auto* receiver = static_cast<QWidget*>(watched);
         // A key press travels from the focused control up its parents; look once, at the

@@ -148,3 +148,38 @@ TEST_F(ContextMenuTest, ADeletedMenuNoLongerAnswers) {
 }
 
 } // namespace
+
+namespace {
+
+// Two tool bar captions with one access key: the first one in the tab order that can be
+// pressed acts; a hidden or disabled one is passed over.
+TEST_F(ContextMenuTest, ASharedAccessKeyPressesTheFirstButtonThatCanBePressed) {
+    auto* print = new SpeedButton(window.get(), QStringLiteral("B_Print"), QStringLiteral("&Print"));
+    auto* pending = new SpeedButton(window.get(), QStringLiteral("B_Pendencias"), QStringLiteral("&Pendências"));
+    window->layout()->addWidget(print);
+    window->layout()->addWidget(pending);
+    print->setClickHandler([this] { fired << QStringLiteral("print"); });
+    pending->setClickHandler([this] { fired << QStringLiteral("pending"); });
+    print->show();
+    pending->show();
+    other->setFocus();
+
+    struct Step {
+        std::function<void()> arrange;
+        QString expected;
+    } steps[] = {
+        {[] {}, QStringLiteral("print")},
+        {[&] { print->setEnabled(false); }, QStringLiteral("pending")},
+        {[&] { print->setEnabled(true); print->hide(); }, QStringLiteral("pending")},
+        {[&] { print->show(); }, QStringLiteral("print")},
+    };
+    for (const Step& step : steps) {
+        step.arrange();
+        fired.clear();
+        QTest::keyClick(other, Qt::Key_P, Qt::AltModifier);
+        QTest::qWait(250); // a button alone with its key clicks itself after a short animation
+        EXPECT_EQ(fired, QStringList{step.expected});
+    }
+}
+
+} // namespace
