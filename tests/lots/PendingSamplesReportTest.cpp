@@ -100,10 +100,10 @@ TEST_F(PendingSamplesPdf, LotWithBothGroupsPrintsHeaderRowsGroupsAndTotals) {
     EXPECT_LT(last.rect.top(), groupHeader.rect.top());
     EXPECT_LT(groupHeader.rect.top(), closing.rect.top());
 
-    // Texts longer than their column are cut to it; a weight prints whole.
+    // Every value prints whole: one wider than its column is drawn smaller, never cut.
     EXPECT_EQ(textOf(lineOf(pdf, first)),
-              std::string("0000010070000000021 4 1.234,500 90001 Primeiro 14/12/2024 C01 Câmara de resfriame "
-                          "R01-P01- Rua 1, prédio 1, nível 1"));
+              std::string("0000010070000000021 4 1.234,500 90001 Primeiro 14/12/2024 C01 Câmara de resfriamento 1 "
+                          "R01-P01-N1 Rua 1, prédio 1, nível 1"));
     // No box: empty box and storage columns; a box without position: empty storage columns.
     EXPECT_EQ(textOf(lineOf(pdf, last)), std::string("0000010070000000024 3 27,500 Último"));
     EXPECT_EQ(textOf(lineOf(pdf, closing)), std::string("0000010070000000022 2 30,125 90002 Aleatório"));

@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <unordered_map>
 
@@ -268,15 +269,65 @@ private:
         return band.height > 0;
     }
 
+    // The font of the table at a fraction of its size (added to the table once).
+    int scaledFont(int font, double scale) {
+        QFont f = (*fontTable_)[std::size_t(font)];
+        if (f.pixelSize() > 0)
+            f.setPixelSize(std::max(1, int(std::lround(f.pixelSize() * scale))));
+        else
+            f.setPointSizeF(f.pointSizeF() * scale);
+        return fontIndex(f);
+    }
+
+    // A text never prints shorter than it is without showing it: one that does not fit its
+    // frame is drawn smaller, down to a readable floor; then on two lines where the frame is
+    // high enough; only then cut, with an ellipsis that says so.
     void textItem(Built& out, const Element& e, const QRectF& rect, const QString& text, int font) {
         DrawItem item;
         item.kind = DrawItem::Kind::Text;
         item.rect = rect;
-        item.text = fitLine(font, text, rect.width());
+        item.text = text;
         item.font = font;
         item.flags = qtAlignment(e.alignment);
         item.color = e.color;
+        const double width = rect.width();
+        if (text.isEmpty() || surelyFits(font, text, width) || advance(font, text) <= width + kEpsilonMm) {
+            out.items.push_back(std::move(item));
+            return;
+        }
+        constexpr double floorScale = 0.7;
+        for (double scale = 0.95; scale >= floorScale - 1e-9; scale -= 0.05) {
+            const int smaller = scaledFont(font, scale);
+            if (advance(smaller, text) <= width + kEpsilonMm) {
+                item.font = smaller;
+                out.items.push_back(std::move(item));
+                return;
+            }
+        }
+        item.font = scaledFont(font, floorScale);
+        const double line = lineHeight(item.font);
+        const QStringList& lines = breakLines(item.font, text, width);
+        if (lines.size() >= 2 && 2 * line <= rect.height() + kEpsilonMm) {
+            const double top = rect.top() + (rect.height() - 2 * line) / 2;
+            DrawItem second = item;
+            item.rect = QRectF(rect.left(), top, width, line);
+            item.text = lines[0];
+            second.rect = QRectF(rect.left(), top + line, width, line);
+            second.text = lines.mid(1).join(QLatin1Char(' '));
+            if (advance(second.font, second.text) > width + kEpsilonMm) second.text = cutVisibly(second.font, second.text, width);
+            out.items.push_back(std::move(item));
+            out.items.push_back(std::move(second));
+            return;
+        }
+        item.text = cutVisibly(item.font, text, width);
         out.items.push_back(std::move(item));
+    }
+
+    // As much of the text as fits with an ellipsis after it.
+    QString cutVisibly(int font, const QString& text, double widthMm) {
+        const QString mark(QChar(0x2026));
+        const QString head = fitLine(font, text, std::max(0.0, widthMm - advance(font, mark)));
+        return head + mark;
     }
 
     // The band's display list relative to its top (x from the paper's left edge), grown to

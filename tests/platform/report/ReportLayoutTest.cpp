@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace report;
 using namespace reporttest;
@@ -313,6 +314,72 @@ TEST_F(ReportLayoutTest, PixelUnitsBandBackgroundsImagesAndRightAnchoredElements
         EXPECT_NEAR(row.rect.left(), 10 + 25.4, 1e-9);
         EXPECT_NEAR(row.rect.top(), 10 + 66 * mmPerPx, 1e-9);
     }
+}
+
+// A printed value is never silently shorter than its data: a text too wide for its frame is
+// drawn smaller; then on two lines where the frame is high enough; only then cut with an
+// ellipsis. Text that fits keeps its font.
+TEST_F(ReportLayoutTest, AValueTooWideForItsFrameShrinksWrapsOrShowsItIsCut) {
+    const QString lot = QStringLiteral("20261215-1091-0012");
+    const QString words = QStringLiteral("LOTE DE PRODUCAO 4711 SEQUENCIA 000012");
+    query = sampleQuery(db, {{0, lot, 1, 1}, {0, words, 1, 1}, {0, QStringLiteral("E1"), 1, 1}});
+    Report r;
+    r.units = Units::Pixels;
+    r.dataSet = query.get();
+    Band& detail = r.band(BandKind::Detail);
+    detail.height = 40;
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    const auto frame = [&](const char* name, double width, double height) {
+        Element e = Element::dataText(QString::fromLatin1(name), QStringLiteral("ETIQUETA"), {0, 0, width, height});
+        e.font = font;
+        return e;
+    };
+    // The same values in frames from roomy to hopeless.
+    detail.add(frame("roomy", 400, 14));
+    Element tight = frame("tight", 84, 14); // a few characters short at full size
+    tight.geometry.moveLeft(410);
+    detail.add(tight);
+    Element twoLines = frame("two", 120, 30);
+    twoLines.geometry.moveLeft(500);
+    detail.add(twoLines);
+    Element oneLine = frame("one", 40, 14);
+    oneLine.geometry.moveLeft(630);
+    detail.add(oneLine);
+    const Document doc = layoutReport(r);
+    const Page& page = doc.pages.at(0);
+    const double mmPerPx = 25.4 / 96;
+    // The texts of each frame, per row, in order (a wrapped value gives two items).
+    std::map<std::pair<int, int>, QStringList> printed; // (frame left in px, row top) -> lines
+    std::map<std::pair<int, int>, int> fonts;
+    for (const DrawItem& item : page.items) {
+        if (item.kind != DrawItem::Kind::Text) continue;
+        const int left = int(std::lround((item.rect.left() - 10) / mmPerPx));
+        const int row = int((item.rect.top() - 10) / (40 * mmPerPx));
+        printed[{left, row}] << item.text;
+        fonts[{left, row}] = item.font;
+    }
+    const QStringList values = {lot, words, QStringLiteral("E1")};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(values[row].toStdString());
+        EXPECT_EQ(printed[std::make_pair(0, row)].join(QLatin1Char(' ')), values[row]);
+        EXPECT_EQ(printed[std::make_pair(500, row)].join(QLatin1Char(' ')), values[row]);
+        // Wherever a value could not be kept whole, the cut shows.
+        for (int left : {410, 630}) {
+            const QString text = printed[std::make_pair(left, row)].join(QLatin1Char(' '));
+            EXPECT_TRUE(text == values[row] ||
+                        (text.endsWith(QChar(0x2026)) && values[row].startsWith(text.chopped(1))))
+                << text.toStdString();
+        }
+    }
+    EXPECT_EQ(printed[std::make_pair(410, 0)].join(QLatin1Char(' ')), lot);
+    // The lot number keeps one line at a smaller size; the words take two lines in the high frame.
+    EXPECT_EQ(printed[std::make_pair(410, 0)].size(), 1);
+    const QFont& shrunk = (*page.fonts)[std::size_t(fonts[std::make_pair(410, 0)])];
+    EXPECT_LT(shrunk.pointSizeF(), 8.0);
+    EXPECT_GE(shrunk.pointSizeF(), 8.0 * 0.7 - 0.01);
+    EXPECT_EQ(printed[std::make_pair(500, 1)].size(), 2);
+    EXPECT_EQ((*page.fonts)[std::size_t(fonts[std::make_pair(0, 0)])].pointSizeF(), 8.0);
 }
 
 TEST(ReportBandTest, AddElementPlacesTenPixelsAfterTheRightmost) {
