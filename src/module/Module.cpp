@@ -33,10 +33,11 @@ template <class T> void freeShared(T*& reference) {
     delete object;
 }
 
-// Errors that escape a screen's handler go to the error dialog; once it is gone they
-// are shown in a plain error box.
+// Errors that escape a screen's handler go to the error dialog; once it is gone, or when
+// no user can answer a dialog, they go to a plain error box (which then reports them to
+// standard error and to the host).
 void errorDialogHandler(const std::exception& error) {
-    if (F_Erro != nullptr)
+    if (F_Erro != nullptr && platform::Application::instance().interactive())
         F_Erro->Translate(nullptr, error);
     else
         platform::Application::instance().showException(error);

@@ -24,7 +24,9 @@ using report::BandKind;
 using report::Element;
 
 // The product named in the printout's footer.
-const QString productCaption = QStringLiteral("Tarvo Gestão Industrial");
+QString productCaption() {
+    return QStringLiteral("Tarvo Gestão Industrial");
+}
 
 Element withFont(Element element, const QFont& font, Qt::Alignment alignment = Qt::AlignLeft) {
     element.font = font;
@@ -220,7 +222,7 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport() {
     footer.name = QStringLiteral("ppFooterBand1");
     footer.height = 5.03;
     footer.add(fullWidthLine(QStringLiteral("ppLine4"), 0.26));
-    footer.add(withFont(Element::label(QStringLiteral("ppLabel10"), productCaption, {0, 0.79, 80.0, 4.0}),
+    footer.add(withFont(Element::label(QStringLiteral("ppLabel10"), productCaption(), {0, 0.79, 80.0, 4.0}),
                         footerFont));
     footer.add(withFont(
         Element::label(QStringLiteral("ppLabel11"), QStringLiteral("Emissão:"), {138.38, 0.79, 15.0, 4.0}),
