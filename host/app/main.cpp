@@ -49,9 +49,10 @@ int main(int argc, char** argv) {
     // A printout never shows a window, also where a display exists.
     const bool printout = asksFor(argc, argv, {"--print-pending", "--print-list"});
     // Nobody answers a window in a printout or a screenshot run, nor without a display.
-    const bool headless = printout || asksFor(argc, argv, {"--screenshot"}) || !hasDisplay();
+    const bool screenshotAsked = asksFor(argc, argv, {"--screenshot"});
+    const bool headless = printout || screenshotAsked || !hasDisplay();
     if (printout || !hasDisplay()) {
-        if (!headless) {
+        if (!printout && !screenshotAsked) {
             printError(QStringLiteral(
                 "no display found (DISPLAY is not set). Run it under a display (for example "
                 "xvfb-run -a build/bin/lotes-host ...), render the screen to a picture with "

@@ -175,17 +175,17 @@ void TF_Erro::translateAccountingError() {
     // The list is released and the recorded rows cleared whatever happens while it is up.
     std::exception_ptr failure;
     try {
-        F_ProcessarContabilizacaoInconsistencia = createForm5<TF_ProcessarContabilizacaoInconsistencia>();
-        dbaccess::Query& rows = F_ProcessarContabilizacaoInconsistencia->Q_Inconsistencia;
+        F_ProcessarContabilizacaoInconsistencia() = createForm5<TF_ProcessarContabilizacaoInconsistencia>();
+        dbaccess::Query& rows = F_ProcessarContabilizacaoInconsistencia()->Q_Inconsistencia;
         rows.close();
         rows.open();
-        if (!rows.isEmpty()) app.showModal(*F_ProcessarContabilizacaoInconsistencia);
+        if (!rows.isEmpty()) app.showModal(*F_ProcessarContabilizacaoInconsistencia());
     } catch (...) {
         failure = std::current_exception();
     }
-    if (F_ProcessarContabilizacaoInconsistencia) {
-        TF_ProcessarContabilizacaoInconsistencia* screen = F_ProcessarContabilizacaoInconsistencia;
-        F_ProcessarContabilizacaoInconsistencia = nullptr;
+    if (F_ProcessarContabilizacaoInconsistencia()) {
+        TF_ProcessarContabilizacaoInconsistencia* screen = F_ProcessarContabilizacaoInconsistencia();
+        F_ProcessarContabilizacaoInconsistencia() = nullptr;
         screen->Q_Inconsistencia.close();
         app.releaseForm(screen);
     }

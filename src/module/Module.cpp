@@ -17,7 +17,10 @@
 
 namespace lotes {
 
-QPointer<QWidget> F_SeparacaoLotes;
+QPointer<QWidget>& F_SeparacaoLotes() {
+    static QPointer<QWidget> screen;
+    return screen;
+}
 
 namespace {
 
@@ -98,7 +101,7 @@ void openLotScreen(bool modal) {
     auto& app = platform::Application::instance();
     app.ensureQApplication();
     QWidget* screen = screenFactory()();
-    F_SeparacaoLotes = screen;
+    F_SeparacaoLotes() = screen;
     const double server = DataServidor().days;
     const double local = app.now().days;
     if (!modal) {

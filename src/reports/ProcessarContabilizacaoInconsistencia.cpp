@@ -16,7 +16,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-QPointer<TF_ProcessarContabilizacaoInconsistencia> F_ProcessarContabilizacaoInconsistencia;
+QPointer<TF_ProcessarContabilizacaoInconsistencia>& F_ProcessarContabilizacaoInconsistencia() {
+    static QPointer<TF_ProcessarContabilizacaoInconsistencia> screen;
+    return screen;
+}
 
 namespace {
 

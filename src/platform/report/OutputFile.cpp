@@ -24,8 +24,9 @@ QIODevice& OutputFile::device() {
 }
 
 void OutputFile::commit() {
-    if (file_->error() != QFileDevice::NoError) fail(file_->errorString());
-    if (!file_->flush()) fail(file_->errorString());
+    // After a failed write the buffered device names the system's reason only once flushed.
+    const bool flushed = file_->flush();
+    if (!flushed || file_->error() != QFileDevice::NoError) fail(file_->errorString());
     const qint64 written = file_->pos();
     if (written <= 0) fail(QStringLiteral("nothing was written"));
     if (direct_) {

@@ -132,10 +132,17 @@ TEST_F(HostPrint, AFullDiskFailsThePrintoutAndLeavesNoPartialFile) {
          "/dev/full",
          0,
          "No space left on device"},
-        {"pending samples cut short", {"--print-pending", "2", pending}, pending, 4096, ""},
-        {"lot list cut short", {"--print-list", list}, list, 4096, ""},
-        {"over a previous file", {"--print-pending", "2", kept}, kept, 4096, ""},
+        {"pending samples cut short", {"--print-pending", "2", pending}, pending, 4096, "File too large"},
+        {"lot list cut short", {"--print-list", list}, list, 4096, "File too large"},
+        {"over a previous file", {"--print-pending", "2", kept}, kept, 4096, "File too large"},
     };
+    // Kept open meanwhile, the database's shared-memory file stays at its full size, so the
+    // host's own connection needs no file to grow and only the printout meets the limit.
+    hosttest::HostTestOptions options;
+    options.path = database;
+    options.install = false;
+    hosttest::HostTestDatabase keeper(options);
+    keeper.native(QStringLiteral("SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const HostRun run = runHost(QStringList{"--db", database} + c.print, QString(), c.fileSizeLimit);
@@ -143,7 +150,9 @@ TEST_F(HostPrint, AFullDiskFailsThePrintoutAndLeavesNoPartialFile) {
         EXPECT_TRUE(run.errors.contains(QStringLiteral("Cannot write the PDF file ") + c.target))
             << run.errors.toStdString();
         EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.reason))) << run.errors.toStdString();
-        if (c.fileSizeLimit > 0 && c.target != kept) EXPECT_FALSE(QFile::exists(c.target));
+        if (c.fileSizeLimit > 0 && c.target != kept) {
+            EXPECT_FALSE(QFile::exists(c.target));
+        }
     }
     QFile previous(kept);
     ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
