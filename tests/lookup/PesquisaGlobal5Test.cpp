@@ -29,8 +29,12 @@ using dbaccess::Variant;
 
 namespace {
 
-const QString whereMarker() = QStringLiteral("/* Clausula WHERE */");
-const QString orderByMarker() = QStringLiteral("/* Clausula ORDER BY */");
+QString whereMarker() {
+    return QStringLiteral("/* Clausula WHERE */");
+}
+QString orderByMarker() {
+    return QStringLiteral("/* Clausula ORDER BY */");
+}
 
 // The lot screen's production-order pick list for December 2024, company 1.
 const QString ordersSql = QStringLiteral(
