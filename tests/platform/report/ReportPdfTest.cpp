@@ -2,13 +2,12 @@
 #include "ReportTestSupport.h"
 
 #include "platform/report/ReportPainter.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <stdexcept>
-#include <sys/resource.h>
 
 using namespace report;
 using namespace reporttest;
@@ -27,28 +26,6 @@ protected:
     dbtest::MemoryDatabase db;
     std::unique_ptr<dbaccess::Query> query;
     Report report;
-};
-
-// While it lives, no file this process writes may grow past the given size, as on a
-// nearly full disk: a write beyond fails (EFBIG) instead of ending the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, saved_.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
 };
 
 TEST_F(ReportPdfTest, AFailedWriteRaisesTheReasonAndKeepsWhatWasThere) {
@@ -70,7 +47,7 @@ TEST_F(ReportPdfTest, AFailedWriteRaisesTheReasonAndKeepsWhatWasThere) {
         previous.write("previous");
     }
     {
-        const FileSizeLimit nearlyFull(2048);
+        const support::FileSizeLimit nearlyFull(2048);
         EXPECT_THROW(writePdf(doc, file), std::runtime_error);
     }
     QFile previous(file);
