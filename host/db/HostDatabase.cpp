@@ -95,8 +95,10 @@ void createDemoDatabase(const QString& path, const DemoOptions& options, bool ov
             throw std::runtime_error(
                 QStringLiteral("The file %1 already exists; it is kept as it is.").arg(path).toStdString());
         refuseIfInUse(path);
-        removeDatabaseFiles(path);
     }
+    // The database being replaced, and companions left without their file (SQLite would
+    // read a stray -wal into the new database).
+    removeDatabaseFiles(path);
     try {
         createFile(path, options);
     } catch (...) {
