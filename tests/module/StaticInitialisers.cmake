@@ -8,6 +8,8 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm cannot read ${LIBRARY}")
 endif()
 string(REGEX MATCHALL "_GLOBAL__sub_I_[A-Za-z0-9_.]+" initialisers "${symbols}")
+# An optimiser may split an initialiser and name its unlikely part "<name>.cold".
+list(TRANSFORM initialisers REPLACE "\\.cold$" "")
 list(REMOVE_DUPLICATES initialisers)
 if(NOT "_GLOBAL__sub_I_Exports.cpp" IN_LIST initialisers)
   message(FATAL_ERROR "${LIBRARY} has no symbol for its start-up initialiser (stripped?)")
