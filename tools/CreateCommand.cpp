@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <cstdio>
 #include <exception>
 
@@ -46,13 +47,18 @@ int runCreate(const QStringList& args) {
         complain(QStringLiteral("create: the database FILE is missing"));
         return exitUsage;
     }
+    if (!force && QFileInfo::exists(path)) {
+        complain(
+            QStringLiteral("The file %1 already exists; it is kept as it is (use --force to replace it).")
+                .arg(path));
+        return exitFailure;
+    }
     QElapsedTimer timer;
     timer.start();
     try {
         hostdb::createDemoDatabase(path, options, force);
     } catch (const std::exception& e) {
-        complain(QString::fromUtf8(e.what()) +
-                 (force ? QString() : QStringLiteral(" (use --force to replace it)")));
+        complain(QString::fromUtf8(e.what()));
         return exitFailure;
     }
     std::printf("Created %s: %d lots in %.1f s\n", path.toUtf8().constData(), options.lots,

@@ -87,11 +87,14 @@ int runSql(const QStringList& args) {
             } else if (arg == QLatin1String("--user") && hasValue) {
                 a.user = args[++i];
             } else if (arg == QLatin1String("--company") && hasValue) {
+                // A company code is a whole number: "nan", "inf" or "1.5" name no company.
                 bool ok = false;
-                a.company = args[++i].toDouble(&ok);
+                const qlonglong code = args[++i].toLongLong(&ok);
                 if (!ok)
-                    throw std::invalid_argument(
-                        QStringLiteral("--company needs a number, not '%1'").arg(args[i]).toStdString());
+                    throw std::invalid_argument(QStringLiteral("--company needs a whole number, not '%1'")
+                                                    .arg(args[i])
+                                                    .toStdString());
+                a.company = double(code);
             } else if (positional == 0 && !arg.startsWith(QLatin1String("--"))) {
                 a.path = arg;
                 ++positional;

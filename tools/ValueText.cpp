@@ -11,7 +11,10 @@ namespace lotesdb {
 
 namespace {
 
-const QDate epoch(1899, 12, 30);
+// Day 0 of the date-time day count.
+QDate epoch() {
+    return QDate(1899, 12, 30);
+}
 
 std::optional<double> parseNumber(const QString& text) {
     static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$)"));
@@ -29,7 +32,7 @@ std::optional<double> parseDate(const QString& text) {
     const QDate day(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
     const int hour = m.captured(4).toInt(), minute = m.captured(5).toInt(), second = m.captured(6).toInt();
     if (!day.isValid() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
-    return double(epoch.daysTo(day)) + (hour * 3600 + minute * 60 + second) / 86400.0;
+    return double(epoch().daysTo(day)) + (hour * 3600 + minute * 60 + second) / 86400.0;
 }
 
 } // namespace
@@ -84,7 +87,7 @@ QString formatDateTime(double days) {
     const auto seconds = std::int64_t(std::llround(days * 86400.0));
     const std::int64_t day = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
     const std::int64_t inDay = seconds - day * 86400;
-    const QDate date = epoch.addDays(day);
+    const QDate date = epoch().addDays(day);
     return QStringLiteral("%1 %2:%3:%4")
         .arg(date.toString(QStringLiteral("yyyy-MM-dd")))
         .arg(inDay / 3600, 2, 10, QLatin1Char('0'))

@@ -5,6 +5,7 @@
 #include "lots/SeparacaoLotes.h"
 #include "module/Module.h"
 #include "platform/db/Query.h"
+#include "platform/db/Session.h"
 #include "platform/grid/GridTableView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SpeedButton.h"
@@ -17,14 +18,23 @@
 
 namespace {
 
+// Raises the error the module reported without a user (see Application::interactive), if any.
+void throwPendingError() {
+    if (auto error = dbaccess::Session::defaultSession().takePendingError())
+        throw std::runtime_error(error->toStdString());
+}
+
 // The module started and synchronised with the host's connection for as long as it lives.
 class LinkedModule {
 public:
     explicit LinkedModule(HostSession& session) {
         session.writeSessionRows();
+        dbaccess::Session::defaultSession().takePendingError();
         lotes::startUp();
         try {
+            throwPendingError();
             lotes::dbSync(session.handle());
+            throwPendingError();
         } catch (...) {
             lotes::libExit();
             throw;
@@ -51,6 +61,7 @@ void printPendingSamples(HostSession& session, qint64 lotId, const QString& pdfF
     if (!lotExists(lotId)) throw std::runtime_error("lot " + std::to_string(lotId) + " does not exist");
     lots::PendingSamplesReport report;
     report.open(double(lotId), QStringLiteral("0"), 0.0);
+    throwPendingError();
     lots::writePendingSamplesPdf(report.ppRelatorio, pdfFile);
 }
 
@@ -70,9 +81,10 @@ void printLotList(HostSession& session, const QString& pdfFile) {
     screen.form->show();
     QApplication::processEvents();
     if (failure) throw std::runtime_error(*failure);
+    throwPendingError();
     TF_Listagem5 listing;
     listing.CriaRelatorio(*screen.form->grdLoteSeparacaoDBTableView1);
     listing.QRLabel1->text =
-        screen.form->siLang_F_EntryGrid5.text(TF_EntryGrid5::IDS_0) + screen.form->windowTitle();
+        screen.form->siLang_F_EntryGrid5.text(TF_EntryGrid5::IDS_0()) + screen.form->windowTitle();
     listing.saveAsPdf(pdfFile);
 }

@@ -25,6 +25,7 @@ QString defaultModulePath() {
 }
 
 ModuleLoader::ModuleLoader(const QString& path) {
+    takeError();
     library_ = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
     if (!library_) throw std::runtime_error(std::string("Cannot load the module: ") + dlerror());
     try {
@@ -35,6 +36,7 @@ ModuleLoader::ModuleLoader(const QString& path) {
         dlclose(library_);
         throw;
     }
+    startUpError_ = takeError();
 }
 
 ModuleLoader::~ModuleLoader() {
@@ -52,6 +54,10 @@ std::optional<QString> ModuleLoader::dbSync(void* databaseHandle) {
 std::optional<QString> ModuleLoader::openScreen(bool modal) {
     takeError();
     openScreen_(nullptr, modal ? 1 : 0);
+    return takeError();
+}
+
+std::optional<QString> ModuleLoader::takePendingError() {
     return takeError();
 }
 

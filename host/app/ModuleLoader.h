@@ -14,10 +14,16 @@ public:
     ModuleLoader(const ModuleLoader&) = delete;
     ModuleLoader& operator=(const ModuleLoader&) = delete;
 
+    // The failure the module's start-up (run while loading it) left, if any.
+    const std::optional<QString>& startUpError() const { return startUpError_; }
+
     // Each returns the module's failure, if any (taken from the default database session).
     std::optional<QString> dbSync(void* databaseHandle);
     std::optional<QString> openScreen(bool modal);
     std::optional<QString> libExit();
+    // A failure the module left since the last call (an error of one of its screens'
+    // handlers, reported without a user), if any.
+    std::optional<QString> takePendingError();
 
 private:
     void* library_ = nullptr;
@@ -25,6 +31,7 @@ private:
     ExFSeparacaoLotesFunction openScreen_ = nullptr;
     LibExitFunction libExit_ = nullptr;
     bool exited_ = false;
+    std::optional<QString> startUpError_;
 };
 
 // The module beside the running program.

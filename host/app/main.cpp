@@ -7,6 +7,7 @@
 #include "HostSession.h"
 #include "HostWindow.h"
 #include "ModuleLoader.h"
+#include "module/LotesSeparacao.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QPixmap>
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 
 namespace {
 
@@ -46,8 +48,11 @@ void printError(const QString& text) {
 int main(int argc, char** argv) {
     // A printout never shows a window, also where a display exists.
     const bool printout = asksFor(argc, argv, {"--print-pending", "--print-list"});
+    // Nobody answers a window in a printout or a screenshot run, nor without a display.
+    const bool screenshotAsked = asksFor(argc, argv, {"--screenshot"});
+    const bool headless = printout || screenshotAsked || !hasDisplay();
     if (printout || !hasDisplay()) {
-        if (!printout && !asksFor(argc, argv, {"--screenshot"})) {
+        if (!printout && !screenshotAsked) {
             printError(QStringLiteral(
                 "no display found (DISPLAY is not set). Run it under a display (for example "
                 "xvfb-run -a build/bin/lotes-host ...), render the screen to a picture with "
@@ -57,6 +62,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    // The module then reports its errors on standard error instead of waiting for a click.
+    if (headless) app.setProperty(LOTES_NON_INTERACTIVE_PROPERTY, true);
     QString error;
     const auto options = parseHostOptions(QApplication::arguments(), error);
     if (!options) {
@@ -80,6 +87,10 @@ int main(int argc, char** argv) {
         }
         session.writeSessionRows();
         ModuleLoader module(defaultModulePath());
+        if (const auto& e = module.startUpError()) {
+            printError(QStringLiteral("the module failed to start: %1").arg(*e));
+            return 1;
+        }
         if (auto e = module.dbSync(session.handle())) {
             printError(QStringLiteral("DBSync failed: %1").arg(*e));
             return 1;
@@ -91,14 +102,15 @@ int main(int argc, char** argv) {
                 .arg(options->company)
                 .arg(options->language);
         HostWindow* window = nullptr;
+        std::optional<QString> screenError;
         const auto openScreen = [&] {
             const bool modal = !options->modeless && !screenshot;
             if (auto e = module.openScreen(modal)) {
                 window->showStatus(*e);
                 if (!screenshot)
                     QMessageBox::warning(window, QStringLiteral("Lotes de Produção"), *e);
-                else
-                    printError(*e);
+                else if (!screenError)
+                    screenError = e;
             }
         };
         HostWindow mainWindow(description, openScreen);
@@ -108,9 +120,19 @@ int main(int argc, char** argv) {
 
         if (screenshot) {
             QApplication::processEvents();
+            // An error of the screen's own handlers (its opening queries) is left pending.
+            if (!screenError) screenError = module.takePendingError();
+            if (screenError) {
+                printError(QStringLiteral("the screen \"Lotes de Produção\" failed: %1").arg(*screenError));
+                module.libExit();
+                return 1;
+            }
             const bool saved = screenshotTarget(&mainWindow)->grab().save(options->screenshot, "PNG");
             if (!saved) printError(QStringLiteral("cannot write %1").arg(options->screenshot));
-            module.libExit();
+            if (auto e = module.libExit()) {
+                printError(QStringLiteral("LibExit failed: %1").arg(*e));
+                return 1;
+            }
             return saved ? 0 : 1;
         }
         const int rc = QApplication::exec();

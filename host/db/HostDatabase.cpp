@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <stdexcept>
 
 namespace hostdb {
@@ -33,18 +34,39 @@ struct Handle {
     ~Handle() { sqlite3_close(db); }
 };
 
-} // namespace
+// The database file and the companions SQLite keeps beside it.
+QStringList databaseFiles(const QString& path) {
+    return {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"),
+            path + QStringLiteral("-journal")};
+}
 
-void createDemoDatabase(const QString& path, const DemoOptions& options, bool overwrite) {
-    if (QFileInfo::exists(path)) {
-        if (!overwrite)
-            throw std::runtime_error(
-                QStringLiteral("The file %1 already exists; it is kept as it is.").arg(path).toStdString());
-        for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
-            if (QFileInfo::exists(file) && !QFile::remove(file))
-                throw std::runtime_error(QStringLiteral("Cannot remove %1.").arg(file).toStdString());
-        }
+void removeDatabaseFiles(const QString& path) {
+    for (const QString& file : databaseFiles(path)) {
+        if (QFileInfo::exists(file) && !QFile::remove(file))
+            throw std::runtime_error(QStringLiteral("Cannot remove %1.").arg(file).toStdString());
     }
+}
+
+// Raises when another connection has the database open. In WAL mode every open
+// connection holds a shared lock on the file, so an exclusive lock (exclusive locking
+// mode, no waiting) is granted only when nobody else uses it. A file SQLite cannot open
+// or read as a database is in use by no one.
+void refuseIfInUse(const QString& path) {
+    Handle handle;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &handle.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return;
+    sqlite3_busy_timeout(handle.db, 0);
+    const int rc = sqlite3_exec(handle.db, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;",
+                                nullptr, nullptr, nullptr);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        throw std::runtime_error(
+            QStringLiteral("The database %1 is in use by another program; it is kept as it "
+                           "is. Close the programs that use it and try again.")
+                .arg(path)
+                .toStdString());
+}
+
+void createFile(const QString& path, const DemoOptions& options) {
     Handle handle;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle.db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -56,6 +78,35 @@ void createDemoDatabase(const QString& path, const DemoOptions& options, bool ov
     raw::exec(handle.db, "PRAGMA journal_mode = WAL");
     installSchema(handle.db);
     loadDemoData(handle.db, options);
+    // The last connection folds the WAL into the file; a failure there is a failed creation.
+    const int closed = sqlite3_close(handle.db);
+    handle.db = nullptr;
+    if (closed != SQLITE_OK)
+        throw std::runtime_error(QStringLiteral("Cannot finish %1: %2")
+                                     .arg(path, QString::fromUtf8(sqlite3_errstr(closed)))
+                                     .toStdString());
+}
+
+} // namespace
+
+void createDemoDatabase(const QString& path, const DemoOptions& options, bool overwrite) {
+    if (QFileInfo::exists(path)) {
+        if (!overwrite)
+            throw std::runtime_error(
+                QStringLiteral("The file %1 already exists; it is kept as it is.").arg(path).toStdString());
+        refuseIfInUse(path);
+    }
+    // The database being replaced, and companions left without their file (SQLite would
+    // read a stray -wal into the new database).
+    removeDatabaseFiles(path);
+    try {
+        createFile(path, options);
+    } catch (...) {
+        // Half a database (the bulk load runs without a journal) is worse than none.
+        for (const QString& file : databaseFiles(path))
+            QFile::remove(file);
+        throw;
+    }
 }
 
 } // namespace hostdb

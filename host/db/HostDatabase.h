@@ -39,7 +39,9 @@ void installSchema(sqlite3* db);
 void loadDemoData(sqlite3* db, const DemoOptions& options);
 
 // Creates a new database file with schema and demo data. Refuses an existing file
-// unless overwrite is set (raises std::runtime_error with the reason).
+// unless overwrite is set, and refuses to overwrite a database another connection has
+// open (raises std::runtime_error with the reason). A failed creation removes what it
+// made: the file and its -wal, -shm and -journal companions.
 void createDemoDatabase(const QString& path, const DemoOptions& options, bool overwrite);
 
 // The environment variable that holds the password of the role TARVO_USER.

@@ -177,6 +177,12 @@ void installErrorMessages(sqlite3* db) {
 
 void installRole(sqlite3* db) {
     QByteArray password = qgetenv(rolePasswordVariable);
+    // One trailing line break (left by the file or editor the value came from) is not part
+    // of the password; the module drops it the same way before SET ROLE.
+    if (password.endsWith("\r\n"))
+        password.chop(2);
+    else if (password.endsWith('\n'))
+        password.chop(1);
     if (password.isEmpty()) password = randomHex(32); // never told to anyone: the role stays disabled
     const QByteArray salt = randomHex(16);
     const QByteArray hash =

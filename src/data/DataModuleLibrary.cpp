@@ -16,7 +16,9 @@ TDataModule_Library* DataModule_Library = nullptr;
 
 namespace {
 
-const QString dataBaseAlias = QStringLiteral("Data_Base");
+QString dataBaseAlias() {
+    return QStringLiteral("Data_Base");
+}
 
 // The deployment settings of the connection: never built in.
 const char* const serverVariable = "LOTES_DB_SERVER";
@@ -25,14 +27,30 @@ const char* const passwordVariable = "LOTES_DB_PASSWORD";
 // The password of the role the module enables when it connects by itself; the host
 // database stores its hash under the same variable.
 const char* const rolePasswordVariable = "LOTES_ROLE_PASSWORD";
-const QString roleName = QStringLiteral("TARVO_USER");
+QString roleName() {
+    return QStringLiteral("TARVO_USER");
+}
 
-const QString translationFileName = QStringLiteral("traducaodevexpress.ini");
+QString translationFileName() {
+    return QStringLiteral("traducaodevexpress.ini");
+}
 // The grid texts show the file's second language.
 constexpr int translationLanguageIndex = 1;
 
 QString environment(const char* name) {
     return qEnvironmentVariable(name);
+}
+
+// The role password as configured, without one trailing line break (left by the file or
+// editor the value came from); the host database drops it the same way when it stores
+// the password's hash.
+QString rolePassword() {
+    QString password = environment(rolePasswordVariable);
+    if (password.endsWith(QLatin1String("\r\n")))
+        password.chop(2);
+    else if (password.endsWith(QLatin1Char('\n')))
+        password.chop(1);
+    return password;
 }
 
 // The folder of the running program (the host's executable, not this module's file).
@@ -60,7 +78,7 @@ QString withoutPassword(QString message, const QString& password) {
 } // namespace
 
 TDataModule_Library::TDataModule_Library(ErrorReporter reportError, QObject* parent)
-    : QObject(parent), Database1(dataBaseAlias),
+    : QObject(parent), Database1(dataBaseAlias()),
       siLangDispatcher_Main(platform::Application::instance().languages()),
       reportError_(std::move(reportError)) {
     setObjectName(QStringLiteral("DataModule_Library"));
@@ -126,7 +144,7 @@ QString TDataModule_Library::ParametrosSessao() {
 }
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa) {
-    dbaccess::Query q(dataBaseAlias);
+    dbaccess::Query q(dataBaseAlias());
     q.setSqlText(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;"));
     q.paramByName(QStringLiteral("empresa")).setValue(codigo_empresa);
     q.execSQL();
@@ -137,7 +155,7 @@ void TDataModule_Library::DataModuleCreate() {
 }
 
 void TDataModule_Library::DataModuleCreate(const QString& folder) {
-    const QString path = QDir(folder).filePath(translationFileName);
+    const QString path = QDir(folder).filePath(translationFileName());
     if (!QFileInfo::exists(path)) return;
     try {
         cxLocalizer.loadFromFile(path);
@@ -151,15 +169,15 @@ void TDataModule_Library::DataModuleCreate(const QString& folder) {
 }
 
 void TDataModule_Library::Database1AfterConnect() {
-    const QString password = environment(rolePasswordVariable);
+    const QString password = rolePassword();
     if (password.isEmpty())
         throw dbaccess::DatabaseError(
             QStringLiteral(
                 "The password of the database role %1 is not configured (environment variable %2 is not set)")
-                .arg(roleName, QString::fromLatin1(rolePasswordVariable)));
+                .arg(roleName(), QString::fromLatin1(rolePasswordVariable)));
 
-    dbaccess::Query q(dataBaseAlias);
-    q.setSqlText(QStringLiteral("SET ROLE ") + roleName + QStringLiteral(" IDENTIFIED BY ") +
+    dbaccess::Query q(dataBaseAlias());
+    q.setSqlText(QStringLiteral("SET ROLE ") + roleName() + QStringLiteral(" IDENTIFIED BY ") +
                  passwordToken(password));
     try {
         q.execSQL();

@@ -10,7 +10,9 @@ using dbaccess::Variant;
 namespace {
 
 // Every routine works on the shared connection through its alias.
-const QString dataBase = QStringLiteral("Data_Base");
+QString dataBase() {
+    return QStringLiteral("Data_Base");
+}
 
 // Upper-cases the letters a to z only, as the database's own names are compared.
 QString upperAsciiLetters(QString text) {
@@ -23,7 +25,7 @@ QString upperAsciiLetters(QString text) {
 
 QString NomeEmpresa(double codigoEmpresa) {
     if (codigoEmpresa <= 0) return QStringLiteral("<Todas>");
-    Query q(dataBase);
+    Query q(dataBase());
     q.setSqlText(
         QStringLiteral("select RAZAO_SOCIAL NOME from TARVO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
     q.paramByName(QStringLiteral("empresa")).setValue(codigoEmpresa);
@@ -33,7 +35,7 @@ QString NomeEmpresa(double codigoEmpresa) {
 
 std::unique_ptr<QImage> LogotipoEmpresa() {
     try {
-        Query q(dataBase);
+        Query q(dataBase());
         q.addSql(QStringLiteral("SELECT LOGOTIPO FROM TARVO_FIS.EMPRESA"));
         q.addSql(QStringLiteral(" WHERE CODIGO_EMPRESA = TARVO.PKG_TARVO.GET_EMPRESA"));
         q.open();
@@ -50,7 +52,7 @@ std::unique_ptr<QImage> LogotipoEmpresa() {
 }
 
 QString UsuarioBanco() {
-    Query q(dataBase);
+    Query q(dataBase());
     q.setSqlText(QStringLiteral("select user \"USER\" from dual"));
     q.open();
     return q.fieldByName(QStringLiteral("USER")).asString();
@@ -76,14 +78,14 @@ Variant BuscaCampo(const QString& table, const QString& field, const QString& ke
 }
 
 Variant EmpresaAtual() {
-    Query q(dataBase);
+    Query q(dataBase());
     q.setSqlText(QStringLiteral("select TARVO.PKG_TARVO.Get_Empresa EMPRESA from dual"));
     q.open();
     return Variant(q.fieldByName(QStringLiteral("EMPRESA")).asInteger());
 }
 
 dbaccess::DateTime DataServidor() {
-    Query q(dataBase);
+    Query q(dataBase());
     q.setSqlText(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
     q.open();
     return q.fieldByName(QStringLiteral("Data")).asDateTime();
@@ -115,7 +117,7 @@ bool HouveAlteracao(Query* query) {
 }
 
 void LimpaClausulaIn(int chave) {
-    Query q(dataBase);
+    Query q(dataBase());
     q.setSqlText(QStringLiteral("DELETE TARVO.CLAUSULA_IN WHERE CHAVE = :Chave"));
     q.paramByName(QStringLiteral("Chave")).setValue(chave);
     q.execSQL();
@@ -139,7 +141,7 @@ void InsereClausulaIn(int chave, const Variant& valor) {
     case Variant::Type::Bytes:
         throw InvalidDataTypeError(QStringLiteral("Tipo de dado inválido!"));
     }
-    Query q(dataBase);
+    Query q(dataBase());
     q.addSql(QStringLiteral("INSERT INTO TARVO.CLAUSULA_IN ( CHAVE , "));
     q.addSql(column);
     q.addSql(QStringLiteral("VALUES ( :CHAVE , :DADOS )"));

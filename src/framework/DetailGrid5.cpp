@@ -29,15 +29,24 @@ using platform::MessageButton;
 namespace {
 
 // The classes whose states the read-only mode saves, by the names it records.
-const QString speedButtonClass = QStringLiteral("TSpeedButton");
-const QString menuItemClass = QStringLiteral("TMenuItem");
-const QString dbGridClass = QStringLiteral("TDBGrid");
+QString speedButtonClass() {
+    return QStringLiteral("TSpeedButton");
+}
+QString menuItemClass() {
+    return QStringLiteral("TMenuItem");
+}
+QString dbGridClass() {
+    return QStringLiteral("TDBGrid");
+}
 
-const QStringList rightsSql{
-    QStringLiteral(
-        "SELECT NVL(tarvo.pkg_tarvo.get_NO_INSERT,0) NO_INSERT, NVL(tarvo.pkg_tarvo.get_NO_UPDATE,0) "
-        "NO_UPDATE, NVL(tarvo.pkg_tarvo.get_NO_DELETE,0) NO_DELETE from DUAL"),
-};
+const QStringList& rightsSql() {
+    static const QStringList value{
+        QStringLiteral(
+            "SELECT NVL(tarvo.pkg_tarvo.get_NO_INSERT,0) NO_INSERT, NVL(tarvo.pkg_tarvo.get_NO_UPDATE,0) "
+            "NO_UPDATE, NVL(tarvo.pkg_tarvo.get_NO_DELETE,0) NO_DELETE from DUAL"),
+    };
+    return value;
+}
 
 QFrame* makePanel(QWidget* parent, const QString& name, int height) {
     auto* panel = new QFrame(parent);
@@ -156,7 +165,8 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent)
     Exclui1 = PopupMenu2->addItem(QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
                                   QKeySequence(Qt::CTRL | Qt::Key_Delete));
 
-    siLang_F_DetailGrid5.addComponent(platform::TranslationTable::CaptionKey, QStringLiteral("F_DetailGrid5"))
+    siLang_F_DetailGrid5
+        .addComponent(platform::TranslationTable::CaptionKey(), QStringLiteral("F_DetailGrid5"))
         .addComponent(QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("&Nuevo"),
                       QStringLiteral("&New"))
         .addComponent(QStringLiteral("Novo1"), QStringLiteral("&Novo"), QStringLiteral("&Nuevo"),
@@ -194,7 +204,7 @@ void TF_DetailGrid5::afterConstruction() {
 
 void TF_DetailGrid5::readRights() {
     Query rights(QStringLiteral("Data_Base"));
-    rights.setSql(rightsSql);
+    rights.setSql(rightsSql());
     rights.open();
     NO_Insert = deniedBy(rights.fieldByName(QStringLiteral("NO_INSERT")));
     NO_Update = deniedBy(rights.fieldByName(QStringLiteral("NO_UPDATE")));
@@ -216,11 +226,11 @@ void TF_DetailGrid5::giveBackSavedStates() {
         }
         QObject* object = saved.SavedObject;
         if (object == nullptr) continue;
-        if (saved.SavedClass == speedButtonClass)
+        if (saved.SavedClass == speedButtonClass())
             static_cast<platform::SpeedButton*>(object)->setEnabled(saved.Enabled);
-        else if (saved.SavedClass == menuItemClass)
+        else if (saved.SavedClass == menuItemClass())
             static_cast<platform::MenuItem*>(object)->setEnabled(saved.Enabled);
-        else if (saved.SavedClass == dbGridClass)
+        else if (saved.SavedClass == dbGridClass())
             static_cast<platform::DbGrid*>(object)->setReadOnly(saved.ReadOnly);
     }
     SavedObjects.clear();
@@ -459,17 +469,17 @@ void TF_DetailGrid5::FormActivate() {
         if (kind == typeid(platform::SpeedButton)) {
             if (object == B_Sair) continue;
             auto* button = static_cast<platform::SpeedButton*>(object);
-            saveState(*button, speedButtonClass, button->isEnabled(), false);
+            saveState(*button, speedButtonClass(), button->isEnabled(), false);
             button->setEnabled(false);
         } else if (kind == typeid(platform::MenuItem)) {
             if (object == Sair1) continue;
             auto* item = static_cast<platform::MenuItem*>(object);
-            saveState(*item, menuItemClass, item->isEnabled(), false);
+            saveState(*item, menuItemClass(), item->isEnabled(), false);
             item->setEnabled(false);
             menuItemSaved = true;
         } else if (kind == typeid(platform::DbGrid)) {
             auto* grid = static_cast<platform::DbGrid*>(object);
-            saveState(*grid, dbGridClass, grid->isEnabled(), grid->isReadOnly());
+            saveState(*grid, dbGridClass(), grid->isEnabled(), grid->isReadOnly());
             grid->setReadOnly(true);
         }
     }

@@ -26,19 +26,24 @@ TF_Listagem5* F_Listagem5 = nullptr;
 namespace {
 
 // The criteria shape of the filter dialog, selected from no rows.
-const QStringList CriterioSql = {
-    QStringLiteral("select  rpad(' ',2) conector, "),
-    QStringLiteral("           rpad(' ',30) campo,"),
-    QStringLiteral("           rpad(' ',15) operador,"),
-    QStringLiteral("           rpad(' ',40) valor1,"),
-    QStringLiteral("           rpad(' ',40) valor2"),
-    QStringLiteral("    from dual"),
-    QStringLiteral("where 1 = 0"),
-};
+const QStringList& CriterioSql() {
+    static const QStringList value{
+        QStringLiteral("select  rpad(' ',2) conector, "),
+        QStringLiteral("           rpad(' ',30) campo,"),
+        QStringLiteral("           rpad(' ',15) operador,"),
+        QStringLiteral("           rpad(' ',40) valor1,"),
+        QStringLiteral("           rpad(' ',40) valor2"),
+        QStringLiteral("    from dual"),
+        QStringLiteral("where 1 = 0"),
+    };
+    return value;
+}
 
-const QString RightsSql = QStringLiteral(
-    "SELECT NVL(tarvo.pkg_tarvo.get_NO_INSERT,0) NO_INSERT, NVL(tarvo.pkg_tarvo.get_NO_UPDATE,0) NO_UPDATE, "
-    "NVL(tarvo.pkg_tarvo.get_NO_DELETE,0) NO_DELETE from DUAL");
+QString RightsSql() {
+    return QStringLiteral("SELECT NVL(tarvo.pkg_tarvo.get_NO_INSERT,0) NO_INSERT, "
+                          "NVL(tarvo.pkg_tarvo.get_NO_UPDATE,0) NO_UPDATE, "
+                          "NVL(tarvo.pkg_tarvo.get_NO_DELETE,0) NO_DELETE from DUAL");
+}
 
 void paintWhite(QWidget& widget) {
     QPalette palette = widget.palette();
@@ -117,7 +122,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent)
     Upd_Criterio.deleteSql = QStringList{QStringLiteral("/* inserido para permitir excluir */")};
     Q_Criterio_Filtro2.setCachedUpdates(true);
     Q_Criterio_Filtro2.setUpdateObject(&Upd_Criterio);
-    Q_Criterio_Filtro2.setSql(CriterioSql);
+    Q_Criterio_Filtro2.setSql(CriterioSql());
 
     buildToolBar();
     buildMenu();
@@ -224,7 +229,7 @@ void TF_EntryGrid5::buildTranslations() {
         siLang_F_EntryGrid5.addComponent(button, pt, es, en);
         if (!item.isEmpty()) siLang_F_EntryGrid5.addComponent(item, pt, es, en);
     };
-    siLang_F_EntryGrid5.addComponent(platform::TranslationTable::CaptionKey, QStringLiteral("EntryGrid5"),
+    siLang_F_EntryGrid5.addComponent(platform::TranslationTable::CaptionKey(), QStringLiteral("EntryGrid5"),
                                      QStringLiteral("EntryGrid5"));
     both(QStringLiteral("B_Altera"), QStringLiteral("Altera1"), QStringLiteral("&Altera"),
          QStringLiteral("&Edita"), QStringLiteral("&Edit"));
@@ -241,7 +246,7 @@ void TF_EntryGrid5::buildTranslations() {
          QStringLiteral("&Imprime"), QStringLiteral("&Print"));
     both(QStringLiteral("B_Sair"), QStringLiteral("Sair1"), QStringLiteral("&Sair"), QStringLiteral("&Salir"),
          QStringLiteral("E&xit"));
-    siLang_F_EntryGrid5.addString(IDS_0, QStringLiteral("Listagem "), QStringLiteral("Listado"),
+    siLang_F_EntryGrid5.addString(IDS_0(), QStringLiteral("Listagem "), QStringLiteral("Listado"),
                                   QStringLiteral("Report"));
 }
 
@@ -272,7 +277,7 @@ void TF_EntryGrid5::FormShow() {
 
 void TF_EntryGrid5::readRights() {
     dbaccess::Query rights(QStringLiteral("Data_Base"));
-    rights.setSqlText(RightsSql);
+    rights.setSqlText(RightsSql());
     rights.open();
     NO_Insert = denied(rights, QStringLiteral("NO_INSERT"));
     NO_Update = denied(rights, QStringLiteral("NO_UPDATE"));
@@ -484,6 +489,6 @@ void TF_EntryGrid5::B_PrintClick() {
         listing->CriaRelatorio(*cxGridTV);
     else
         listing->CriaRelatorio(*cxGridBandTV);
-    listing->QRLabel1->text = siLang_F_EntryGrid5.text(IDS_0) + windowTitle();
+    listing->QRLabel1->text = siLang_F_EntryGrid5.text(IDS_0()) + windowTitle();
     listing->Preview();
 }

@@ -38,7 +38,7 @@ public:
     ~TF_EntryGrid5() override;
 
     // The texts of the tool bar in the three languages, and the listing title's word.
-    static inline const QString IDS_0 = QStringLiteral("IDS_0");
+    static QString IDS_0() { return QStringLiteral("IDS_0"); }
 
     // Tool bar.
     QFrame* Template_Panel1 = nullptr;

@@ -20,11 +20,15 @@ TF_Erro* F_Erro = nullptr;
 
 namespace {
 
-const QString dataBase = QStringLiteral("Data_Base");
-const QColor navy(0, 0, 128);
+QString dataBase() {
+    return QStringLiteral("Data_Base");
+}
+constexpr QColor navy(0, 0, 128);
 
 // The database marks errors of the on-line accounting with this text.
-const QString accountingMarker = QStringLiteral("CTB_ONLINE");
+QString accountingMarker() {
+    return QStringLiteral("CTB_ONLINE");
+}
 
 // The background: white, a navy frame and a pale strip under the icon column.
 QPixmap backgroundPicture(QSize size) {
@@ -63,7 +67,7 @@ QString messageOf(const std::exception& error) {
 
 // Runs one statement line on a temporary query on the shared connection.
 void execute(const QString& statement) {
-    dbaccess::Query query(dataBase);
+    dbaccess::Query query(dataBase());
     query.setSqlText(statement);
     query.execSQL();
 }
@@ -140,14 +144,14 @@ void TF_Erro::showEvent(QShowEvent* event) {
 
 void TF_Erro::Translate(QObject* /*sender*/, const std::exception& error) {
     const QString message = messageOf(error);
-    if (message.contains(accountingMarker, Qt::CaseSensitive)) {
+    if (message.contains(accountingMarker(), Qt::CaseSensitive)) {
         translateAccountingError();
         return;
     }
     sMensagemTecnica = message;
     QString shown;
     try {
-        dbaccess::Query query(dataBase);
+        dbaccess::Query query(dataBase());
         query.setSqlText(QStringLiteral("select tarvo.pkg_erro.mensagem_erro(:1) mensagem from dual"));
         query.paramByName(QStringLiteral("1")).setValue(message);
         query.open();
@@ -171,17 +175,17 @@ void TF_Erro::translateAccountingError() {
     // The list is released and the recorded rows cleared whatever happens while it is up.
     std::exception_ptr failure;
     try {
-        F_ProcessarContabilizacaoInconsistencia = createForm5<TF_ProcessarContabilizacaoInconsistencia>();
-        dbaccess::Query& rows = F_ProcessarContabilizacaoInconsistencia->Q_Inconsistencia;
+        F_ProcessarContabilizacaoInconsistencia() = createForm5<TF_ProcessarContabilizacaoInconsistencia>();
+        dbaccess::Query& rows = F_ProcessarContabilizacaoInconsistencia()->Q_Inconsistencia;
         rows.close();
         rows.open();
-        if (!rows.isEmpty()) app.showModal(*F_ProcessarContabilizacaoInconsistencia);
+        if (!rows.isEmpty()) app.showModal(*F_ProcessarContabilizacaoInconsistencia());
     } catch (...) {
         failure = std::current_exception();
     }
-    if (F_ProcessarContabilizacaoInconsistencia) {
-        TF_ProcessarContabilizacaoInconsistencia* screen = F_ProcessarContabilizacaoInconsistencia;
-        F_ProcessarContabilizacaoInconsistencia = nullptr;
+    if (F_ProcessarContabilizacaoInconsistencia()) {
+        TF_ProcessarContabilizacaoInconsistencia* screen = F_ProcessarContabilizacaoInconsistencia();
+        F_ProcessarContabilizacaoInconsistencia() = nullptr;
         screen->Q_Inconsistencia.close();
         app.releaseForm(screen);
     }

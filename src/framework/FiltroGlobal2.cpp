@@ -24,10 +24,18 @@ using dbaccess::Variant;
 
 namespace {
 
-const QString WhereMarker = QStringLiteral("/* Clausula WHERE */");
-const QString OrderByMarker = QStringLiteral("/* Clausula ORDER BY */");
-const QString CriteriaError = QStringLiteral("Erro no Critério de Seleção!");
-const QString DateError = QStringLiteral("Data Inválida!\n\rFormato válido : DD/MM/AAAA");
+QString WhereMarker() {
+    return QStringLiteral("/* Clausula WHERE */");
+}
+QString OrderByMarker() {
+    return QStringLiteral("/* Clausula ORDER BY */");
+}
+QString CriteriaError() {
+    return QStringLiteral("Erro no Critério de Seleção!");
+}
+QString DateError() {
+    return QStringLiteral("Data Inválida!\n\rFormato válido : DD/MM/AAAA");
+}
 
 struct Operator {
     const char* word;
@@ -383,7 +391,7 @@ void TF_FiltroGlobal2::Filtro(Query& MTable) {
     const bool passed = QryTeste.isActive();
     QryTeste.close();
     if (!passed) {
-        platform::Application::instance().messageBox(CriteriaError, platform::MessageKind::Error,
+        platform::Application::instance().messageBox(CriteriaError(), platform::MessageKind::Error,
                                                      platform::MessageButton::Ok);
         return;
     }
@@ -397,8 +405,8 @@ void TF_FiltroGlobal2::Filtro(Query& MTable) {
 
 bool TF_FiltroGlobal2::assemble(const Query& MTable, Assembled& out) {
     QStringList a = MTable.sql();
-    const int w = lastMarkerLine(a, WhereMarker);
-    const int o = lastMarkerLine(a, OrderByMarker);
+    const int w = lastMarkerLine(a, WhereMarker());
+    const int o = lastMarkerLine(a, OrderByMarker());
     if (o >= 0) {
         out.sort = a.mid(o);
         a = a.mid(0, o);
@@ -447,7 +455,7 @@ bool TF_FiltroGlobal2::assemble(const Query& MTable, Assembled& out) {
 
             QString line;
             if (firstRow) {
-                out.filter << WhereMarker << QStringLiteral("WHERE ");
+                out.filter << WhereMarker() << QStringLiteral("WHERE ");
             } else if (connector == QLatin1String("E")) {
                 line = QStringLiteral("AND");
             } else if (connector == QLatin1String("OU")) {
@@ -488,10 +496,10 @@ bool TF_FiltroGlobal2::assemble(const Query& MTable, Assembled& out) {
     } catch (const Refused& refused) {
         auto& app = platform::Application::instance();
         if (refused.invalidDate) {
-            app.messageBox(DateError, platform::MessageKind::Error, platform::MessageButton::Ok);
+            app.messageBox(DateError(), platform::MessageKind::Error, platform::MessageButton::Ok);
             platform::abortSilently();
         }
-        app.messageBox(CriteriaError, platform::MessageKind::Error, platform::MessageButton::Ok);
+        app.messageBox(CriteriaError(), platform::MessageKind::Error, platform::MessageButton::Ok);
         return false;
     }
     return true;

@@ -9,8 +9,12 @@ namespace framework {
 
 namespace {
 
-const QString whereMarker = QStringLiteral("/* Clausula WHERE */");
-const QString orderByMarker = QStringLiteral("/* Clausula ORDER BY */");
+QString whereMarker() {
+    return QStringLiteral("/* Clausula WHERE */");
+}
+QString orderByMarker() {
+    return QStringLiteral("/* Clausula ORDER BY */");
+}
 
 } // namespace
 
@@ -21,15 +25,15 @@ QString orderByField(const QString& fieldName) {
 
 void sortQuery(dbaccess::Query& query, const QString& orderLine, WhereMarkerRule rule) {
     QStringList lines = query.sql();
-    const bool hasWhere = query.sqlText().contains(whereMarker);
+    const bool hasWhere = query.sqlText().contains(whereMarker());
     int found = -1;
     for (int i = int(lines.size()) - 1; i >= 1 && found < 0; --i) {
-        if (lines[i].contains(orderByMarker)) found = i;
+        if (lines[i].contains(orderByMarker())) found = i;
     }
     if (found >= 0) lines.erase(lines.begin() + found, lines.end());
     const bool addWhere = rule == WhereMarkerRule::WhenTextHasNone ? !hasWhere : found < 0;
-    if (addWhere) lines << whereMarker;
-    lines << orderByMarker << orderLine;
+    if (addWhere) lines << whereMarker();
+    lines << orderByMarker() << orderLine;
 
     const std::vector<dbaccess::Param> held = query.params();
     query.close();

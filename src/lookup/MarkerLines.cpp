@@ -10,17 +10,17 @@ int markerLine(const QStringList& lines, const QString& marker) {
 }
 
 void replaceWhereClause(QStringList& lines, const QString& condition) {
-    const int w = markerLine(lines, whereMarker);
-    const int o = markerLine(lines, orderByMarker);
+    const int w = markerLine(lines, whereMarker());
+    const int o = markerLine(lines, orderByMarker());
     if (o > w) lines.remove(w, o - w);
-    lines.insert(w, whereMarker);
+    lines.insert(w, whereMarker());
     lines.insert(w + 1, condition);
 }
 
 void replaceOrderByClause(QStringList& lines, const QString& orderBy) {
-    const int o = markerLine(lines, orderByMarker);
+    const int o = markerLine(lines, orderByMarker());
     lines.remove(o, lines.size() - o);
-    lines.append(orderByMarker);
+    lines.append(orderByMarker());
     lines.append(orderBy);
 }
 

@@ -7,8 +7,12 @@
 
 namespace lookup {
 
-inline const QString whereMarker = QStringLiteral("/* Clausula WHERE */");
-inline const QString orderByMarker = QStringLiteral("/* Clausula ORDER BY */");
+inline QString whereMarker() {
+    return QStringLiteral("/* Clausula WHERE */");
+}
+inline QString orderByMarker() {
+    return QStringLiteral("/* Clausula ORDER BY */");
+}
 
 // The last line that holds the marker as a substring; 0 when none does.
 int markerLine(const QStringList& lines, const QString& marker);

@@ -158,8 +158,8 @@ dbaccess::Variant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, 
         dbaccess::Query& q;
         ~Closes() { q.close(); }
     } closes{query};
-    query.setSql({QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), lookup::whereMarker,
-                  lookup::orderByMarker});
+    query.setSql({QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), lookup::whereMarker(),
+                  lookup::orderByMarker()});
     query.open();
 
     const bool wordSearch = Style == pgWordSearch;

@@ -23,7 +23,9 @@ TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
 
 namespace {
 
-const QString dataBase = QStringLiteral("Data_Base");
+QString dataBase() {
+    return QStringLiteral("Data_Base");
+}
 
 // Closes the dialog's query when a call of Open ends, however it ends.
 class ClosesQuery {
@@ -44,7 +46,7 @@ bool isRowId(const QString& name) {
 } // namespace
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
-    : QDialog(parent), query_(std::make_unique<dbaccess::Query>(dataBase)) {
+    : QDialog(parent), query_(std::make_unique<dbaccess::Query>(dataBase())) {
     setObjectName(QStringLiteral("F_PesquisaGlobal5"));
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(540, 438);
@@ -184,8 +186,8 @@ dbaccess::Variant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, 
     dbaccess::Query& query = Query();
     query.close();
     searchValue_.clear();
-    QStringList lines{QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), lookup::whereMarker,
-                      lookup::orderByMarker};
+    QStringList lines{QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), lookup::whereMarker(),
+                      lookup::orderByMarker()};
     if (!OrderField.isEmpty())
         lines << QStringLiteral("ORDER BY ") + lookup::quotedIdentifier(OrderField.trimmed());
     query.setSql(lines);

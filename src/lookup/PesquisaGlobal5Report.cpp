@@ -28,15 +28,21 @@ TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
 
 namespace {
 
-const QString campoAtivoDerivado = QStringLiteral("ATIVO");
-const QString nomeCampoSel = QStringLiteral("SEL");
-const QString mensagemSituacao = QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !");
+QString campoAtivoDerivado() {
+    return QStringLiteral("ATIVO");
+}
+QString nomeCampoSel() {
+    return QStringLiteral("SEL");
+}
+QString mensagemSituacao() {
+    return QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !");
+}
 
 // The grid's normal and dimmed text, and the selected row's colours.
-const QColor textoAtivo = Qt::black;
-const QColor textoInativo = Qt::red;
-const QColor fundoSelecionado = QColor(10, 36, 106);
-const QColor textoSelecionado = Qt::white;
+constexpr QColor textoAtivo = QColorConstants::Black;
+constexpr QColor textoInativo = QColorConstants::Red;
+constexpr QColor fundoSelecionado(10, 36, 106);
+constexpr QColor textoSelecionado = QColorConstants::White;
 
 int inteiro(const dbaccess::Variant& value) {
     return int(value.toInt());
@@ -277,7 +283,7 @@ void TF_PesquisaGlobal5Report::LimpaParametros() {
 void TF_PesquisaGlobal5Report::escreveSql() {
     Query.close();
     Query.setSql({QStringLiteral("SELECT T.*  FROM ("), parametrosPesquisa.Sql, QStringLiteral(") T "),
-                  lookup::whereMarker, lookup::orderByMarker});
+                  lookup::whereMarker(), lookup::orderByMarker()});
 }
 
 void TF_PesquisaGlobal5Report::MontaSql() {
@@ -292,8 +298,8 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open() {
         const bool multipla = p.utilizaMultiplasSelecao;
         pnlMultiplasSelecao->setVisible(multipla);
 
-        if (p.nomeCampoAtivo.isEmpty() && p.Sql.toUpper().contains(campoAtivoDerivado))
-            p.nomeCampoAtivo = campoAtivoDerivado;
+        if (p.nomeCampoAtivo.isEmpty() && p.Sql.toUpper().contains(campoAtivoDerivado()))
+            p.nomeCampoAtivo = campoAtivoDerivado();
         const bool comAtivo = !p.nomeCampoAtivo.isEmpty();
         pnlAtivo->setVisible(comAtivo);
         platform::GridColumn ativo = cxGrid1DBTableView1->column(grdAtivo);
@@ -358,7 +364,7 @@ void TF_PesquisaGlobal5Report::configuraColunas() {
         ComboBox1->addItem(nome);
         if (nome.toUpper() == p.nomeCampoAtivo) posAtivo = i;
         if (multipla) {
-            if (nome.toUpper() == nomeCampoSel) {
+            if (nome.toUpper() == nomeCampoSel()) {
                 posSel = i;
                 campoSel_ = nome;
             }
@@ -411,7 +417,7 @@ QStringList TF_PesquisaGlobal5Report::resultado() {
     const int campo = inteiro(parametrosPesquisa.ResultField);
     if (campo < 0 || campo >= Query.fieldCount())
         throw std::runtime_error("ResultField " + std::to_string(campo) + " is not a column of the lookup");
-    dbaccess::Field& sel = Query.fieldByName(campoSel_.isEmpty() ? nomeCampoSel : campoSel_);
+    dbaccess::Field& sel = Query.fieldByName(campoSel_.isEmpty() ? nomeCampoSel() : campoSel_);
     for (Query.first(); !Query.eof(); Query.next()) {
         if (sel.value().toInt() == 1) valores << Query.field(campo).asString();
     }
@@ -491,7 +497,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick() {
     auto& app = platform::Application::instance();
     const bool comAtivo = !pnlAtivo->isHidden();
     if (comAtivo && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
-        app.messageBox(mensagemSituacao, platform::MessageKind::Information, platform::MessageButton::Ok);
+        app.messageBox(mensagemSituacao(), platform::MessageKind::Information, platform::MessageButton::Ok);
         return;
     }
     {
@@ -575,7 +581,7 @@ void TF_PesquisaGlobal5Report::cxGrid1DBTableView1DblClick() {
     if (!Query.isActive() || Query.isEmpty()) return;
     if (parametrosPesquisa.utilizaMultiplasSelecao) {
         Query.edit();
-        Query.fieldByName(campoSel_.isEmpty() ? nomeCampoSel : campoSel_).setValue(1);
+        Query.fieldByName(campoSel_.isEmpty() ? nomeCampoSel() : campoSel_).setValue(1);
         Query.post();
     }
     B_OK->performClick();
@@ -583,7 +589,7 @@ void TF_PesquisaGlobal5Report::cxGrid1DBTableView1DblClick() {
 
 void TF_PesquisaGlobal5Report::marcaTodos(const std::function<bool(bool marcado)>& novo) {
     if (!Query.isActive() || Query.isEmpty()) return;
-    dbaccess::Field& sel = Query.fieldByName(campoSel_.isEmpty() ? nomeCampoSel : campoSel_);
+    dbaccess::Field& sel = Query.fieldByName(campoSel_.isEmpty() ? nomeCampoSel() : campoSel_);
     const int atual = Query.recNo();
     {
         // The grid lets go of the rows while they change and reads them again once after.

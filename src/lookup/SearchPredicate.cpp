@@ -4,7 +4,7 @@ namespace lookup {
 
 namespace {
 
-const QChar escapeChar = QLatin1Char('\\');
+constexpr QChar escapeChar = QLatin1Char('\\');
 
 // Escapes the LIKE wildcards of a typed text, and the escape character itself.
 QString likeLiteral(const QString& text) {

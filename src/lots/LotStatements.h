@@ -17,130 +17,161 @@ namespace lots {
 // FORMATACAO_LOTE, SITUACAO, NUMERO_LOTE. The outer select has no WHERE of its own and
 // the sort order follows the ORDER BY marker, so the filter builder can append its
 // section.
-inline const QStringList MainTableSql{
-    QStringLiteral("select x.*,"),
-    QStringLiteral("       substr(tarvo_pcp.pkg_lote_separacao.etiqueta_lote(x.data_lote, x.codigo_produto,"),
-    QStringLiteral(
-        "                                                          x.sequencia_lote, x.formatacao_lote),"),
-    QStringLiteral("              1, 40) numero_lote"),
-    QStringLiteral("  from (select l.id_lote_separacao,"),
-    QStringLiteral("               pr.codigo_produto,"),
-    QStringLiteral("               pr.descricao,"),
-    QStringLiteral("               l.peso_limite_lote,"),
-    QStringLiteral("               l.peso_produzido,"),
-    QStringLiteral("               l.total_amostras,"),
-    QStringLiteral("               l.data_lote,"),
-    QStringLiteral("               l.sequencia_lote,"),
-    QStringLiteral("               l.usuario_alteracao_peso,"),
-    QStringLiteral("               l.data_alteracao_peso,"),
-    QStringLiteral(
-        "               case when l.peso_produzido >= l.peso_limite_lote then 1 else 0 end lote_completo,"),
-    QStringLiteral("               (select count(*)"),
-    QStringLiteral("                  from tarvo_pcp.pre_etiqueta pa"),
-    QStringLiteral("                 where pa.id_lote_separacao = l.id_lote_separacao"),
-    QStringLiteral("                   and pa.amostra = 'S') total_amostras_geradas,"),
-    QStringLiteral("               (select max(d.formatacao_lote)"),
-    QStringLiteral("                  from tarvo_pcp.pre_etiqueta pe, tarvo_pcp.item_tabela_pcp it,"),
-    QStringLiteral("                       tarvo_ven.ordem_venda ov, tarvo_pec.destino_abate d"),
-    QStringLiteral("                 where pe.id_lote_separacao = l.id_lote_separacao"),
-    QStringLiteral("                   and it.id_tabela_pcp = pe.id_tabela_pcp"),
-    QStringLiteral("                   and it.sequencial_produto = l.sequencial_produto"),
-    QStringLiteral("                   and ov.id_ordem_venda = it.id_ordem_venda"),
-    QStringLiteral("                   and d.id_destino_abate = ov.id_destino_abate) formatacao_lote,"),
-    QStringLiteral("               l.situacao"),
-    QStringLiteral("          from tarvo_ven.produto pr, tarvo_pcp.lote_separacao l"),
-    QStringLiteral("         where pr.sequencial_produto = l.sequencial_produto"),
-    QStringLiteral("           and l.data_lote   between :data_inicial and :data_final"),
-    QStringLiteral("           and l.situacao in (select caracter from tarvo.clausula_in where chave = 1 )"),
-    QStringLiteral("           and l.codigo_empresa = :codigo_empresa"),
-    QStringLiteral("           and pr.codigo_produto = decode(:codigo_produto , '0' ,pr.codigo_produto , "
-                   ":codigo_produto )"),
-    QStringLiteral("           and l.id_lote_separacao in (select pt.id_lote_separacao"),
-    QStringLiteral("                                         from tarvo_pcp.pre_etiqueta pt"),
-    QStringLiteral("                                        where pt.id_tabela_pcp = :id_tabela_pcp"),
-    QStringLiteral("                                       union"),
-    QStringLiteral("                                       select l.id_lote_separacao"),
-    QStringLiteral("                                         from dual"),
-    QStringLiteral("                                        where :id_tabela_pcp = 0)) x"),
-    QStringLiteral("/* Clausula ORDER BY */"),
-    QStringLiteral("order by x.sequencia_lote desc"),
-};
+inline const QStringList& MainTableSql() {
+    static const QStringList value{
+        QStringLiteral("select x.*,"),
+        QStringLiteral(
+            "       substr(tarvo_pcp.pkg_lote_separacao.etiqueta_lote(x.data_lote, x.codigo_produto,"),
+        QStringLiteral("                                                          x.sequencia_lote, "
+                       "x.formatacao_lote),"),
+        QStringLiteral("              1, 40) numero_lote"),
+        QStringLiteral("  from (select l.id_lote_separacao,"),
+        QStringLiteral("               pr.codigo_produto,"),
+        QStringLiteral("               pr.descricao,"),
+        QStringLiteral("               l.peso_limite_lote,"),
+        QStringLiteral("               l.peso_produzido,"),
+        QStringLiteral("               l.total_amostras,"),
+        QStringLiteral("               l.data_lote,"),
+        QStringLiteral("               l.sequencia_lote,"),
+        QStringLiteral("               l.usuario_alteracao_peso,"),
+        QStringLiteral("               l.data_alteracao_peso,"),
+        QStringLiteral("               case when l.peso_produzido >= l.peso_limite_lote then 1 else 0 end "
+                       "lote_completo,"),
+        QStringLiteral("               (select count(*)"),
+        QStringLiteral("                  from tarvo_pcp.pre_etiqueta pa"),
+        QStringLiteral("                 where pa.id_lote_separacao = l.id_lote_separacao"),
+        QStringLiteral("                   and pa.amostra = 'S') total_amostras_geradas,"),
+        QStringLiteral("               (select max(d.formatacao_lote)"),
+        QStringLiteral("                  from tarvo_pcp.pre_etiqueta pe, tarvo_pcp.item_tabela_pcp it,"),
+        QStringLiteral("                       tarvo_ven.ordem_venda ov, tarvo_pec.destino_abate d"),
+        QStringLiteral("                 where pe.id_lote_separacao = l.id_lote_separacao"),
+        QStringLiteral("                   and it.id_tabela_pcp = pe.id_tabela_pcp"),
+        QStringLiteral("                   and it.sequencial_produto = l.sequencial_produto"),
+        QStringLiteral("                   and ov.id_ordem_venda = it.id_ordem_venda"),
+        QStringLiteral("                   and d.id_destino_abate = ov.id_destino_abate) formatacao_lote,"),
+        QStringLiteral("               l.situacao"),
+        QStringLiteral("          from tarvo_ven.produto pr, tarvo_pcp.lote_separacao l"),
+        QStringLiteral("         where pr.sequencial_produto = l.sequencial_produto"),
+        QStringLiteral("           and l.data_lote   between :data_inicial and :data_final"),
+        QStringLiteral(
+            "           and l.situacao in (select caracter from tarvo.clausula_in where chave = 1 )"),
+        QStringLiteral("           and l.codigo_empresa = :codigo_empresa"),
+        QStringLiteral("           and pr.codigo_produto = decode(:codigo_produto , '0' ,pr.codigo_produto , "
+                       ":codigo_produto )"),
+        QStringLiteral("           and l.id_lote_separacao in (select pt.id_lote_separacao"),
+        QStringLiteral("                                         from tarvo_pcp.pre_etiqueta pt"),
+        QStringLiteral("                                        where pt.id_tabela_pcp = :id_tabela_pcp"),
+        QStringLiteral("                                       union"),
+        QStringLiteral("                                       select l.id_lote_separacao"),
+        QStringLiteral("                                         from dual"),
+        QStringLiteral("                                        where :id_tabela_pcp = 0)) x"),
+        QStringLiteral("/* Clausula ORDER BY */"),
+        QStringLiteral("order by x.sequencia_lote desc"),
+    };
+    return value;
+}
 
 // UPD_MainTable: the lot update (weight limit and its stamp), keyed by the id as read.
 // Lots are never inserted or deleted.
-inline const QStringList UPD_MainTableModifySql{
-    QStringLiteral("UPDATE TARVO_PCP.LOTE_SEPARACAO "),
-    QStringLiteral("   SET PESO_LIMITE_LOTE = :PESO_LIMITE_LOTE,"),
-    QStringLiteral("       DATA_ALTERACAO_PESO = :DATA_ALTERACAO_PESO,"),
-    QStringLiteral("       USUARIO_ALTERACAO_PESO = :USUARIO_ALTERACAO_PESO"),
-    QStringLiteral("WHERE ID_LOTE_SEPARACAO = :OLD_ID_LOTE_SEPARACAO"),
-};
-inline const QStringList UPD_MainTableInsertSql{};
-inline const QStringList UPD_MainTableDeleteSql{};
+inline const QStringList& UPD_MainTableModifySql() {
+    static const QStringList value{
+        QStringLiteral("UPDATE TARVO_PCP.LOTE_SEPARACAO "),
+        QStringLiteral("   SET PESO_LIMITE_LOTE = :PESO_LIMITE_LOTE,"),
+        QStringLiteral("       DATA_ALTERACAO_PESO = :DATA_ALTERACAO_PESO,"),
+        QStringLiteral("       USUARIO_ALTERACAO_PESO = :USUARIO_ALTERACAO_PESO"),
+        QStringLiteral("WHERE ID_LOTE_SEPARACAO = :OLD_ID_LOTE_SEPARACAO"),
+    };
+    return value;
+}
+inline const QStringList& UPD_MainTableInsertSql() {
+    static const QStringList value{};
+    return value;
+}
+inline const QStringList& UPD_MainTableDeleteSql() {
+    static const QStringList value{};
+    return value;
+}
 
 // Q_Empresa: the companies the user may work with; CODIGO_EMPRESA and RAZAO_SOCIAL
 // ("code - legal name").
-inline const QStringList Q_EmpresaSql{
-    QStringLiteral("SELECT E.CODIGO_EMPRESA,"),
-    QStringLiteral("E.CODIGO_EMPRESA || ' - ' ||  E.RAZAO_SOCIAL  RAZAO_SOCIAL"),
-    QStringLiteral("FROM TARVO_FIS.EMPRESA E"),
-    QStringLiteral(" WHERE E.CODIGO_EMPRESA IN (SELECT X.CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS X)"),
-};
+inline const QStringList& Q_EmpresaSql() {
+    static const QStringList value{
+        QStringLiteral("SELECT E.CODIGO_EMPRESA,"),
+        QStringLiteral("E.CODIGO_EMPRESA || ' - ' ||  E.RAZAO_SOCIAL  RAZAO_SOCIAL"),
+        QStringLiteral("FROM TARVO_FIS.EMPRESA E"),
+        QStringLiteral(
+            " WHERE E.CODIGO_EMPRESA IN (SELECT X.CODIGO_EMPRESA FROM TARVO.EMPRESAS_PERMITIDAS X)"),
+    };
+    return value;
+}
 
 // Q_PreEtiqueta: the pre-labels of one lot (parameter id_lote_separacao), each once: with
 // the box number of its automatic production, or with an empty box number when no
 // automatic-production row leads to a box.
-inline const QStringList Q_PreEtiquetaSql{
-    QStringLiteral("select t.id_pre_etiqueta, t.sequencia_etiqueta, t.data_criacao, t.usuario_criacao,"),
-    QStringLiteral(
-        "       le.numero_caixa, t.peso_liquido, nvl(t.amostra, 'N') amostra, t.amostra_automatica,"),
-    QStringLiteral("       t.data_separacao_amostra, t.user_separacao_amostra,"),
-    QStringLiteral("       to_char(t.data_criacao, 'HH24:MI:SS') hora_pesagem,"),
-    QStringLiteral("       decode(nvl(t.amostra, 'N'), 'S', 1, 0) selecionado_amostra"),
-    QStringLiteral(
-        "  from tarvo_pcp.pre_etiqueta t, tarvo_pcp.producao_automatica p, tarvo_pcp.lote_entrada le"),
-    QStringLiteral(" where t.id_lote_separacao =  :id_lote_separacao"),
-    QStringLiteral("   and t.id_pre_etiqueta = p.id_pre_etiqueta"),
-    QStringLiteral("   and le.id_lote_entrada = p.id_lote_entrada"),
-    QStringLiteral("union"),
-    QStringLiteral("select t.id_pre_etiqueta, t.sequencia_etiqueta, t.data_criacao, t.usuario_criacao,"),
-    QStringLiteral(
-        "       null numero_caixa, t.peso_liquido, nvl(t.amostra, 'N') amostra, t.amostra_automatica,"),
-    QStringLiteral("       t.data_separacao_amostra, t.user_separacao_amostra,"),
-    QStringLiteral("       to_char(t.data_criacao, 'HH24:MI:SS') hora_pesagem,"),
-    QStringLiteral("       decode(nvl(t.amostra, 'N'), 'S', 1, 0) selecionado_amostra"),
-    QStringLiteral("  from tarvo_pcp.pre_etiqueta t"),
-    QStringLiteral(" where t.id_lote_separacao =  :id_lote_separacao"),
-    QStringLiteral("   and not exists (select 1"),
-    QStringLiteral("                     from tarvo_pcp.producao_automatica p"),
-    QStringLiteral("                    where p.id_pre_etiqueta = t.id_pre_etiqueta"),
-    QStringLiteral("                      and p.id_lote_entrada is not null)"),
-    QStringLiteral("order by sequencia_etiqueta"),
-};
+inline const QStringList& Q_PreEtiquetaSql() {
+    static const QStringList value{
+        QStringLiteral("select t.id_pre_etiqueta, t.sequencia_etiqueta, t.data_criacao, t.usuario_criacao,"),
+        QStringLiteral(
+            "       le.numero_caixa, t.peso_liquido, nvl(t.amostra, 'N') amostra, t.amostra_automatica,"),
+        QStringLiteral("       t.data_separacao_amostra, t.user_separacao_amostra,"),
+        QStringLiteral("       to_char(t.data_criacao, 'HH24:MI:SS') hora_pesagem,"),
+        QStringLiteral("       decode(nvl(t.amostra, 'N'), 'S', 1, 0) selecionado_amostra"),
+        QStringLiteral(
+            "  from tarvo_pcp.pre_etiqueta t, tarvo_pcp.producao_automatica p, tarvo_pcp.lote_entrada le"),
+        QStringLiteral(" where t.id_lote_separacao =  :id_lote_separacao"),
+        QStringLiteral("   and t.id_pre_etiqueta = p.id_pre_etiqueta"),
+        QStringLiteral("   and le.id_lote_entrada = p.id_lote_entrada"),
+        QStringLiteral("union"),
+        QStringLiteral("select t.id_pre_etiqueta, t.sequencia_etiqueta, t.data_criacao, t.usuario_criacao,"),
+        QStringLiteral(
+            "       null numero_caixa, t.peso_liquido, nvl(t.amostra, 'N') amostra, t.amostra_automatica,"),
+        QStringLiteral("       t.data_separacao_amostra, t.user_separacao_amostra,"),
+        QStringLiteral("       to_char(t.data_criacao, 'HH24:MI:SS') hora_pesagem,"),
+        QStringLiteral("       decode(nvl(t.amostra, 'N'), 'S', 1, 0) selecionado_amostra"),
+        QStringLiteral("  from tarvo_pcp.pre_etiqueta t"),
+        QStringLiteral(" where t.id_lote_separacao =  :id_lote_separacao"),
+        QStringLiteral("   and not exists (select 1"),
+        QStringLiteral("                     from tarvo_pcp.producao_automatica p"),
+        QStringLiteral("                    where p.id_pre_etiqueta = t.id_pre_etiqueta"),
+        QStringLiteral("                      and p.id_lote_entrada is not null)"),
+        QStringLiteral("order by sequencia_etiqueta"),
+    };
+    return value;
+}
 
 // updPreEtiqueta: the sample marks of a pre-label, keyed by the id as read. Pre-labels
 // are never inserted or deleted.
-inline const QStringList updPreEtiquetaModifySql{
-    QStringLiteral("UPDATE TARVO_PCP.PRE_ETIQUETA "),
-    QStringLiteral("   SET AMOSTRA = :AMOSTRA,"),
-    QStringLiteral("       AMOSTRA_AUTOMATICA = :AMOSTRA_AUTOMATICA,"),
-    QStringLiteral("       DATA_SEPARACAO_AMOSTRA = :DATA_SEPARACAO_AMOSTRA,"),
-    QStringLiteral("       USER_SEPARACAO_AMOSTRA = :USER_SEPARACAO_AMOSTRA"),
-    QStringLiteral("WHERE ID_PRE_ETIQUETA = :OLD_ID_PRE_ETIQUETA "),
-};
-inline const QStringList updPreEtiquetaInsertSql{};
-inline const QStringList updPreEtiquetaDeleteSql{};
+inline const QStringList& updPreEtiquetaModifySql() {
+    static const QStringList value{
+        QStringLiteral("UPDATE TARVO_PCP.PRE_ETIQUETA "),
+        QStringLiteral("   SET AMOSTRA = :AMOSTRA,"),
+        QStringLiteral("       AMOSTRA_AUTOMATICA = :AMOSTRA_AUTOMATICA,"),
+        QStringLiteral("       DATA_SEPARACAO_AMOSTRA = :DATA_SEPARACAO_AMOSTRA,"),
+        QStringLiteral("       USER_SEPARACAO_AMOSTRA = :USER_SEPARACAO_AMOSTRA"),
+        QStringLiteral("WHERE ID_PRE_ETIQUETA = :OLD_ID_PRE_ETIQUETA "),
+    };
+    return value;
+}
+inline const QStringList& updPreEtiquetaInsertSql() {
+    static const QStringList value{};
+    return value;
+}
+inline const QStringList& updPreEtiquetaDeleteSql() {
+    static const QStringList value{};
+    return value;
+}
 
 // The group description of the samples drawn at the closing of the production order.
-inline const QString grupoEncerramentoOP =
-    QStringLiteral("Pré etiquetas sorteadas para amostragem no encerramento da O.P");
+inline QString grupoEncerramentoOP() {
+    return QStringLiteral("Pré etiquetas sorteadas para amostragem no encerramento da O.P");
+}
 
 // Q_Relatorio: the pending samples of one lot. Parameters: ID_LOTE_SEPARACAO,
 // CODIGO_PRODUTO (text, "0" = any product), ID_TABELA_PCP (number, 0 = any production
 // order). 34 columns (see Q_RelatorioColumns); the lot's totals cover the listed samples
 // only. Ordered by lot, group (AMOSTRA_SETADA_ENC_OP) and pre-label sequence.
-extern const QStringList Q_RelatorioSql;
-extern const QStringList Q_RelatorioColumns;
+const QStringList& Q_RelatorioSql();
+const QStringList& Q_RelatorioColumns();
 
 // The production-order pick list: the company's orders scheduled within the period,
 // newest first. Dates go into the text as 'dd/mm/yyyy' literals, the company as a number.
@@ -152,15 +183,27 @@ QString produtoPickList(qint64 idTabelaPcp);
 
 // The production-order check and the product check, run through BuscaCampo; the result
 // is the description or null.
-inline const QString checkOrdemTable = QStringLiteral("tarvo_pcp.tabela_pcp");
-inline const QString checkOrdemField = QStringLiteral("descricao");
-inline const QString checkOrdemKey = QStringLiteral("id_tabela_pcp");
+inline QString checkOrdemTable() {
+    return QStringLiteral("tarvo_pcp.tabela_pcp");
+}
+inline QString checkOrdemField() {
+    return QStringLiteral("descricao");
+}
+inline QString checkOrdemKey() {
+    return QStringLiteral("id_tabela_pcp");
+}
 // The extra condition of the order check: the company and the period.
 QString checkOrdemCondition(qint64 codigoEmpresa, const QDate& first, const QDate& last);
 
-inline const QString checkProdutoTable = QStringLiteral("tarvo_ven.produto");
-inline const QString checkProdutoField = QStringLiteral("descricao");
-inline const QString checkProdutoKey = QStringLiteral("codigo_produto");
+inline QString checkProdutoTable() {
+    return QStringLiteral("tarvo_ven.produto");
+}
+inline QString checkProdutoField() {
+    return QStringLiteral("descricao");
+}
+inline QString checkProdutoKey() {
+    return QStringLiteral("codigo_produto");
+}
 
 // A date as the quoted literal the session's date convention reads ('dd/mm/yyyy').
 QString dateLiteral(const QDate& date);

@@ -26,7 +26,9 @@ constexpr double text14 = 5.821;
 constexpr double text8 = 3.440;
 constexpr double text7 = 3.175;
 
-const QString weightFormat = QStringLiteral("#,0.000;(#,0.000)");
+QString weightFormat() {
+    return QStringLiteral("#,0.000;(#,0.000)");
+}
 
 Element styled(Element element, const QFont& font, Qt::Alignment alignment = Qt::AlignLeft) {
     element.font = font;
@@ -41,7 +43,7 @@ Element fullWidthLine(const QString& name, double topMm) {
 }
 
 Element weight(Element element) {
-    element.displayFormat = weightFormat;
+    element.displayFormat = weightFormat();
     return element;
 }
 
@@ -53,11 +55,13 @@ QFont verdanaFont(double points) {
 
 } // namespace
 
-const QString PendingSamplesReport::supplierCaption = QStringLiteral("Tarvo Sistemas");
+QString PendingSamplesReport::supplierCaption() {
+    return QStringLiteral("Tarvo Sistemas");
+}
 
 PendingSamplesReport::PendingSamplesReport(const QString& databaseName, dbaccess::Session* session)
     : Q_Relatorio(databaseName, session) {
-    Q_Relatorio.setSql(Q_RelatorioSql);
+    Q_Relatorio.setSql(Q_RelatorioSql());
     DS_Relatorio.setDataSet(&Q_Relatorio);
     buildReport();
 }
@@ -221,7 +225,7 @@ void PendingSamplesReport::buildReport() {
     footer.height = 4.233 / inch;
     footer.add(fullWidthLine(QStringLiteral("ppLine7"), 0));
     footer.add(
-        styled(Element::label(QStringLiteral("ppLabel18"), supplierCaption, mm(0, 0.529, 33.073, text8)),
+        styled(Element::label(QStringLiteral("ppLabel18"), supplierCaption(), mm(0, 0.529, 33.073, text8)),
                verdanaFont(8)));
     footer.add(styled(Element::label(QStringLiteral("ppLabel19"), QStringLiteral("Usuário:"),
                                      mm(65.881, 0.529, 13.494, text8)),

@@ -37,7 +37,7 @@ public:
     void ppGroupHeaderBand1BeforePrint();
 
     // The caption naming the software's supplier in the page footer.
-    static const QString supplierCaption;
+    static QString supplierCaption();
     // The group header's height when it shows, in inches.
     static constexpr double groupHeaderHeightInches = 0.217;
 

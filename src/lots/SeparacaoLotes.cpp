@@ -29,7 +29,9 @@
 
 namespace {
 
-const QString DisplayFormatPeso = QStringLiteral("##,###,##0.000");
+QString DisplayFormatPeso() {
+    return QStringLiteral("##,###,##0.000");
+}
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption) {
     auto* label = new QLabel(caption, parent);
@@ -39,7 +41,7 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption) 
 
 // The bold navy labels that show the chosen order and product.
 QLabel* makeChoiceLabel(QWidget* parent, const QString& name) {
-    QLabel* label = makeLabel(parent, name, TF_SeparacaoLotes::Todos);
+    QLabel* label = makeLabel(parent, name, TF_SeparacaoLotes::Todos());
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
@@ -92,7 +94,7 @@ TF_SeparacaoLotes::TF_SeparacaoLotes(QWidget* parent)
     : TF_EntryGrid5(parent), Q_Empresa(QStringLiteral("Data_Base")) {
     setObjectName(QStringLiteral("F_SeparacaoLotes"));
     setWindowTitle(QStringLiteral("Lotes de Produção"));
-    siLang_F_EntryGrid5.addComponent(platform::TranslationTable::CaptionKey, windowTitle());
+    siLang_F_EntryGrid5.addComponent(platform::TranslationTable::CaptionKey(), windowTitle());
     resize(863, 467);
     setKeyPreview(true);
 
@@ -110,10 +112,10 @@ TF_SeparacaoLotes::TF_SeparacaoLotes(QWidget* parent)
     addToolBarButton(btnPendencias);
     btnPendencias->setClickHandler([this] { btnPendenciasClick(); });
 
-    MainTable.setSql(lots::MainTableSql);
-    UPD_MainTable.modifySql = lots::UPD_MainTableModifySql;
-    UPD_MainTable.insertSql = lots::UPD_MainTableInsertSql;
-    UPD_MainTable.deleteSql = lots::UPD_MainTableDeleteSql;
+    MainTable.setSql(lots::MainTableSql());
+    UPD_MainTable.modifySql = lots::UPD_MainTableModifySql();
+    UPD_MainTable.insertSql = lots::UPD_MainTableInsertSql();
+    UPD_MainTable.deleteSql = lots::UPD_MainTableDeleteSql();
     // The base's show step opens the list before the filters are set: it runs with nulls.
     for (dbaccess::Param& param : MainTable.params())
         param.setValue(dbaccess::Variant());
@@ -121,7 +123,7 @@ TF_SeparacaoLotes::TF_SeparacaoLotes(QWidget* parent)
     MainTable.afterScroll = [this](dbaccess::Query& q) { MainTableAfterScroll(q); };
 
     Pendencias = std::make_unique<lots::PendingSamplesReport>();
-    Q_Empresa.setSql(lots::Q_EmpresaSql);
+    Q_Empresa.setSql(lots::Q_EmpresaSql());
     DS_Empresa.setObjectName(QStringLiteral("DS_Empresa"));
     DS_Empresa.setDataSet(&Q_Empresa);
 
@@ -381,16 +383,16 @@ void TF_SeparacaoLotes::edtOrdemProducaoKeyDown(int& key, Qt::KeyboardModifiers)
 void TF_SeparacaoLotes::edtOrdemProducaoExit() {
     const auto ordem = std::int64_t(std::llround(edtOrdemProducao->value()));
     if (ordem == 0) {
-        lblOrdemProducao->setText(Todos);
+        lblOrdemProducao->setText(Todos());
         return;
     }
     const dbaccess::Variant descricao =
-        BuscaCampo(lots::checkOrdemTable, lots::checkOrdemField, lots::checkOrdemKey,
+        BuscaCampo(lots::checkOrdemTable(), lots::checkOrdemField(), lots::checkOrdemKey(),
                    lots::checkOrdemCondition(empresaSelecionada(), periodoIni(), periodoFin()), ordem);
     if (descricao.isNull()) {
-        platform::Application::instance().messageBox(ordemNaoCadastrada, platform::MessageKind::Information,
+        platform::Application::instance().messageBox(ordemNaoCadastrada(), platform::MessageKind::Information,
                                                      platform::MessageButton::Ok);
-        lblOrdemProducao->setText(Todos);
+        lblOrdemProducao->setText(Todos());
         edtOrdemProducao->setValue(0);
         platform::abortSilently();
     }
@@ -410,15 +412,15 @@ void TF_SeparacaoLotes::btnProdutoClick() {
 void TF_SeparacaoLotes::edtProdutoExit() {
     const QString codigo = edtProduto->text();
     if (codigo == QLatin1String("0") || codigo.isEmpty()) {
-        lblProduto->setText(Todos);
+        lblProduto->setText(Todos());
         return;
     }
-    const dbaccess::Variant descricao = BuscaCampo(lots::checkProdutoTable, lots::checkProdutoField,
-                                                   lots::checkProdutoKey, QString(), codigo);
+    const dbaccess::Variant descricao = BuscaCampo(lots::checkProdutoTable(), lots::checkProdutoField(),
+                                                   lots::checkProdutoKey(), QString(), codigo);
     if (descricao.isNull()) {
-        platform::Application::instance().messageBox(produtoNaoCadastrado, platform::MessageKind::Information,
-                                                     platform::MessageButton::Ok);
-        lblProduto->setText(Todos);
+        platform::Application::instance().messageBox(
+            produtoNaoCadastrado(), platform::MessageKind::Information, platform::MessageButton::Ok);
+        lblProduto->setText(Todos());
         edtProduto->setText(QStringLiteral("0"));
         platform::abortSilently();
     }
@@ -442,7 +444,7 @@ void TF_SeparacaoLotes::MainTableAfterOpen(dbaccess::Query& dataSet) {
     TF_EntryGrid5::MainTableAfterOpen(dataSet);
     for (const char* name : {"PESO_PRODUZIDO", "PESO_LIMITE_LOTE"}) {
         if (dbaccess::Field* field = dataSet.findField(QString::fromLatin1(name)))
-            field->displayFormat = DisplayFormatPeso;
+            field->displayFormat = DisplayFormatPeso();
     }
     MainTableAfterScroll(dataSet);
 }

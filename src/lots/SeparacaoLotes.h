@@ -32,11 +32,14 @@ class PendingSamplesReport;
 class TF_SeparacaoLotes : public TF_EntryGrid5 {
     Q_OBJECT
 public:
-    static inline const QString Todos = QStringLiteral("<Todos>");
-    static inline const QString ordemNaoCadastrada =
-        QStringLiteral("Atenção! Ordem de Produção não cadastrada no Sistema para essa Empresa e Período!");
-    static inline const QString produtoNaoCadastrado =
-        QStringLiteral("Atenção! Produto não cadastrado no Sistema!");
+    static QString Todos() { return QStringLiteral("<Todos>"); }
+    static QString ordemNaoCadastrada() {
+        return QStringLiteral(
+            "Atenção! Ordem de Produção não cadastrada no Sistema para essa Empresa e Período!");
+    }
+    static QString produtoNaoCadastrado() {
+        return QStringLiteral("Atenção! Produto não cadastrado no Sistema!");
+    }
 
     explicit TF_SeparacaoLotes(QWidget* parent = nullptr);
     ~TF_SeparacaoLotes() override;

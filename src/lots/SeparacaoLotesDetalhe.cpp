@@ -19,8 +19,12 @@ using dbaccess::Variant;
 
 namespace {
 
-const QString pesoFormat = QStringLiteral("##,###,##0.000");
-const QString contagemFormat = QStringLiteral("##,###,##0");
+QString pesoFormat() {
+    return QStringLiteral("##,###,##0.000");
+}
+QString contagemFormat() {
+    return QStringLiteral("##,###,##0");
+}
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption) {
     auto* label = new QLabel(caption, parent);
@@ -61,7 +65,7 @@ TF_SeparacaoLotesDetalhe::TF_SeparacaoLotesDetalhe(dbaccess::DataSource* DS_Empr
     setObjectName(QStringLiteral("F_SeparacaoLotesDetalhe"));
     setWindowTitle(QStringLiteral("Detalhes Lotes de Produção"));
     // Its own caption in every language: the inherited table applies it after the base's.
-    siLang_F_DetailGrid5.addComponent(platform::TranslationTable::CaptionKey, windowTitle());
+    siLang_F_DetailGrid5.addComponent(platform::TranslationTable::CaptionKey(), windowTitle());
     setFixedSize(763, 442);
     B_Novo->hide();
 
@@ -100,11 +104,11 @@ TF_SeparacaoLotesDetalhe::TF_SeparacaoLotesDetalhe(dbaccess::DataSource* DS_Empr
     header->setColumnStretch(2, 1);
     ActiveControl = edtPesoLimite;
 
-    Q_PreEtiqueta.setSql(lots::Q_PreEtiquetaSql);
+    Q_PreEtiqueta.setSql(lots::Q_PreEtiquetaSql());
     Q_PreEtiqueta.setCachedUpdates(true);
-    updPreEtiqueta.modifySql = lots::updPreEtiquetaModifySql;
-    updPreEtiqueta.insertSql = lots::updPreEtiquetaInsertSql;
-    updPreEtiqueta.deleteSql = lots::updPreEtiquetaDeleteSql;
+    updPreEtiqueta.modifySql = lots::updPreEtiquetaModifySql();
+    updPreEtiqueta.insertSql = lots::updPreEtiquetaInsertSql();
+    updPreEtiqueta.deleteSql = lots::updPreEtiquetaDeleteSql();
     Q_PreEtiqueta.setUpdateObject(&updPreEtiqueta);
     Q_PreEtiqueta.afterOpen = [this](Query&) { Q_PreEtiquetaAfterOpen(); };
     Q_PreEtiqueta.beforePost = [this](Query&) { Q_PreEtiquetaBeforePost(); };
@@ -140,8 +144,8 @@ TF_SeparacaoLotesDetalhe::TF_SeparacaoLotesDetalhe(dbaccess::DataSource* DS_Empr
         grdPreEtiquetaDBTableView1Column7PropertiesValidate();
     };
     view.addColumn(amostra);
-    view.addFooterSummary(colPeso, platform::SummaryKind::Sum, pesoFormat);
-    view.addFooterSummary(colAmostra, platform::SummaryKind::Sum, contagemFormat,
+    view.addFooterSummary(colPeso, platform::SummaryKind::Sum, pesoFormat());
+    view.addFooterSummary(colAmostra, platform::SummaryKind::Sum, contagemFormat(),
                           QStringLiteral("SELECIONADO_AMOSTRA"));
     view.setFooterVisible(true);
 
@@ -181,13 +185,13 @@ void TF_SeparacaoLotesDetalhe::B_GravaClick() {
 }
 
 void TF_SeparacaoLotesDetalhe::Q_PreEtiquetaAfterOpen() {
-    Q_PreEtiqueta.fieldByName(QStringLiteral("PESO_LIQUIDO")).displayFormat = pesoFormat;
+    Q_PreEtiqueta.fieldByName(QStringLiteral("PESO_LIQUIDO")).displayFormat = pesoFormat();
 }
 
 void TF_SeparacaoLotesDetalhe::grdPreEtiquetaDBTableView1Column7PropertiesValidate() {
     const dbaccess::Field& automatica = Q_PreEtiqueta.fieldByName(QStringLiteral("AMOSTRA_AUTOMATICA"));
     if (automatica.isNull() || automatica.asFloat() != 1) return;
-    platform::Application::instance().messageBox(amostraAutomatica, platform::MessageKind::Information,
+    platform::Application::instance().messageBox(amostraAutomatica(), platform::MessageKind::Information,
                                                  platform::MessageButton::Ok);
     Q_PreEtiqueta.fieldByName(QStringLiteral("AMOSTRA")).setValue(Variant("S"));
     Q_PreEtiqueta.cancel();
@@ -204,7 +208,7 @@ void TF_SeparacaoLotesDetalhe::Q_PreEtiquetaBeforePost() {
         marcadaEm.setValue(Variant(DataServidor()));
         usuario.setValue(Variant(UsuarioBanco()));
     } else if (!automatica.isNull() && automatica.asFloat() == 1) {
-        platform::Application::instance().messageBox(amostraAutomatica, platform::MessageKind::Information,
+        platform::Application::instance().messageBox(amostraAutomatica(), platform::MessageKind::Information,
                                                      platform::MessageButton::Ok);
         amostra.setValue(Variant("S"));
         Q_PreEtiqueta.cancel();

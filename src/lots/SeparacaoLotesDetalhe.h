@@ -21,8 +21,9 @@ class TF_SeparacaoLotesDetalhe : public TF_DetailGrid5 {
     Q_OBJECT
 public:
     // The message of an attempt to unmark a sample drawn automatically.
-    static inline const QString amostraAutomatica =
-        QStringLiteral("Atenção! Esta amostra foi gerada automaticamente, não é permitido desmarcar!");
+    static QString amostraAutomatica() {
+        return QStringLiteral("Atenção! Esta amostra foi gerada automaticamente, não é permitido desmarcar!");
+    }
 
     // DS_Empresa and DS_MainTable are the browse screen's company row and lot list; the
     // header shows their current rows.

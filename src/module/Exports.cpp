@@ -4,11 +4,15 @@
 #include "Module.h"
 
 #include "platform/db/Session.h"
+#include "platform/ui/Application.h"
 
 #include <QString>
 #include <exception>
+#include <string_view>
 
 #define LOTES_EXPORT extern "C" __attribute__((visibility("default")))
+
+static_assert(std::string_view(LOTES_NON_INTERACTIVE_PROPERTY) == platform::nonInteractiveProperty);
 
 namespace {
 
@@ -22,7 +26,9 @@ template <typename F> void reportingFailures(F&& f) noexcept {
     }
 }
 
-// Library start-up runs when the library is loaded.
+// Library start-up runs when the library is loaded. It is the module's only static
+// initialiser: whatever it reads elsewhere is constexpr or built on first use, so it does
+// not depend on the order in which the objects' initialisers run.
 struct StartUp {
     StartUp() { reportingFailures(&lotes::startUp); }
 } startUpOnLoad;

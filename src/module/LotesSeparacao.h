@@ -13,6 +13,14 @@
 //
 // The database handle is a dbaccess::DatabaseHandle* (see platform/db/Database.h):
 // the host's connection together with the session that owns it.
+//
+// Hosts without a user: a host that nobody can answer (no display, a script, a printout)
+// sets the Qt property named LOTES_NON_INTERACTIVE_PROPERTY to true on its
+// QCoreApplication before loading the module. The module then never waits for a click:
+// its message boxes go to standard error, an error is also left as the pending error
+// above (start-up errors too, to be read right after loading the library), and a window
+// that would wait for an answer fails the call instead.
+#define LOTES_NON_INTERACTIVE_PROPERTY "lotesNonInteractive"
 
 #ifdef __cplusplus
 extern "C" {

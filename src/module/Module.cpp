@@ -17,7 +17,10 @@
 
 namespace lotes {
 
-QPointer<QWidget> F_SeparacaoLotes;
+QPointer<QWidget>& F_SeparacaoLotes() {
+    static QPointer<QWidget> screen;
+    return screen;
+}
 
 namespace {
 
@@ -33,10 +36,11 @@ template <class T> void freeShared(T*& reference) {
     delete object;
 }
 
-// Errors that escape a screen's handler go to the error dialog; once it is gone they
-// are shown in a plain error box.
+// Errors that escape a screen's handler go to the error dialog; once it is gone, or when
+// no user can answer a dialog, they go to a plain error box (which then reports them to
+// standard error and to the host).
 void errorDialogHandler(const std::exception& error) {
-    if (F_Erro != nullptr)
+    if (F_Erro != nullptr && platform::Application::instance().interactive())
         F_Erro->Translate(nullptr, error);
     else
         platform::Application::instance().showException(error);
@@ -97,7 +101,7 @@ void openLotScreen(bool modal) {
     auto& app = platform::Application::instance();
     app.ensureQApplication();
     QWidget* screen = screenFactory()();
-    F_SeparacaoLotes = screen;
+    F_SeparacaoLotes() = screen;
     const double server = DataServidor().days;
     const double local = app.now().days;
     if (!modal) {

@@ -30,6 +30,6 @@ void openLotScreen(bool modal);
 void libExit();
 
 // The last lot screen created (F_SeparacaoLotes); empty once it is freed.
-extern QPointer<QWidget> F_SeparacaoLotes;
+QPointer<QWidget>& F_SeparacaoLotes();
 
 } // namespace lotes

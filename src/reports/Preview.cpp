@@ -22,7 +22,7 @@
 
 namespace {
 
-const QColor Navy(0, 0, 128);
+constexpr QColor Navy(0, 0, 128);
 
 void setTextColor(QWidget& widget, const QColor& color) {
     QPalette palette = widget.palette();

@@ -16,7 +16,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-QPointer<TF_ProcessarContabilizacaoInconsistencia> F_ProcessarContabilizacaoInconsistencia;
+QPointer<TF_ProcessarContabilizacaoInconsistencia>& F_ProcessarContabilizacaoInconsistencia() {
+    static QPointer<TF_ProcessarContabilizacaoInconsistencia> screen;
+    return screen;
+}
 
 namespace {
 
@@ -24,7 +27,9 @@ using report::BandKind;
 using report::Element;
 
 // The product named in the printout's footer.
-const QString productCaption = QStringLiteral("Tarvo Gestão Industrial");
+QString productCaption() {
+    return QStringLiteral("Tarvo Gestão Industrial");
+}
 
 Element withFont(Element element, const QFont& font, Qt::Alignment alignment = Qt::AlignLeft) {
     element.font = font;
@@ -220,7 +225,7 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport() {
     footer.name = QStringLiteral("ppFooterBand1");
     footer.height = 5.03;
     footer.add(fullWidthLine(QStringLiteral("ppLine4"), 0.26));
-    footer.add(withFont(Element::label(QStringLiteral("ppLabel10"), productCaption, {0, 0.79, 80.0, 4.0}),
+    footer.add(withFont(Element::label(QStringLiteral("ppLabel10"), productCaption(), {0, 0.79, 80.0, 4.0}),
                         footerFont));
     footer.add(withFont(
         Element::label(QStringLiteral("ppLabel11"), QStringLiteral("Emissão:"), {138.38, 0.79, 15.0, 4.0}),

@@ -56,4 +56,4 @@ private:
 };
 
 // The screen of the accounting error being handled; empty otherwise.
-extern QPointer<TF_ProcessarContabilizacaoInconsistencia> F_ProcessarContabilizacaoInconsistencia;
+QPointer<TF_ProcessarContabilizacaoInconsistencia>& F_ProcessarContabilizacaoInconsistencia();

@@ -146,6 +146,34 @@ TEST_F(OwnConnectionTest, PasswordsThatAreNotIdentifiersGoQuoted) {
     }
 }
 
+// A password that ends in a line break (as a value read from a file often does) is stored
+// and checked without it, on the host database's side and on the module's alike.
+TEST_F(OwnConnectionTest, ATrailingLineBreakIsNotPartOfTheRolePassword) {
+    struct Case {
+        QByteArray stored;
+        QByteArray sent;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"Segredo1\n", "Segredo1\n", true},  {"Segredo1\n", "Segredo1", true},
+        {"Segredo1", "Segredo1\n", true},    {"Segredo1\r\n", "Segredo1\r\n", true},
+        {"p@ss-x\n", "p@ss-x\n", true},      {"Segredo1 ", "Segredo1", false},
+        {"Segredo1\n\n", "Segredo1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString() + " / " + c.sent.toStdString());
+        const QString path = createDatabase(c.stored);
+        hosttest::HostEnvironmentVariable password(hostdb::rolePasswordVariable, c.sent);
+        auto module = moduleOn(path);
+        if (c.accepted) {
+            EXPECT_NO_THROW(module->SetEmpresa(2));
+            EXPECT_EQ(EmpresaAtual().toInt(), 2);
+        } else {
+            EXPECT_THROW(EmpresaAtual(), dbaccess::DatabaseError);
+        }
+    }
+}
+
 TEST_F(OwnConnectionTest, RefusedRoleNeverShowsThePassword) {
     const QString path = createDatabase("Segredo1");
     struct Case {

@@ -51,7 +51,8 @@ class TF_Produtos : public TF_EntryGrid5 {
 public:
     explicit TF_Produtos(const QStringList& sql) {
         setWindowTitle(QStringLiteral("Produtos"));
-        siLang_F_EntryGrid5.addComponent(platform::TranslationTable::CaptionKey, QStringLiteral("Produtos"));
+        siLang_F_EntryGrid5.addComponent(platform::TranslationTable::CaptionKey(),
+                                         QStringLiteral("Produtos"));
         setKeyPreview(true);
         auto* layout = new QVBoxLayout(clientArea());
         edtPrimeiro = new QLineEdit(clientArea());

@@ -216,7 +216,7 @@ TEST_F(ErroTest, TheAccountingMarkerListsTheRecordedRowsInsteadAndClearsThem) {
     EXPECT_EQ(shown[0].footer, "Total:3");
     EXPECT_TRUE(app().shownMessages().empty());
     EXPECT_TRUE(F_Erro->sMensagemTecnica.isEmpty());
-    EXPECT_TRUE(F_ProcessarContabilizacaoInconsistencia.isNull());
+    EXPECT_TRUE(F_ProcessarContabilizacaoInconsistencia().isNull());
     EXPECT_EQ(count(QStringLiteral("tarvo_fis.inconsistencia_contabilizacao")), 0);
     EXPECT_EQ(
         host.scalar(QStringLiteral("select count(*) from tarvo_fis.erro_contabilizacao where usuario = user"))
@@ -230,7 +230,7 @@ TEST_F(ErroTest, AnAccountingErrorThatRecordsNothingShowsNothing) {
     raise(dbaccess::DatabaseError(QStringLiteral("CTB_ONLINE")));
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(app().shownMessages().empty());
-    EXPECT_TRUE(F_ProcessarContabilizacaoInconsistencia.isNull());
+    EXPECT_TRUE(F_ProcessarContabilizacaoInconsistencia().isNull());
     EXPECT_EQ(count(QStringLiteral("tarvo_fis.inconsistencia_contabilizacao")), 0);
     EXPECT_EQ(count(QStringLiteral("tarvo_fis.erro_contabilizacao")), 2);
 }
@@ -242,7 +242,7 @@ TEST_F(ErroTest, AFailureWhileTheListIsUpStillClearsTheRowsAndReachesTheUser) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(count(QStringLiteral("tarvo_fis.inconsistencia_contabilizacao")), 0);
     EXPECT_EQ(count(QStringLiteral("tarvo_fis.erro_contabilizacao")), 0);
-    EXPECT_TRUE(F_ProcessarContabilizacaoInconsistencia.isNull());
+    EXPECT_TRUE(F_ProcessarContabilizacaoInconsistencia().isNull());
     ASSERT_EQ(app().shownMessages().size(), 1u);
     EXPECT_EQ(app().shownMessages()[0].text, "Impressora indisponível");
 }
@@ -251,7 +251,7 @@ TEST_F(ErroTest, AFailingRecordingLeavesBeforeAnyScreenExists) {
     host.native(QStringLiteral("DROP TABLE TARVO_FIS__ERRO_CONTABILIZACAO"));
     raise(dbaccess::DatabaseError(QStringLiteral("CTB_ONLINE")));
     EXPECT_TRUE(shown.empty());
-    EXPECT_TRUE(F_ProcessarContabilizacaoInconsistencia.isNull());
+    EXPECT_TRUE(F_ProcessarContabilizacaoInconsistencia().isNull());
     // The failure itself reaches the plain box.
     ASSERT_EQ(app().shownMessages().size(), 1u);
     EXPECT_NE(

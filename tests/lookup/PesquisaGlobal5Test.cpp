@@ -29,8 +29,12 @@ using dbaccess::Variant;
 
 namespace {
 
-const QString whereMarker = QStringLiteral("/* Clausula WHERE */");
-const QString orderByMarker = QStringLiteral("/* Clausula ORDER BY */");
+QString whereMarker() {
+    return QStringLiteral("/* Clausula WHERE */");
+}
+QString orderByMarker() {
+    return QStringLiteral("/* Clausula ORDER BY */");
+}
 
 // The lot screen's production-order pick list for December 2024, company 1.
 const QString ordersSql = QStringLiteral(
@@ -175,8 +179,8 @@ protected:
     // The statement lines the dialog builds around a caller's statement.
     static QStringList wrapped(const QString& sql, const QStringList& where = {},
                                const QStringList& orderBy = {}) {
-        QStringList lines{QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"), whereMarker};
-        lines << where << orderByMarker << orderBy;
+        QStringList lines{QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"), whereMarker()};
+        lines << where << orderByMarker() << orderBy;
         return lines;
     }
 

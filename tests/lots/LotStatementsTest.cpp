@@ -76,11 +76,11 @@ TEST_P(LotList, KeepsTheLotsOfTheFilterInSequenceOrder) {
     for (QChar state : c.states)
         host->exec(QStringLiteral("insert into tarvo.clausula_in (chave, caracter) values (1, :c)"),
                    {{QStringLiteral("c"), QString(state)}});
-    const HostResult r = host->select(sql(lots::MainTableSql), {{"data_inicial", DateTime(c.first)},
-                                                                {"data_final", DateTime(c.last)},
-                                                                {"codigo_empresa", c.company},
-                                                                {"codigo_produto", c.product},
-                                                                {"id_tabela_pcp", c.order}});
+    const HostResult r = host->select(sql(lots::MainTableSql()), {{"data_inicial", DateTime(c.first)},
+                                                                  {"data_final", DateTime(c.last)},
+                                                                  {"codigo_empresa", c.company},
+                                                                  {"codigo_produto", c.product},
+                                                                  {"id_tabela_pcp", c.order}});
     EXPECT_EQ(ids(r, QStringLiteral("ID_LOTE_SEPARACAO")), c.expected);
 }
 
@@ -96,11 +96,11 @@ protected:
         host->exec(QStringLiteral("insert into tarvo.clausula_in (chave, caracter) values (1, 'A')"));
         host->exec(QStringLiteral("insert into tarvo.clausula_in (chave, caracter) values (1, 'F')"));
         host->exec(QStringLiteral("insert into tarvo.clausula_in (chave, caracter) values (1, 'I')"));
-        list = host->select(sql(lots::MainTableSql), {{"data_inicial", DateTime(dayD - 1)},
-                                                      {"data_final", DateTime(dayD)},
-                                                      {"codigo_empresa", 1},
-                                                      {"codigo_produto", "0"},
-                                                      {"id_tabela_pcp", 0}});
+        list = host->select(sql(lots::MainTableSql()), {{"data_inicial", DateTime(dayD - 1)},
+                                                        {"data_final", DateTime(dayD)},
+                                                        {"codigo_empresa", 1},
+                                                        {"codigo_produto", "0"},
+                                                        {"id_tabela_pcp", 0}});
     }
     const Variant& value(std::int64_t lot, const char* column) {
         return list.at(rowOf(list, QStringLiteral("ID_LOTE_SEPARACAO"), lot), QString::fromLatin1(column));
@@ -144,7 +144,7 @@ TEST_F(LotListValues, DerivedValues) {
 TEST(LotListFilterSection, FilterAppendedAfterTheSelectRunsAndKeepsTheOrder) {
     auto host = lotstest::lotDatabase();
     host->exec(QStringLiteral("insert into tarvo.clausula_in (chave, caracter) values (1, 'A')"));
-    QStringList lines = lots::MainTableSql;
+    QStringList lines = lots::MainTableSql();
     const auto orderAt = lines.indexOf(QStringLiteral("/* Clausula ORDER BY */"));
     ASSERT_GT(orderAt, 0);
     const QStringList order = lines.mid(orderAt);
@@ -162,10 +162,10 @@ TEST(LotListFilterSection, FilterAppendedAfterTheSelectRunsAndKeepsTheOrder) {
 TEST(LotUpdate, WritesTheWeightLimitAndItsStampByTheKeyAsRead) {
     auto host = lotstest::lotDatabase();
     const auto rows =
-        host->exec(sql(lots::UPD_MainTableModifySql), {{"PESO_LIMITE_LOTE", 650.5},
-                                                       {"DATA_ALTERACAO_PESO", DateTime(dayD + 0.5)},
-                                                       {"USUARIO_ALTERACAO_PESO", "SUPERVISOR"},
-                                                       {"OLD_ID_LOTE_SEPARACAO", 1}});
+        host->exec(sql(lots::UPD_MainTableModifySql()), {{"PESO_LIMITE_LOTE", 650.5},
+                                                         {"DATA_ALTERACAO_PESO", DateTime(dayD + 0.5)},
+                                                         {"USUARIO_ALTERACAO_PESO", "SUPERVISOR"},
+                                                         {"OLD_ID_LOTE_SEPARACAO", 1}});
     EXPECT_EQ(rows, 1);
     const HostResult r = host->select(QStringLiteral("select peso_limite_lote, data_alteracao_peso, "
                                                      "usuario_alteracao_peso from tarvo_pcp.lote_separacao "
@@ -173,8 +173,8 @@ TEST(LotUpdate, WritesTheWeightLimitAndItsStampByTheKeyAsRead) {
     EXPECT_DOUBLE_EQ(r.at(0, "PESO_LIMITE_LOTE").toReal(), 650.5);
     EXPECT_DOUBLE_EQ(r.at(0, "DATA_ALTERACAO_PESO").toReal(), dayD + 0.5);
     EXPECT_EQ(r.at(0, "USUARIO_ALTERACAO_PESO").toText(), QStringLiteral("SUPERVISOR"));
-    EXPECT_TRUE(lots::UPD_MainTableInsertSql.isEmpty());
-    EXPECT_TRUE(lots::UPD_MainTableDeleteSql.isEmpty());
+    EXPECT_TRUE(lots::UPD_MainTableInsertSql().isEmpty());
+    EXPECT_TRUE(lots::UPD_MainTableDeleteSql().isEmpty());
 }
 
 // ---- Q_Empresa ----------------------------------------------------------------------
@@ -184,7 +184,7 @@ TEST(CompanyList, ListsThePermittedCompaniesWithCodeAndName) {
     options.user = QStringLiteral("OPERADOR");
     options.demo = hosttest::hostTestDemo(0);
     HostTestDatabase host(options);
-    const HostResult r = host.select(sql(lots::Q_EmpresaSql));
+    const HostResult r = host.select(sql(lots::Q_EmpresaSql()));
     EXPECT_EQ(r.columns, (QStringList{"CODIGO_EMPRESA", "RAZAO_SOCIAL"}));
     ASSERT_EQ(r.rows.size(), 2u);
     const std::size_t first = rowOf(r, QStringLiteral("CODIGO_EMPRESA"), 1);
@@ -196,7 +196,7 @@ TEST(CompanyList, ListsThePermittedCompaniesWithCodeAndName) {
 
 TEST(PreLabelList, ListsEachPreLabelOnceWithItsBoxAndDerivedValues) {
     auto host = lotstest::lotDatabase();
-    const HostResult r = host->select(sql(lots::Q_PreEtiquetaSql), {{"id_lote_separacao", 1}});
+    const HostResult r = host->select(sql(lots::Q_PreEtiquetaSql()), {{"id_lote_separacao", 1}});
     EXPECT_EQ(r.columns, (QStringList{"ID_PRE_ETIQUETA", "SEQUENCIA_ETIQUETA", "DATA_CRIACAO",
                                       "USUARIO_CRIACAO", "NUMERO_CAIXA", "PESO_LIQUIDO", "AMOSTRA",
                                       "AMOSTRA_AUTOMATICA", "DATA_SEPARACAO_AMOSTRA",
@@ -217,38 +217,38 @@ TEST(PreLabelList, ListsEachPreLabelOnceWithItsBoxAndDerivedValues) {
 
 TEST(PreLabelList, EmptyForALotWithoutPreLabels) {
     auto host = lotstest::lotDatabase();
-    EXPECT_TRUE(host->select(sql(lots::Q_PreEtiquetaSql), {{"id_lote_separacao", 3}}).rows.empty());
+    EXPECT_TRUE(host->select(sql(lots::Q_PreEtiquetaSql()), {{"id_lote_separacao", 3}}).rows.empty());
 }
 
 TEST(PreLabelUpdate, WritesTheSampleMarksByTheKeyAsRead) {
     auto host = lotstest::lotDatabase();
     EXPECT_EQ(
-        host->exec(sql(lots::updPreEtiquetaModifySql), {{"AMOSTRA", "S"},
-                                                        {"AMOSTRA_AUTOMATICA", 0},
-                                                        {"DATA_SEPARACAO_AMOSTRA", DateTime(dayD + 0.75)},
-                                                        {"USER_SEPARACAO_AMOSTRA", "TARVO"},
-                                                        {"OLD_ID_PRE_ETIQUETA", 12}}),
+        host->exec(sql(lots::updPreEtiquetaModifySql()), {{"AMOSTRA", "S"},
+                                                          {"AMOSTRA_AUTOMATICA", 0},
+                                                          {"DATA_SEPARACAO_AMOSTRA", DateTime(dayD + 0.75)},
+                                                          {"USER_SEPARACAO_AMOSTRA", "TARVO"},
+                                                          {"OLD_ID_PRE_ETIQUETA", 12}}),
         1);
-    const HostResult r = host->select(sql(lots::Q_PreEtiquetaSql), {{"id_lote_separacao", 1}});
+    const HostResult r = host->select(sql(lots::Q_PreEtiquetaSql()), {{"id_lote_separacao", 1}});
     EXPECT_EQ(r.at(1, "AMOSTRA").toText(), QStringLiteral("S"));
     EXPECT_EQ(r.at(1, "AMOSTRA_AUTOMATICA").toInt(), 0);
     EXPECT_DOUBLE_EQ(r.at(1, "DATA_SEPARACAO_AMOSTRA").toReal(), dayD + 0.75);
     EXPECT_EQ(r.at(1, "USER_SEPARACAO_AMOSTRA").toText(), QStringLiteral("TARVO"));
-    EXPECT_TRUE(lots::updPreEtiquetaInsertSql.isEmpty());
-    EXPECT_TRUE(lots::updPreEtiquetaDeleteSql.isEmpty());
+    EXPECT_TRUE(lots::updPreEtiquetaInsertSql().isEmpty());
+    EXPECT_TRUE(lots::updPreEtiquetaDeleteSql().isEmpty());
 }
 
 // ---- Q_Relatorio --------------------------------------------------------------------
 
 HostResult pending(HostTestDatabase& host, std::int64_t lot, const Variant& product, const Variant& order) {
-    return host.select(sql(lots::Q_RelatorioSql),
+    return host.select(sql(lots::Q_RelatorioSql()),
                        {{"ID_LOTE_SEPARACAO", lot}, {"CODIGO_PRODUTO", product}, {"ID_TABELA_PCP", order}});
 }
 
 TEST(PendingSamples, ListsTheLotsSamplesByGroupWithTheirTotalsAndPlaces) {
     auto host = lotstest::lotDatabase();
     const HostResult r = pending(*host, 2, "0", 0);
-    EXPECT_EQ(r.columns, lots::Q_RelatorioColumns);
+    EXPECT_EQ(r.columns, lots::Q_RelatorioColumns());
     EXPECT_EQ(r.columns.size(), 34);
     // Group 0 first (21, then 24 whose closing flag is null), then 22 drawn at the closing.
     ASSERT_EQ(ids(r, QStringLiteral("ID_PRE_ETIQUETA")), (std::vector<std::int64_t>{21, 24, 22}));
@@ -273,7 +273,7 @@ TEST(PendingSamples, ListsTheLotsSamplesByGroupWithTheirTotalsAndPlaces) {
     EXPECT_FALSE(r.at(1, "AMOSTRA_SETADA_ENC_OP").isNull());
     EXPECT_EQ(r.at(2, "AMOSTRA_SETADA_ENC_OP").toInt(), 1);
     EXPECT_TRUE(r.at(0, "DESCRICAO_GRUPO").isNull());
-    EXPECT_EQ(r.at(2, "DESCRICAO_GRUPO").toText(), lots::grupoEncerramentoOP);
+    EXPECT_EQ(r.at(2, "DESCRICAO_GRUPO").toText(), lots::grupoEncerramentoOP());
     EXPECT_EQ(r.at(0, "ETIQUETA").toText(), QStringLiteral("0000010070000000021"));
     EXPECT_EQ(r.at(0, "P_TABELA_PCP").toText(), QStringLiteral("1001 - OP 1001 - Desossa traseiro"));
     EXPECT_EQ(r.at(2, "P_TABELA_PCP").toText(), QStringLiteral("1002 - OP 1002 - Exportação"));
@@ -351,7 +351,7 @@ TEST(Checks, OrderCheckFindsTheCompanysOrderWithinThePeriodOnly) {
     auto host = lotstest::lotDatabase();
     const auto check = [&](const QString& key, std::int64_t company, const QDate& first, const QDate& last) {
         return host->scalar(
-            sql(BuscaCampoSql(lots::checkOrdemTable, lots::checkOrdemField, lots::checkOrdemKey,
+            sql(BuscaCampoSql(lots::checkOrdemTable(), lots::checkOrdemField(), lots::checkOrdemKey(),
                               lots::checkOrdemCondition(company, first, last))),
             {{"1", key}});
     };
@@ -366,8 +366,8 @@ TEST(Checks, OrderCheckFindsTheCompanysOrderWithinThePeriodOnly) {
 TEST(Checks, ProductCheckFindsTheProductByItsTextCode) {
     auto host = lotstest::lotDatabase();
     const auto check = [&](const QString& code) {
-        return host->scalar(sql(BuscaCampoSql(lots::checkProdutoTable, lots::checkProdutoField,
-                                              lots::checkProdutoKey, QString())),
+        return host->scalar(sql(BuscaCampoSql(lots::checkProdutoTable(), lots::checkProdutoField(),
+                                              lots::checkProdutoKey(), QString())),
                             {{"1", code}});
     };
     EXPECT_EQ(check("1007").toText(), QStringLiteral("Picanha bovina resfriada"));

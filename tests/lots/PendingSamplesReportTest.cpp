@@ -124,7 +124,7 @@ TEST_F(PendingSamplesPdf, LotWithBothGroupsPrintsHeaderRowsGroupsAndTotals) {
     // Page footer ("Usuário:" and the user touch: one word for pdftotext).
     const auto footer = lineOf(pdf, one(pdf, QStringLiteral("Emissão:")));
     EXPECT_EQ(QString::fromStdString(textOf(footer)).remove(QLatin1Char(' ')),
-              QString(lots::PendingSamplesReport::supplierCaption +
+              QString(lots::PendingSamplesReport::supplierCaption() +
                       QStringLiteral("Usuário:TARVOEmissão:16/12/2024Pag.:1"))
                   .remove(QLatin1Char(' ')));
     EXPECT_NEAR(footer.front().rect.left(), margin, 0.5);

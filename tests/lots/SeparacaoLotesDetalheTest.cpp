@@ -48,13 +48,13 @@ protected:
         for (const char* situacao : {"F", "A", "I"})
             InsereClausulaIn(1, Variant(situacao));
 
-        Q_Empresa.setSql(lots::Q_EmpresaSql);
+        Q_Empresa.setSql(lots::Q_EmpresaSql());
         DS_Empresa.setDataSet(&Q_Empresa);
         Q_Empresa.open();
         Q_Empresa.locate(QStringLiteral("CODIGO_EMPRESA"), {Variant(1)});
 
-        UPD_MainTable.modifySql = lots::UPD_MainTableModifySql;
-        MainTable.setSql(lots::MainTableSql);
+        UPD_MainTable.modifySql = lots::UPD_MainTableModifySql();
+        MainTable.setSql(lots::MainTableSql());
         MainTable.setCachedUpdates(true);
         MainTable.setUpdateObject(&UPD_MainTable);
         MainTable.beforePost = [](Query& lot) { lots::applyWeightLimitRule(lot); };
@@ -248,7 +248,7 @@ TEST_F(SeparacaoLotesDetalheTest, AnAutomaticSampleCannotBeUnmarked) {
         s.close();
     });
     ASSERT_EQ(app().shownMessages().size(), 1u);
-    EXPECT_EQ(app().shownMessages()[0].text, Screen::amostraAutomatica);
+    EXPECT_EQ(app().shownMessages()[0].text, Screen::amostraAutomatica());
     EXPECT_EQ(app().shownMessages()[0].kind, platform::MessageKind::Information);
     EXPECT_EQ(app().shownMessages()[0].buttons, MessageButton::Ok);
     const Marca m = stored(21);

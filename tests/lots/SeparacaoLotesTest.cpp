@@ -236,7 +236,7 @@ TEST_F(SeparacaoLotesTest, TheOrderBoxChecksTheOrderWhenLeftAndNarrowsTheSearch)
     app().scriptMessageAnswers({MessageButton::Ok});
     typeInto(screen->edtOrdemProducao, QStringLiteral("1002"));
     screen->B_Localiza->click();
-    EXPECT_EQ(messages(), QStringList{TF_SeparacaoLotes::ordemNaoCadastrada});
+    EXPECT_EQ(messages(), QStringList{TF_SeparacaoLotes::ordemNaoCadastrada()});
     EXPECT_EQ(app().shownMessages().at(0).kind, platform::MessageKind::Information);
     EXPECT_EQ(screen->edtOrdemProducao->value(), 0.0);
     EXPECT_EQ(screen->lblOrdemProducao->text(), "<Todos>");
@@ -300,7 +300,7 @@ TEST_F(SeparacaoLotesTest, TheProductPickOffersTheOrdersProductsAndAllAndTheChec
     app().scriptMessageAnswers({MessageButton::Ok});
     typeInto(screen->edtProduto, QStringLiteral("XYZ"));
     QTest::keyClick(screen->edtProduto, Qt::Key_Tab);
-    EXPECT_EQ(messages(), QStringList{TF_SeparacaoLotes::produtoNaoCadastrado});
+    EXPECT_EQ(messages(), QStringList{TF_SeparacaoLotes::produtoNaoCadastrado()});
     EXPECT_EQ(screen->edtProduto->text(), "0");
     EXPECT_EQ(screen->lblProduto->text(), "<Todos>");
 }

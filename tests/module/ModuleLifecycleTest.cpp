@@ -203,14 +203,14 @@ TEST_F(ScreenTest, ModalOpeningChecksTheLocalClockAgainstTheServer) {
             EXPECT_EQ(app().shownMessages()[0].buttons, platform::MessageButton::Ok);
         }
         // In both cases the screen is freed before the call returns.
-        EXPECT_TRUE(lotes::F_SeparacaoLotes.isNull());
+        EXPECT_TRUE(lotes::F_SeparacaoLotes().isNull());
     }
 }
 
 TEST_F(ScreenTest, ModelessOpeningShowsTheScreenWithoutAClockCheck) {
     localClockOff(24 * 60);
     lotes::openLotScreen(false);
-    QPointer<QWidget> first = lotes::F_SeparacaoLotes;
+    QPointer<QWidget> first = lotes::F_SeparacaoLotes();
     ASSERT_FALSE(first.isNull());
     const QWidget& screen = *first.data();
     EXPECT_TRUE(screen.isVisible());
@@ -221,7 +221,7 @@ TEST_F(ScreenTest, ModelessOpeningShowsTheScreenWithoutAClockCheck) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     lotes::openLotScreen(false);
-    EXPECT_FALSE(lotes::F_SeparacaoLotes.isNull());
+    EXPECT_FALSE(lotes::F_SeparacaoLotes().isNull());
 }
 
 TEST_F(ScreenTest, AServerClockThatFailsReachesTheCallerWithTheScreenNotShown) {

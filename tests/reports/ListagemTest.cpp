@@ -11,12 +11,17 @@
 #include "platform/grid/GridTableView.h"
 #include "platform/report/ReportTestSupport.h"
 #include "platform/ui/Application.h"
+#include "support/FileSizeLimit.h"
 #include "support/ModuleGuiEnvironment.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QPrintPreviewDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -390,6 +395,41 @@ TEST_F(ListagemTest, PreviewIsThePrintPreviewWithSaveAsPdf) {
     r.Preview();
     platform::Application::instance().setModalScript(nullptr);
     EXPECT_TRUE(shown);
+}
+
+// "Salvar como PDF" in the preview reports a file it could not write whole instead of
+// leaving part of one behind as if it had worked.
+TEST_F(ListagemTest, SaveAsPdfFromThePreviewReportsAFailedWrite) {
+    platform::GridTableView view;
+    view.setDataSource(&source);
+    view.addColumn(column(QStringLiteral("NOME"), QStringLiteral("Nome"), 120));
+    TF_Listagem5 r;
+    r.CriaRelatorio(view);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("lista.pdf"));
+    auto& app = platform::Application::instance();
+    app.scriptMessageAnswers({});
+    app.clearShownMessages();
+    app.setModalScript([&](QWidget& window) {
+        // The file dialog comes up inside the action: name the file and accept it.
+        QTimer::singleShot(0, &window, [&target] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(files, nullptr);
+            files->selectFile(target);
+            static_cast<QDialog*>(files)->accept(); // as the dialog's own Save button does
+        });
+        const support::FileSizeLimit nearlyFull(2048);
+        window.findChild<QAction*>(QStringLiteral("SalvarPdf"))->trigger();
+        return 0;
+    });
+    r.Preview();
+    app.setModalScript(nullptr);
+    app.stopScriptingMessages();
+    ASSERT_EQ(app.shownMessages().size(), 1u);
+    EXPECT_EQ(app.shownMessages().front().kind, platform::MessageKind::Error);
+    EXPECT_TRUE(app.shownMessages().front().text.contains(QStringLiteral("Cannot write the PDF file")))
+        << app.shownMessages().front().text.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -13,8 +16,17 @@ struct ProgramRun {
     QString err;
 };
 
-ProgramRun lotesDb(const QStringList& args) {
+// fileSizeLimit > 0 runs it as on a nearly full disk: no file it writes may grow past that
+// many bytes (a write beyond fails with EFBIG instead of ending the program).
+ProgramRun lotesDb(const QStringList& args, rlim_t fileSizeLimit = 0) {
     QProcess process;
+    if (fileSizeLimit > 0) {
+        process.setChildProcessModifier([fileSizeLimit] {
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_IGN);
+        });
+    }
     process.start(QStringLiteral(LOTES_DB_PROGRAM), args);
     EXPECT_TRUE(process.waitForFinished(120000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -161,6 +173,77 @@ TEST_F(LotesDb, FailuresGoToStandardErrorWithNonZeroExit) {
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     }
     EXPECT_FALSE(QFile::exists(missing)) << "sql never creates a database";
+}
+
+// A database connection another program keeps open, as the host does while it runs.
+class OpenConnection {
+public:
+    explicit OpenConnection(const QString& path) {
+        EXPECT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        exec("SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO");
+    }
+    ~OpenConnection() { sqlite3_close(db_); }
+    OpenConnection(const OpenConnection&) = delete;
+    OpenConnection& operator=(const OpenConnection&) = delete;
+    int exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+TEST_F(LotesDb, CreateOnAFullDiskFailsAndLeavesNothingBehind) {
+    const QString full = dir->filePath(QStringLiteral("full.db"));
+    const ProgramRun r =
+        lotesDb({QStringLiteral("create"), full, QStringLiteral("--lots"), QStringLiteral("30")}, 256 * 1024);
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("--force"))) << r.err.toStdString();
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        EXPECT_FALSE(QFile::exists(full + QLatin1String(suffix))) << suffix;
+    // With room enough the same command succeeds, so the limit was what failed it.
+    EXPECT_EQ(
+        lotesDb({QStringLiteral("create"), full, QStringLiteral("--lots"), QStringLiteral("30")}).exitCode,
+        0);
+}
+
+TEST_F(LotesDb, ForceRefusesADatabaseInUseAndItsUserKeepsItsWork) {
+    const QString used = dir->filePath(QStringLiteral("used.db"));
+    ASSERT_EQ(
+        lotesDb({QStringLiteral("create"), used, QStringLiteral("--lots"), QStringLiteral("3")}).exitCode, 0);
+    {
+        OpenConnection host(used);
+        const ProgramRun forced = lotesDb({QStringLiteral("create"), used, QStringLiteral("--force")});
+        EXPECT_EQ(forced.exitCode, 1);
+        EXPECT_TRUE(forced.err.contains(QStringLiteral("in use"))) << forced.err.toStdString();
+        EXPECT_TRUE(forced.err.contains(used)) << forced.err.toStdString();
+        // The program that has it open goes on, and what it commits stays.
+        ASSERT_EQ(host.exec("UPDATE TARVO_PCP__LOTE_SEPARACAO SET PESO_LIMITE_LOTE = 777 "
+                            "WHERE ID_LOTE_SEPARACAO = 1"),
+                  SQLITE_OK);
+    }
+    EXPECT_EQ(lotesDb({QStringLiteral("sql"), used,
+                       QStringLiteral("select peso_limite_lote p from tarvo_pcp.lote_separacao "
+                                      "where id_lote_separacao = 1")})
+                  .out,
+              QStringLiteral("P\n777\n"));
+    // Once nobody uses it, --force replaces it.
+    const ProgramRun replaced = lotesDb({QStringLiteral("create"), used, QStringLiteral("--lots"),
+                                         QStringLiteral("5"), QStringLiteral("--force")});
+    EXPECT_EQ(replaced.exitCode, 0) << replaced.err.toStdString();
+    EXPECT_EQ(lotesDb({QStringLiteral("sql"), used,
+                       QStringLiteral("select count(*) n from tarvo_pcp.lote_separacao")})
+                  .out,
+              QStringLiteral("N\n5\n"));
+}
+
+TEST_F(LotesDb, CompanyMustBeAWholeNumber) {
+    for (const char* company : {"nan", "NaN", "inf", "-inf", "1.5", "1e400", "dois", ""}) {
+        const ProgramRun r = sql(QStringLiteral("select 1 x from dual"),
+                                 {QStringLiteral("--company"), QString::fromLatin1(company)});
+        EXPECT_EQ(r.exitCode, 2) << company;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("--company needs a whole number"))) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << company;
+    }
 }
 
 } // namespace

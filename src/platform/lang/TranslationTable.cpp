@@ -92,7 +92,7 @@ void TranslationTable::apply() {
 }
 
 QObject* TranslationTable::findComponent(const QString& name) const {
-    if (name == CaptionKey || name == form_->objectName()) return form_.data();
+    if (name == CaptionKey() || name == form_->objectName()) return form_.data();
     return form_->findChild<QObject*>(name);
 }
 

@@ -18,7 +18,7 @@ class LanguageDispatcher;
 class TranslationTable {
 public:
     // The component name that stands for the form's own window caption.
-    static inline const QString CaptionKey = QStringLiteral("Caption");
+    static QString CaptionKey() { return QStringLiteral("Caption"); }
 
     using Texts = std::array<std::optional<QString>, 3>; // Portuguese, Spanish, English
 

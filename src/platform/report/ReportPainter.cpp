@@ -1,5 +1,7 @@
 #include "ReportPainter.h"
 
+#include "OutputFile.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -78,15 +80,19 @@ void paintPage(const Page& page, QPainter& painter) {
 
 void writePdf(const Document& document, const QString& fileName) {
     if (document.pages.empty()) throw std::runtime_error("The report has no pages to write");
-    QPdfWriter writer(fileName);
-    writer.setTitle(document.title);
-    writer.setCreator(QStringLiteral("lotes_separacao"));
-    writer.setPageLayout(pageLayout(document.pages.front()));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw std::runtime_error("Cannot write the PDF file " + fileName.toStdString());
-    renderPages(document, writer, painter, 0, int(document.pages.size()) - 1);
-    painter.end();
+    OutputFile file(fileName, QStringLiteral("PDF file"));
+    {
+        QPdfWriter writer(&file.device());
+        writer.setTitle(document.title);
+        writer.setCreator(QStringLiteral("lotes_separacao"));
+        writer.setPageLayout(pageLayout(document.pages.front()));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw std::runtime_error("Cannot write the PDF file " + fileName.toStdString());
+        renderPages(document, writer, painter, 0, int(document.pages.size()) - 1);
+        if (!painter.end()) throw std::runtime_error("Cannot finish the PDF file " + fileName.toStdString());
+    }
+    file.commit();
 }
 
 void printDocument(const Document& document, QPrinter& printer, int fromPage, int toPage) {

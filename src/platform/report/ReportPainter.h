@@ -13,8 +13,10 @@ namespace report {
 
 void paintPage(const Page& page, QPainter& painter);
 
-// Writes every page to a PDF file, each with its own size and orientation. Raises
-// std::runtime_error when the file cannot be written.
+// Writes every page to a PDF file, each with its own size and orientation. The file is
+// replaced only once the whole document is written (see OutputFile). Raises
+// std::runtime_error with the reason when it cannot be written; the target is then left
+// as it was.
 void writePdf(const Document& document, const QString& fileName);
 
 // Prints pages fromPage..toPage (1-based; 0 and 0 for all) on the printer, which is set

@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/db/FormatSettings.h"
+#include "platform/db/Session.h"
 #include "platform/ui/DateFormat.h"
 
 #include <QAbstractButton>
@@ -11,6 +12,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
+#include <cstdio>
+#include <stdexcept>
 
 namespace platform {
 
@@ -203,6 +206,11 @@ QApplication* Application::ensureQApplication() {
     return qobject_cast<QApplication*>(QCoreApplication::instance());
 }
 
+bool Application::interactive() const {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return interactive_ && !(app != nullptr && app->property(nonInteractiveProperty).toBool());
+}
+
 QWidget* Application::ensureMainWindow() {
     if (!mainWindow_) {
         ensureQApplication();
@@ -302,7 +310,18 @@ void Application::prune() {
 
 // --- Modal showing -------------------------------------------------------------------
 
+void Application::refuseModalWithoutUser(const QWidget& window) const {
+    if (modalScript_ || interactive()) return;
+    const QString name = window.windowTitle().isEmpty() ? window.objectName() : window.windowTitle();
+    throw std::runtime_error(
+        QStringLiteral(
+            "The window \"%1\" waits for a user's answer and cannot be shown here (no one can answer it)")
+            .arg(name)
+            .toStdString());
+}
+
 int Application::showModal(QDialog& dialog) {
+    refuseModalWithoutUser(dialog);
     dialog.setAttribute(Qt::WA_QuitOnClose, false);
     if (!modalScript_) return dialog.exec();
 
@@ -318,6 +337,7 @@ int Application::showModal(QDialog& dialog) {
 
 int Application::showModal(QWidget& form) {
     if (auto* dialog = qobject_cast<QDialog*>(&form)) return showModal(*dialog);
+    refuseModalWithoutUser(form);
 
     form.setAttribute(Qt::WA_QuitOnClose, false);
     if (!form.isWindow()) form.setWindowFlag(Qt::Window, true);
@@ -384,6 +404,7 @@ int Application::messageBox(const QString& text, MessageKind kind, MessageButton
         shownMessages_.push_back(shown);
         return shown.answer;
     }
+    if (!interactive()) return reportWithoutUser(std::move(shown));
 
     ensureQApplication();
     QMessageBox box(iconOf(kind), shown.title, text, QMessageBox::NoButton, QApplication::activeWindow());
@@ -408,6 +429,21 @@ int Application::messageBox(const QString& text, MessageKind kind, MessageButton
     } else if (modalScript_ && (buttons & scripted) && firstButton(scripted) == scripted) {
         shown.answer = scripted;
     }
+    shownMessages_.push_back(shown);
+    return shown.answer;
+}
+
+int Application::reportWithoutUser(ShownMessage shown) {
+    const QByteArray line = (shown.title + QStringLiteral(": ") + shown.text).toLocal8Bit();
+    std::fprintf(stderr, "lotes_separacao: %s\n", line.constData());
+    std::fflush(stderr);
+    if (shown.kind == MessageKind::Error) {
+        // The first error stays: it is usually the cause of the ones after it.
+        auto& session = dbaccess::Session::defaultSession();
+        session.setPendingError(session.takePendingError().value_or(shown.text));
+    }
+    shown.answer = escapeMessageButton(shown.buttons);
+    shown.answered = false;
     shownMessages_.push_back(shown);
     return shown.answer;
 }

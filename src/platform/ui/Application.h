@@ -30,6 +30,10 @@ class QDialog;
 
 namespace platform {
 
+// A host that no user can answer (no display, a script, a printout) sets this property
+// to true on its QCoreApplication before it loads the module; see interactive().
+inline constexpr const char* nonInteractiveProperty = "lotesNonInteractive";
+
 // Gives every widget under root without an accessible name its object name, or failing
 // that its caption, so screen readers and automation can reach it.
 void assignAccessibleNames(QWidget& root);
@@ -54,6 +58,14 @@ public:
     // The process's QApplication, created here only when there is none.
     QApplication* ensureQApplication();
     bool ownsQApplication() const { return ownedApp_ != nullptr; }
+
+    // Whether a user can answer boxes and modal windows: true unless setInteractive(false)
+    // or the process's QCoreApplication carries nonInteractiveProperty. Without a user a
+    // box is not shown: its title and text go to standard error, an error box also leaves
+    // its text as the default session's pending error for the host, and the box answers
+    // with its escape button. A modal window that would wait for a user raises instead.
+    bool interactive() const;
+    void setInteractive(bool interactive) { interactive_ = interactive; }
 
     // The hidden application window, created on demand; never shown.
     QWidget* ensureMainWindow();
@@ -135,6 +147,8 @@ private:
     Application();
     void handleException(const std::exception& error) noexcept;
     void prune();
+    int reportWithoutUser(ShownMessage shown);
+    void refuseModalWithoutUser(const QWidget& window) const;
 
     // Order matters: the caption table detaches from the dispatcher before it goes.
     LanguageDispatcher languages_;
@@ -153,6 +167,7 @@ private:
     ModalScript modalScript_;
     Clock clock_;
 
+    bool interactive_ = true;
     bool scriptingMessages_ = false;
     std::deque<int> messageAnswers_;
     std::vector<ShownMessage> shownMessages_;

@@ -9,13 +9,17 @@
 namespace platform {
 
 namespace {
-const QString dateMask = QStringLiteral("00/00/0000;_");
-const QString datePattern = QStringLiteral("dd/MM/yyyy");
+QString dateMask() {
+    return QStringLiteral("00/00/0000;_");
+}
+QString datePattern() {
+    return QStringLiteral("dd/MM/yyyy");
+}
 } // namespace
 
 DbDateEdit::DbDateEdit(QWidget* parent)
     : QLineEdit(parent), link_(new DbFieldLink(this, [this] { showField(); })) {
-    setInputMask(dateMask);
+    setInputMask(dateMask());
     connect(this, &QLineEdit::textEdited, this, [this] {
         Application::instance().guard([this] {
             if (!link_->canModify()) return;
@@ -32,7 +36,7 @@ void DbDateEdit::showField() {
     if (!f || f->isNull())
         setText(QString());
     else
-        setText(f->asDateTime().date().toString(datePattern));
+        setText(f->asDateTime().date().toString(datePattern()));
     modified_ = false;
 }
 
@@ -43,7 +47,7 @@ void DbDateEdit::commit() {
     if (typed.trimmed().isEmpty()) {
         link_->write(dbaccess::Variant());
     } else {
-        const QDate date = QDate::fromString(text(), datePattern);
+        const QDate date = QDate::fromString(text(), datePattern());
         if (!date.isValid())
             throw dbaccess::ConversionError(QStringLiteral("'%1' is not a valid date").arg(text()));
         link_->write(dbaccess::Variant(dbaccess::DateTime::fromQDate(date)));

@@ -4,11 +4,14 @@
 #include "lots/LotFixture.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -17,9 +20,18 @@ struct HostRun {
     QString errors;
 };
 
-// Runs the host without a display, or with a display that cannot be reached.
-HostRun runHost(const QStringList& arguments, const QString& display = QString()) {
+// Runs the host without a display, or with a display that cannot be reached. With
+// fileSizeLimit > 0 it runs as on a nearly full disk: no file it writes may grow past that
+// many bytes (a write beyond fails with EFBIG instead of ending the program).
+HostRun runHost(const QStringList& arguments, const QString& display = QString(), rlim_t fileSizeLimit = 0) {
     QProcess p;
+    if (fileSizeLimit > 0) {
+        p.setChildProcessModifier([fileSizeLimit] {
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_IGN);
+        });
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -88,6 +100,66 @@ TEST_F(HostPrint, FileThatCannotBeWrittenFailsWithTheReason) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.errors.contains(QStringLiteral("Cannot write the PDF file ") + pdf))
         << run.errors.toStdString();
+}
+
+// A printout that cannot be written whole fails with the reason and leaves no partial
+// file: not on a full device, not cut short by a full disk, and a file of the same name
+// that was there before stays as it was.
+TEST_F(HostPrint, AFullDiskFailsThePrintoutAndLeavesNoPartialFile) {
+    const QString kept = dir.filePath(QStringLiteral("kept.pdf"));
+    {
+        QFile previous(kept);
+        ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+        previous.write("the previous printout");
+    }
+    struct Case {
+        const char* what;
+        QStringList print;
+        QString target;
+        rlim_t fileSizeLimit;
+        const char* reason;
+    };
+    const QString pending = dir.filePath(QStringLiteral("pendencias.pdf"));
+    const QString list = dir.filePath(QStringLiteral("lista.pdf"));
+    const Case cases[] = {
+        {"pending samples on a full device",
+         {"--print-pending", "2", "/dev/full"},
+         "/dev/full",
+         0,
+         "No space left on device"},
+        {"lot list on a full device",
+         {"--print-list", "/dev/full"},
+         "/dev/full",
+         0,
+         "No space left on device"},
+        {"pending samples cut short", {"--print-pending", "2", pending}, pending, 4096, "File too large"},
+        {"lot list cut short", {"--print-list", list}, list, 4096, "File too large"},
+        {"over a previous file", {"--print-pending", "2", kept}, kept, 4096, "File too large"},
+    };
+    // Kept open meanwhile, the database's shared-memory file stays at its full size, so the
+    // host's own connection needs no file to grow and only the printout meets the limit.
+    hosttest::HostTestOptions options;
+    options.path = database;
+    options.install = false;
+    hosttest::HostTestDatabase keeper(options);
+    keeper.native(QStringLiteral("SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HostRun run = runHost(QStringList{"--db", database} + c.print, QString(), c.fileSizeLimit);
+        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("Cannot write the PDF file ") + c.target))
+            << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.reason))) << run.errors.toStdString();
+        if (c.fileSizeLimit > 0 && c.target != kept) {
+            EXPECT_FALSE(QFile::exists(c.target));
+        }
+    }
+    QFile previous(kept);
+    ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+    EXPECT_EQ(previous.readAll(), QByteArray("the previous printout"));
+    // Nothing half-written stays beside the targets either.
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files),
+              QStringList{QStringLiteral("kept.pdf")});
 }
 
 TEST_F(HostPrint, IncompleteOrConflictingPrintOptionsAreRefused) {

@@ -1,5 +1,7 @@
 // lotes-host as a user or a script runs it: the screenshot mode on a machine without a
 // display, and the refusals of a bad command line or a file that is not a database.
+#include "lots/LotFixture.h"
+
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -73,6 +75,9 @@ TEST(LotesHost, RefusesABadCommandLine) {
         {{"--language", "abc", "--screenshot", "x.png"}, "--language must be 1, 2 or 3"},
         {{"--language", "4", "--screenshot", "x.png"}, "--language must be 1, 2 or 3"},
         {{"--company", "x", "--screenshot", "x.png"}, "--company must be a number"},
+        {{"--company", "nan", "--screenshot", "x.png"}, "--company must be a number"},
+        {{"--company", "inf", "--screenshot", "x.png"}, "--company must be a number"},
+        {{"--company", "1.5", "--print-list", "x.pdf"}, "--company must be a number"},
         {{"--no-such-option", "--screenshot", "x.png"}, "no-such-option"},
     };
     for (const Case& c : cases) {
@@ -80,6 +85,24 @@ TEST(LotesHost, RefusesABadCommandLine) {
         EXPECT_EQ(run.exitCode, 2) << c.message;
         EXPECT_TRUE(run.errors.contains(c.message)) << run.errors.toStdString();
     }
+}
+
+TEST(LotesHost, ScreenshotOfAScreenThatFailsEndsWithTheErrorInsteadOfWaitingForAClick) {
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("lotes.db"));
+    lotstest::lotDatabase(database);
+    {
+        hosttest::HostTestOptions options;
+        options.path = database;
+        options.install = false;
+        hosttest::HostTestDatabase host(options);
+        host.native(QStringLiteral("DROP TABLE TARVO_PCP__LOTE_SEPARACAO"));
+    }
+    const QString shot = dir.filePath(QStringLiteral("x.png"));
+    const HostRun run = runHost({"--db", database, "--screenshot", shot});
+    EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("LOTE_SEPARACAO"))) << run.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(shot));
 }
 
 } // namespace

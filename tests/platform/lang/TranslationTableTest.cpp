@@ -35,7 +35,7 @@ public:
         addAction(Novo1);
 
         siLang_F_Sample
-            .addComponent(TranslationTable::CaptionKey, QStringLiteral("Lotes"), QStringLiteral("Lotes ES"),
+            .addComponent(TranslationTable::CaptionKey(), QStringLiteral("Lotes"), QStringLiteral("Lotes ES"),
                           std::nullopt)
             .addComponent(QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("&Nuevo"),
                           QStringLiteral("&New"))

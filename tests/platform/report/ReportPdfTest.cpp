@@ -2,8 +2,12 @@
 #include "ReportTestSupport.h"
 
 #include "platform/report/ReportPainter.h"
+#include "support/FileSizeLimit.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace report;
 using namespace reporttest;
@@ -23,6 +27,40 @@ protected:
     std::unique_ptr<dbaccess::Query> query;
     Report report;
 };
+
+TEST_F(ReportPdfTest, AFailedWriteRaisesTheReasonAndKeepsWhatWasThere) {
+    query = sampleQuery(db, rowsOfGroup(0, 100));
+    buildSampleReport(report, query.get());
+    const Document doc = layoutReport(report);
+    try {
+        writePdf(doc, QStringLiteral("/dev/full"));
+        ADD_FAILURE() << "a full device took the PDF";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("No space left on device")))
+            << e.what();
+    }
+
+    const QString file = dir.filePath(QStringLiteral("report.pdf"));
+    {
+        QFile previous(file);
+        ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+        previous.write("previous");
+    }
+    {
+        const support::FileSizeLimit nearlyFull(2048);
+        EXPECT_THROW(writePdf(doc, file), std::runtime_error);
+    }
+    QFile previous(file);
+    ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+    EXPECT_EQ(previous.readAll(), QByteArray("previous"));
+    previous.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("report.pdf")});
+
+    // With room the same document is written whole.
+    writePdf(doc, file);
+    EXPECT_EQ(readPdf(file).pages.size(), 3u);
+}
 
 TEST_F(ReportPdfTest, WeightsFormatRightAlignedWithTotalsInParentheses) {
     query = sampleQuery(db, {{0, QStringLiteral("A1"), 1, 1.5},

@@ -2,6 +2,7 @@
 // the short date format. Runs on real widgets with the offscreen platform.
 #include "platform/ui/Application.h"
 #include "platform/db/FormatSettings.h"
+#include "platform/db/Session.h"
 
 #include "support/ModuleGuiEnvironment.h"
 #include <QApplication>
@@ -230,6 +231,61 @@ TEST_F(ApplicationTest, ModalLoopsRunUntilTheWindowEnds) {
 }
 
 // --- Clock and formats ------------------------------------------------------------------
+
+// --- Without a user ------------------------------------------------------------------------
+
+// A host that nobody can answer marks its QApplication: boxes report instead of waiting.
+class WithoutAUserTest : public ApplicationTest {
+protected:
+    void SetUp() override {
+        app().stopScriptingMessages();
+        qApp->setProperty(platform::nonInteractiveProperty, true);
+        dbaccess::Session::defaultSession().takePendingError();
+    }
+    void TearDown() override {
+        qApp->setProperty(platform::nonInteractiveProperty, QVariant());
+        dbaccess::Session::defaultSession().takePendingError();
+        ApplicationTest::TearDown();
+    }
+};
+
+TEST_F(ApplicationTest, IsInteractiveUntilToldOtherwise) {
+    EXPECT_TRUE(app().interactive());
+    app().setInteractive(false);
+    EXPECT_FALSE(app().interactive());
+}
+
+TEST_F(WithoutAUserTest, BoxesGoToStandardErrorAndTheFirstErrorIsLeftForTheHost) {
+    EXPECT_FALSE(app().interactive());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app().messageBox(QStringLiteral("Confirma a exclusão?"), MessageKind::Confirmation,
+                               MessageButton::Yes | MessageButton::No),
+              MessageButton::No);
+    app().guard([] { throw std::runtime_error("Lote inexistente"); }); // no handler: an error box
+    app().messageBox(QStringLiteral("Segundo erro"), MessageKind::Error, MessageButton::Ok);
+    const QString errors = QString::fromStdString(testing::internal::GetCapturedStderr());
+    for (const char* text : {"Confirma a exclusão?", "Lote inexistente", "Segundo erro"})
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(text))) << errors.toStdString();
+    EXPECT_EQ(dbaccess::Session::defaultSession().takePendingError(), QStringLiteral("Lote inexistente"));
+    ASSERT_EQ(app().shownMessages().size(), 3u);
+    for (const platform::ShownMessage& shown : app().shownMessages())
+        EXPECT_FALSE(shown.answered) << shown.text.toStdString();
+}
+
+TEST_F(WithoutAUserTest, AModalWindowRaisesInsteadOfWaitingUnlessScripted) {
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Pendências"));
+    try {
+        app().showModal(dialog);
+        ADD_FAILURE() << "the dialog was shown";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Pendências"))) << e.what();
+    }
+    QWidget form;
+    EXPECT_THROW(app().showModal(form), std::runtime_error);
+    app().setModalScript([](QWidget&) { return 7; });
+    EXPECT_EQ(app().showModal(dialog), 7);
+}
 
 TEST_F(ApplicationTest, TheClockCanBeReplacedAndRestored) {
     const auto fixed = dbaccess::DateTime::fromDate(2024, 3, 15, 10, 30);
