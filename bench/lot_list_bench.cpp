@@ -66,13 +66,13 @@ Engine& engine() {
 }
 
 QString mainTableText() {
-    return lots::MainTableSql.join(u'\n');
+    return lots::MainTableSql().join(u'\n');
 }
 
 void BM_LotListDataset(benchmark::State& state) {
     Engine& e = engine();
     Query q(e.db.alias());
-    q.setSql(lots::MainTableSql);
+    q.setSql(lots::MainTableSql());
     const int period = int(state.range(0));
     std::int64_t rows = 0;
     for (auto _ : state) {

@@ -412,12 +412,10 @@ TEST_F(ListagemTest, SaveAsPdfFromThePreviewReportsAFailedWrite) {
     app.clearShownMessages();
     app.setModalScript([&](QWidget& window) {
         // The file dialog comes up inside the action: name the file and accept it.
-        QTimer::singleShot(0, &window, [&target] {
-            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(files, nullptr);
+        if (auto* files = qobject_cast<QFileDialog*>(&window)) {
             files->selectFile(target);
-            static_cast<QDialog*>(files)->accept(); // as the dialog's own Save button does
-        });
+            return int(QDialog::Accepted);
+        }
         const support::FileSizeLimit nearlyFull(2048);
         window.findChild<QAction*>(QStringLiteral("SalvarPdf"))->trigger();
         return 0;
