@@ -5,9 +5,11 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
+#include "platform/db/oracle/OracleTokenizer.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <vector>
@@ -18,7 +20,7 @@ namespace {
 
 struct SqlArguments {
     QString path;
-    QString statement;
+    QStringList statements; // run in order on one connection and session
     std::vector<NamedValue> params;
     QString user = QStringLiteral("TARVO");
     std::optional<double> company;
@@ -47,29 +49,41 @@ int run(const SqlArguments& a) {
         setCompany.execSQL();
     }
 
-    Query query(database.alias());
-    query.setSqlText(a.statement);
-    for (const NamedValue& p : a.params)
-        query.paramByName(p.name).setValue(p.value);
-    // The engine tells whether the statement returns rows.
-    const bool returnsRows = connection->prepare(a.statement)->returnsRows();
-    if (!returnsRows) {
-        query.execSQL();
-        std::fprintf(stderr, "%lld row(s) affected\n", static_cast<long long>(query.rowsAffected()));
-        return 0;
+    // Each parameter given must be named by some statement; each statement takes those it names.
+    for (const NamedValue& p : a.params) {
+        const bool used = std::any_of(a.statements.begin(), a.statements.end(), [&p](const QString& sql) {
+            return oracle::parameterNames(sql).contains(p.name.toUpper());
+        });
+        if (!used) throw DatabaseError(QStringLiteral("Parameter '%1' not found").arg(p.name));
     }
-    query.open();
-    QStringList line;
-    for (const auto& field : query.fields())
-        line << field->name();
-    writeLine(line);
-    for (query.first(); !query.eof(); query.next()) {
-        line.clear();
+    bool printedRows = false;
+    for (const QString& statement : a.statements) {
+        Query query(database.alias());
+        query.setSqlText(statement);
+        for (const NamedValue& p : a.params)
+            if (Param* param = query.findParam(p.name)) param->setValue(p.value);
+        // The engine tells whether the statement returns rows.
+        if (!connection->prepare(statement)->returnsRows()) {
+            query.execSQL();
+            std::fprintf(stderr, "%lld row(s) affected\n", static_cast<long long>(query.rowsAffected()));
+            continue;
+        }
+        query.open();
+        // One blank line between the results of two queries.
+        if (printedRows) std::fputc('\n', stdout);
+        printedRows = true;
+        QStringList line;
         for (const auto& field : query.fields())
-            line << formatValue(field->value());
+            line << field->name();
         writeLine(line);
+        for (query.first(); !query.eof(); query.next()) {
+            line.clear();
+            for (const auto& field : query.fields())
+                line << formatValue(field->value());
+            writeLine(line);
+        }
+        query.close();
     }
-    query.close();
     return 0;
 }
 
@@ -98,8 +112,8 @@ int runSql(const QStringList& args) {
             } else if (positional == 0 && !arg.startsWith(QLatin1String("--"))) {
                 a.path = arg;
                 ++positional;
-            } else if (positional == 1) {
-                a.statement = arg;
+            } else if (positional >= 1 && !arg.startsWith(QLatin1String("--"))) {
+                a.statements << arg;
                 ++positional;
             } else {
                 throw std::invalid_argument(
@@ -108,7 +122,8 @@ int runSql(const QStringList& args) {
         }
         if (positional < 2)
             throw std::invalid_argument(
-                "usage: lotes-db sql FILE STATEMENT [--param NAME=VALUE ...] [--user NAME] [--company N]");
+                "usage: lotes-db sql FILE STATEMENT [STATEMENT ...] [--param NAME=VALUE ...] [--user NAME] "
+                "[--company N]");
     } catch (const std::invalid_argument& e) {
         complain(QStringLiteral("sql: ") + QString::fromUtf8(e.what()));
         return exitUsage;

@@ -12,8 +12,12 @@ const char* const usage =
     "Usage:\n"
     "  lotes-db create FILE [--lots N] [--seed N] [--base-date dd/mm/yyyy] [--force]\n"
     "      Creates a demo host database. An existing FILE is kept unless --force.\n"
-    "  lotes-db sql FILE STATEMENT [--param NAME[:text|number|date]=VALUE ...] [--user NAME] [--company N]\n"
-    "      Runs one statement. A query prints its column names and rows tab-separated.\n"
+    "  lotes-db sql FILE STATEMENT [STATEMENT ...] [--param NAME[:text|number|date]=VALUE ...] [--user NAME]\n"
+    "          [--company N]\n"
+    "      Runs the statements in order on one connection and session (one may fill the session's\n"
+    "      scratch list for the next). Each is one statement; a block BEGIN ... END counts as one.\n"
+    "      A query prints its column names and rows tab-separated, a blank line between queries;\n"
+    "      a parameter goes to every statement that names it.\n"
     "      The role password for SET ROLE comes from the environment variable LOTES_ROLE_PASSWORD\n"
     "      when the database is created.\n";
 

@@ -247,3 +247,36 @@ TEST_F(LotesDb, CompanyMustBeAWholeNumber) {
 }
 
 } // namespace
+
+namespace {
+
+// Several statements run in order on one connection and session: one fills the session's
+// scratch list (or sets the company) for the next, and each query prints its rows in turn.
+TEST_F(LotesDb, SeveralStatementsShareOneSession) {
+    const ProgramRun r = lotesDb(
+        {QStringLiteral("sql"), *path, QStringLiteral("DELETE TARVO.CLAUSULA_IN WHERE CHAVE = 1"),
+         QStringLiteral("INSERT INTO TARVO.CLAUSULA_IN (CHAVE, CARACTER) VALUES (1, :estado)"),
+         QStringLiteral("SELECT COUNT(*) N FROM TARVO.CLAUSULA_IN WHERE CHAVE = 1"),
+         QStringLiteral("SELECT CARACTER FROM TARVO.CLAUSULA_IN WHERE CHAVE = 1 AND CARACTER = :estado"),
+         QStringLiteral("--param"), QStringLiteral("estado=A")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("N\n1\n\nCARACTER\nA\n"));
+
+    // A parameter that no statement names is refused before anything runs.
+    const ProgramRun unused = lotesDb({QStringLiteral("sql"), *path, QStringLiteral("SELECT 1 FROM DUAL"),
+                                       QStringLiteral("--param"), QStringLiteral("nada=1")});
+    EXPECT_EQ(unused.exitCode, 1);
+    EXPECT_TRUE(unused.err.contains(QStringLiteral("Parameter 'nada' not found"))) << unused.err.toStdString();
+}
+
+// One argument is one statement: a ';' inside it never runs a second one.
+TEST_F(LotesDb, OneArgumentNeverRunsTwoStatements) {
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM TARVO_PCP.LOTE_SEPARACAO");
+    const QString before = sql(count).out;
+    const ProgramRun r = sql(QStringLiteral("SELECT 1 FROM DUAL; DELETE FROM TARVO_PCP.LOTE_SEPARACAO"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("ORA-00911: invalid character"))) << r.err.toStdString();
+    EXPECT_EQ(sql(count).out, before);
+}
+
+} // namespace
