@@ -165,7 +165,7 @@ select x.*,
                l.situacao
           from tarvo_ven__produto pr, tarvo_pcp__lote_separacao l
          where pr.sequencial_produto = l.sequencial_produto
-           and l.data_lote between :data_inicial and :data_final
+           and l.data_lote >= :data_inicial and l.data_lote < :data_final + 1
            and l.situacao in (select caracter from peer_states where chave = 1)
            and l.codigo_empresa = :codigo_empresa
            and pr.codigo_produto = case when :codigo_produto = '0' then pr.codigo_produto else :codigo_produto end
@@ -218,6 +218,18 @@ int main(int argc, char** argv) {
     if (!peer.open()) {
         std::fprintf(stderr, "lot_list_bench: %s\n", peer.lastError().text().toUtf8().constData());
         return 1;
+    }
+    // The plan of the screen's statement: the lots of a period are found through an index.
+    {
+        Engine& e = engine();
+        const QByteArray plan =
+            "EXPLAIN QUERY PLAN " + e.conn->translation(mainTableText())->statements.back().toUtf8();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(e.conn->db(), plan.constData(), -1, &st, nullptr);
+        std::fprintf(stderr, "Plan of the lot list:\n");
+        while (sqlite3_step(st) == SQLITE_ROW)
+            std::fprintf(stderr, "  %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -52,7 +52,7 @@ inline const QStringList& MainTableSql() {
         QStringLiteral("               l.situacao"),
         QStringLiteral("          from tarvo_ven.produto pr, tarvo_pcp.lote_separacao l"),
         QStringLiteral("         where pr.sequencial_produto = l.sequencial_produto"),
-        QStringLiteral("           and l.data_lote   between :data_inicial and :data_final"),
+        QStringLiteral("           and l.data_lote  >= :data_inicial and l.data_lote < :data_final + 1"),
         QStringLiteral(
             "           and l.situacao in (select caracter from tarvo.clausula_in where chave = 1 )"),
         QStringLiteral("           and l.codigo_empresa = :codigo_empresa"),

@@ -52,18 +52,19 @@ void PrintTo(const LotListCase& c, std::ostream* out) {
 }
 
 const LotListCase lotListCases[] = {
-    {"AllStatesAnyProductAnyOrder", "FAI", dayD - 1, dayD, "0", 0, 1, {9, 8, 4, 3, 2, 1, 5}},
+    {"AllStatesAnyProductAnyOrder", "FAI", dayD - 1, dayD, "0", 0, 1, {9, 8, 4, 3, 2, 1, 6, 5}},
     {"EmptyStateListListsNothing", "", dayD - 1, dayD, "0", 0, 1, {}},
-    {"OpenOnlyFirstDayAtAnyTimeInside", "A", dayD - 1, dayD, "0", 0, 1, {4, 1, 5}},
+    {"OpenOnlyFirstDayAtAnyTimeInside", "A", dayD - 1, dayD, "0", 0, 1, {4, 1, 6, 5}},
     {"ClosedAndInconsistent", "FI", dayD - 1, dayD, "0", 0, 1, {9, 8, 3, 2}},
     {"OneProduct", "FAI", dayD - 1, dayD, "1014", 0, 1, {4, 3}},
     {"UnknownProduct", "FAI", dayD - 1, dayD, "9999", 0, 1, {}},
     {"OrderListsEachLotOnce", "FAI", dayD - 1, dayD, "0", 1002, 1, {2}},
     {"OrderWithManyLots", "FAI", dayD - 1, dayD, "0", 1001, 1, {9, 8, 4, 2, 1}},
     {"OrderAndProduct", "FAI", dayD - 1, dayD, "1007", 1001, 1, {8, 2, 1}},
-    {"LastDayWithTimeOfDayFallsOutside", "A", dayD, dayD, "0", 0, 1, {4, 1}},
+    // The whole of the last day is in the period, whatever a lot's time of day.
+    {"LastDayWithTimeOfDayFallsInside", "A", dayD, dayD, "0", 0, 1, {4, 1, 6}},
     {"LastDayNextPeriodHoldsIt", "A", dayD, dayD + 1, "0", 0, 1, {4, 1, 6}},
-    {"OneDayPeriodMissesItsLotWithATimeOfDay", "A", dayD - 1, dayD - 1, "0", 0, 1, {}},
+    {"OneDayPeriodHoldsItsLotWithATimeOfDay", "A", dayD - 1, dayD - 1, "0", 0, 1, {5}},
     {"OtherCompany", "FAI", dayD - 1, dayD, "0", 0, 2, {7}},
 };
 

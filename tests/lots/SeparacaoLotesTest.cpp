@@ -145,8 +145,8 @@ TEST_F(SeparacaoLotesTest, OpensOnTodaysOpenAndInconsistentLotsOfTheCurrentCompa
     EXPECT_TRUE(screen->chkAbertos->isChecked());
     EXPECT_TRUE(screen->chkInconsistentes->isChecked());
     EXPECT_FALSE(screen->chkFechados->isChecked());
-    // Newest sequence first; lot 6 is dated today after midnight, outside the period.
-    EXPECT_EQ(lots(), (std::vector<int>{9, 8, 4, 2, 1}));
+    // Newest sequence first; lot 6 is dated today after midnight: the period holds its whole last day.
+    EXPECT_EQ(lots(), (std::vector<int>{9, 8, 4, 2, 1, 6}));
     EXPECT_EQ(currentLot(), 9);
 
     EXPECT_TRUE(screen->B_Novo->isHidden());
@@ -193,21 +193,21 @@ TEST_F(SeparacaoLotesTest, StateBoxesAndTheCompanyRerunTheSearchButADateDoesNot)
     screen->chkFechados->click();
     EXPECT_EQ(lots(), (std::vector<int>{3}));
     screen->chkAbertos->click();
-    EXPECT_EQ(lots(), (std::vector<int>{4, 3, 1}));
+    EXPECT_EQ(lots(), (std::vector<int>{4, 3, 1, 6}));
 
     // A date changes nothing until "&Localiza" or the company list closes: then yesterday's
     // lot 5 joins.
     screen->edtPeriodoIni->setDate(QDate(2024, 12, 12));
-    EXPECT_EQ(lots(), (std::vector<int>{4, 3, 1}));
+    EXPECT_EQ(lots(), (std::vector<int>{4, 3, 1, 6}));
     screen->cmbEmpresa->showPopup();
     QTest::keyClick(screen->cmbEmpresa->view(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_EQ(screen->cmbEmpresa->keyValue().toInt(), 1);
-    EXPECT_EQ(lots(), (std::vector<int>{4, 3, 1, 5}));
+    EXPECT_EQ(lots(), (std::vector<int>{4, 3, 1, 6, 5}));
     screen->edtPeriodoIni->setDate(QDate(2024, 12, 13));
-    EXPECT_EQ(lots(), (std::vector<int>{4, 3, 1, 5}));
+    EXPECT_EQ(lots(), (std::vector<int>{4, 3, 1, 6, 5}));
     screen->B_Localiza->click();
-    EXPECT_EQ(lots(), (std::vector<int>{4, 3, 1}));
+    EXPECT_EQ(lots(), (std::vector<int>{4, 3, 1, 6}));
 
     // Picking company 2 in the drop-down reruns the search on its lots.
     screen->cmbEmpresa->setFocus();
@@ -227,7 +227,7 @@ TEST_F(SeparacaoLotesTest, TheOrderBoxChecksTheOrderWhenLeftAndNarrowsTheSearch)
     QTest::keyClick(screen->edtOrdemProducao, Qt::Key_Return); // Enter moves on, the check runs
     EXPECT_EQ(QApplication::focusWidget(), screen->edtProduto);
     EXPECT_EQ(screen->lblOrdemProducao->text(), "OP 1001 - Desossa traseiro");
-    EXPECT_EQ(lots(), (std::vector<int>{9, 8, 4, 2, 1})); // no search yet
+    EXPECT_EQ(lots(), (std::vector<int>{9, 8, 4, 2, 1, 6})); // no search yet
     screen->B_Localiza->click();
     EXPECT_EQ(lots(), (std::vector<int>{9, 8, 4, 2, 1}));
 
@@ -240,7 +240,7 @@ TEST_F(SeparacaoLotesTest, TheOrderBoxChecksTheOrderWhenLeftAndNarrowsTheSearch)
     EXPECT_EQ(app().shownMessages().at(0).kind, platform::MessageKind::Information);
     EXPECT_EQ(screen->edtOrdemProducao->value(), 0.0);
     EXPECT_EQ(screen->lblOrdemProducao->text(), "<Todos>");
-    EXPECT_EQ(lots(), (std::vector<int>{9, 8, 4, 2, 1}));
+    EXPECT_EQ(lots(), (std::vector<int>{9, 8, 4, 2, 1, 6}));
 
     // With yesterday in the period it is known, and only lot 2 holds its pre-labels.
     screen->edtPeriodoIni->setDate(QDate(2024, 12, 12));
@@ -311,13 +311,13 @@ TEST_F(SeparacaoLotesTest, AnEmptyProductBoxListsEveryProduct) {
     QTest::keyClick(screen->edtProduto, Qt::Key_Backspace);
     screen->B_Localiza->click();
     EXPECT_EQ(screen->lblProduto->text(), "<Todos>");
-    EXPECT_EQ(lots(), (std::vector<int>{9, 8, 4, 2, 1}));
+    EXPECT_EQ(lots(), (std::vector<int>{9, 8, 4, 2, 1, 6}));
 }
 
 TEST_F(SeparacaoLotesTest, RowsAreColouredByStateAndTheSelectedRowIsWhiteOnDarkBlue) {
     open();
     screen->chkFechados->click();
-    ASSERT_EQ(lots(), (std::vector<int>{9, 8, 4, 3, 2, 1}));
+    ASSERT_EQ(lots(), (std::vector<int>{9, 8, 4, 3, 2, 1, 6}));
     platform::GridTableView& view = *screen->grdLoteSeparacaoDBTableView1;
     const QColor darkBlue(0x0A, 0x24, 0x6A);
     for (int column : {0, 3, 6}) {
@@ -373,7 +373,7 @@ std::function<int(QWidget&)> saveLimit(double limit, bool* stillOpenAfterSave = 
 TEST_F(SeparacaoLotesTest, TheWeightLimitMayEqualTheProducedWeightButNotFallAThousandthBelow) {
     open();
     screen->MainTable.locate(QStringLiteral("ID_LOTE_SEPARACAO"), {Variant(4)}); // produced 310
-    ASSERT_EQ(lots(), (std::vector<int>{9, 8, 4, 2, 1}));
+    ASSERT_EQ(lots(), (std::vector<int>{9, 8, 4, 2, 1, 6}));
 
     // The refusal, then closing the screen with the change unsaved: not saved.
     app().scriptMessageAnswers({MessageButton::Ok, MessageButton::No});
@@ -396,7 +396,7 @@ TEST_F(SeparacaoLotesTest, TheWeightLimitMayEqualTheProducedWeightButNotFallATho
     EXPECT_EQ(lotValue(4, "usuario_alteracao_peso").toText(), "TARVO");
     EXPECT_DOUBLE_EQ(lotValue(4, "data_alteracao_peso").toReal(), agora);
     // The list was read again and the same lot is current.
-    EXPECT_EQ(lots(), (std::vector<int>{9, 8, 4, 2, 1}));
+    EXPECT_EQ(lots(), (std::vector<int>{9, 8, 4, 2, 1, 6}));
     EXPECT_EQ(currentLot(), 4);
     EXPECT_EQ(screen->MainTable.fieldByName(QStringLiteral("PESO_LIMITE_LOTE")).asFloat(), 310.0);
 }
@@ -439,7 +439,7 @@ TEST_F(SeparacaoLotesTest, ALotThatNoLongerPassesTheFiltersLeavesTheFirstLotCurr
         return 0;
     };
     screen->B_Altera->click();
-    EXPECT_EQ(lots(), (std::vector<int>{9, 8, 2, 1}));
+    EXPECT_EQ(lots(), (std::vector<int>{9, 8, 2, 1, 6}));
     EXPECT_EQ(currentLot(), 9);
 }
 
@@ -470,7 +470,7 @@ TEST_F(SeparacaoLotesTest, ImprimeListsTheGridUnderTheScreensTitleAndCtrlFFilter
     };
     screen->edtProduto->setFocus();
     QTest::keyClick(screen->edtProduto, Qt::Key_F, Qt::ControlModifier);
-    EXPECT_EQ(lots(), (std::vector<int>{4, 1}));
+    EXPECT_EQ(lots(), (std::vector<int>{4, 1, 6}));
 }
 
 } // namespace
