@@ -2,23 +2,6 @@
 
 namespace lookup {
 
-namespace {
-
-constexpr QChar escapeChar = QLatin1Char('\\');
-
-// Escapes the LIKE wildcards of a typed text, and the escape character itself.
-QString likeLiteral(const QString& text) {
-    QString escaped;
-    escaped.reserve(text.size() + 4);
-    for (const QChar c : text) {
-        if (c == escapeChar || c == QLatin1Char('%') || c == QLatin1Char('_')) escaped += escapeChar;
-        escaped += c;
-    }
-    return escaped;
-}
-
-} // namespace
-
 QString quotedIdentifier(const QString& name) {
     QString quoted = name;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -52,11 +35,12 @@ QString caseValue(const QString& text, CaseOption option) {
 TPredicado searchPredicate(const QString& operador, const QString& valor, const QString& parameter) {
     const QString value = valor.trimmed();
     const QString bound = QLatin1Char(':') + parameter;
-    const QString like = QStringLiteral("LIKE ") + bound + QStringLiteral(" ESCAPE '\\'");
+    // A typed "%" or "_" is a wildcard too ("picanha%resfriada"); the text stays a bound value.
+    const QString like = QStringLiteral("LIKE ") + bound;
     const QString percent = QStringLiteral("%");
-    if (operador == QStringLiteral("Contendo")) return {like, percent + likeLiteral(value) + percent};
-    if (operador == QStringLiteral("Iniciado")) return {like, likeLiteral(value) + percent};
-    if (operador == QStringLiteral("Finalizado")) return {like, percent + likeLiteral(value)};
+    if (operador == QStringLiteral("Contendo")) return {like, percent + value + percent};
+    if (operador == QStringLiteral("Iniciado")) return {like, value + percent};
+    if (operador == QStringLiteral("Finalizado")) return {like, percent + value};
     return {operador + QLatin1Char(' ') + bound, value};
 }
 

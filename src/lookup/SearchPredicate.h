@@ -1,9 +1,8 @@
 #pragma once
 // The pieces of a lookup search condition: a column written as a double-quoted identifier,
 // the column expression for the case option, and the comparison for an operator. The
-// typed value always travels as a bound parameter; for the LIKE operators its own "%",
-// "_" and escape characters are escaped, so what the user typed is matched literally and
-// only the operator's wildcards act as such.
+// typed value always travels as a bound parameter; under the LIKE operators a "%" or "_"
+// the user typed is a wildcard as well, as the users of these dialogs expect.
 #include <QString>
 
 // A comparison to write after the column expression, with the value as a named parameter,

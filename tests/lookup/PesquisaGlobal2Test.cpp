@@ -114,13 +114,16 @@ TEST_F(PesquisaGlobal2Test, SearchIsBoundAndOnlyTheUserConfirms) {
     EXPECT_EQ(open().toText(), "1007");
 }
 
-TEST_F(PesquisaGlobal2Test, HostileSearchTextMatchesLiterally) {
+// Hostile text stays a bound value: it never changes the statement or any row.
+TEST_F(PesquisaGlobal2Test, HostileSearchTextStaysABoundValue) {
     const struct {
         const char* typed;
         const char* codes;
     } cases[] = {
         {"' OR 1=1 --", ""}, {"d'av", "1028"}, {"'); delete from tarvo_ven.produto; --", ""},
-        {"/*", ""},          {"50%", "1042"},  {"%", "1042"}, // the typed percent is matched as a character
+        {"/*", ""},          {"50%", "1042"},
+        // A typed "%" or "_" is a wildcard, as users of this dialog type it.
+        {"%", "1007,1014,1021,1028,1035,1042"}, {"picanha%na", "1007,1014"}, {"pic_nha s", "1014"},
     };
     user = [&](TF_PesquisaGlobal2& d) {
         for (const auto& c : cases) {
@@ -148,7 +151,7 @@ TEST_F(PesquisaGlobal2Test, TitleClickSortsAndKeepsTheSearch) {
     };
     open();
     EXPECT_EQ(sql, "SELECT * FROM (\nselect codigo_produto, descricao from tarvo_ven.produto\n)\n"
-                   "/* Clausula WHERE */\nWHERE Upper(\"DESCRICAO\") LIKE :PESQUISA_VALOR ESCAPE '\\'\n"
+                   "/* Clausula WHERE */\nWHERE Upper(\"DESCRICAO\") LIKE :PESQUISA_VALOR\n"
                    "/* Clausula ORDER BY */\nORDER BY \"DESCRICAO\"");
     EXPECT_EQ(list, "1035,1021,1042,1028,1007,1014");
 }

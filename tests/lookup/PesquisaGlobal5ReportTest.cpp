@@ -148,7 +148,7 @@ TEST_F(PesquisaGlobal5ReportTest, TheFirstListIsSearchedWithTheBoxTextAsABoundVa
                                notas,
                                ") T ",
                                "/* Clausula WHERE */",
-                               "WHERE Upper(\"TEXTO\") LIKE :valor ESCAPE '\\'",
+                               "WHERE Upper(\"TEXTO\") LIKE :valor",
                                "/* Clausula ORDER BY */"};
     EXPECT_EQ(sql, expected);
     EXPECT_EQ(bound, "%%");
@@ -452,13 +452,14 @@ TEST_F(PesquisaGlobal5ReportTest, OkWithoutACurrentRowReturnsNoList) {
 
 // Typed text reaches the database only as the bound value: each hostile text is matched
 // literally, LIKE wildcards included, and finds exactly the one row that holds it.
-TEST_F(PesquisaGlobal5ReportTest, HostileSearchTextIsMatchedLiterally) {
+TEST_F(PesquisaGlobal5ReportTest, HostileSearchTextStaysABoundValue) {
     host.native(QStringLiteral("INSERT INTO TARVO_VEN__NOTA VALUES (1, 'O''Brien'), (2, '50% desconto'), "
                                "(3, '500 gramas'), (4, 'a_b'), (5, 'axb'), (6, 'x--y'), (7, 'fim;'), "
                                "(8, '/* c'), (9, 'c:\\dir'), (10, ''' OR ''1''=''1')"));
     const std::pair<QString, QString> cases[] = {
-        {"o'brien", "1"}, {"0%", "2"}, {"A_B", "4"}, {"--", "6"},
-        {";", "7"},       {"/*", "8"}, {"\\", "9"},  {"' OR '1'='1", "10"},
+        {"o'brien", "1"}, {"0% d", "2"}, {"--", "6"}, {";", "7"}, {"/*", "8"}, {"\\", "9"}, {"' OR '1'='1", "10"},
+        // A typed "%" or "_" is a wildcard.
+        {"50%desc", "2"}, {"X_-Y", "6"},
     };
     for (const auto& [typed, codigo] : cases) {
         SCOPED_TRACE(typed.toStdString());
@@ -474,7 +475,7 @@ TEST_F(PesquisaGlobal5ReportTest, HostileSearchTextIsMatchedLiterally) {
         EXPECT_EQ(answer->value(0), codigo);
         // The statement is the fixed layout whatever was typed.
         ASSERT_EQ(sql.size(), 6);
-        EXPECT_EQ(sql.value(4), "WHERE Upper(\"TEXTO\") LIKE :valor ESCAPE '\\'");
+        EXPECT_EQ(sql.value(4), "WHERE Upper(\"TEXTO\") LIKE :valor");
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }

@@ -232,7 +232,7 @@ TEST_F(PesquisaGlobal5Test, ProductLookupSearchesTheDescriptionAndTodosReturnsTh
     EXPECT_EQ(result.toText(), QStringLiteral("0"));
     EXPECT_EQ(dialog->Query().sql(),
               wrapped(productsSql,
-                      {QStringLiteral("WHERE Upper(\"Descrição\") LIKE :PESQUISA_VALOR ESCAPE '\\'")}));
+                      {QStringLiteral("WHERE Upper(\"Descrição\") LIKE :PESQUISA_VALOR")}));
     EXPECT_FALSE(dialog->Query().isActive());
 }
 
@@ -298,7 +298,7 @@ TEST_F(PesquisaGlobal5Test, ASecondSearchReplacesTheFirstAndATitleClickKeepsIt) 
     const QStringList byDescription{QStringLiteral("ORDER BY \"Descrição\"")};
     EXPECT_EQ(afterFirst.sql,
               wrapped(productsSql,
-                      {QStringLiteral("WHERE Upper(\"Descrição\") LIKE :PESQUISA_VALOR ESCAPE '\\'")},
+                      {QStringLiteral("WHERE Upper(\"Descrição\") LIKE :PESQUISA_VALOR")},
                       byCode));
     EXPECT_EQ(afterFirst.rows, 5);
     const QStringList codeAtLeast{QStringLiteral("WHERE Upper(\"Código\") >= :PESQUISA_VALOR")};
@@ -339,7 +339,7 @@ TEST_F(PesquisaGlobal5Test, TheCaseOptionDecidesWhichLettersMatch) {
         };
         const Variant result = open(productsSql);
         const QString condition = QStringLiteral("WHERE ") + QString::fromUtf8(c.expression) +
-                                  QStringLiteral(" LIKE :PESQUISA_VALOR ESCAPE '\\'");
+                                  QStringLiteral(" LIKE :PESQUISA_VALOR");
         EXPECT_EQ(dialog->Query().sql(), wrapped(productsSql, {condition}));
         if (c.codes.size() == 1) {
             EXPECT_EQ(result.toText(), c.codes.front());
@@ -356,9 +356,9 @@ TEST_F(PesquisaGlobal5Test, TheOperatorsCompareTheTrimmedTextAsABoundValue) {
         const char* comparison;
         const char* bound;
     } cases[] = {
-        {"Iniciado", "LIKE :PESQUISA_VALOR ESCAPE '\\'", "12%"},
-        {"Finalizado", "LIKE :PESQUISA_VALOR ESCAPE '\\'", "%12"},
-        {"Contendo", "LIKE :PESQUISA_VALOR ESCAPE '\\'", "%12%"},
+        {"Iniciado", "LIKE :PESQUISA_VALOR", "12%"},
+        {"Finalizado", "LIKE :PESQUISA_VALOR", "%12"},
+        {"Contendo", "LIKE :PESQUISA_VALOR", "%12%"},
         {"=", "= :PESQUISA_VALOR", "12"},
         {"<", "< :PESQUISA_VALOR", "12"},
         {"<=", "<= :PESQUISA_VALOR", "12"},
@@ -371,9 +371,9 @@ TEST_F(PesquisaGlobal5Test, TheOperatorsCompareTheTrimmedTextAsABoundValue) {
         EXPECT_EQ(p.comparacao, QString::fromUtf8(c.comparison)) << c.op;
         EXPECT_EQ(p.valor, QString::fromUtf8(c.bound)) << c.op;
     }
-    // The typed text's own wildcards match themselves.
+    // The typed text's own wildcards stay wildcards.
     EXPECT_EQ(TF_PesquisaGlobal5::Predicado(QStringLiteral("Contendo"), QStringLiteral("5%_\\")).valor,
-              QStringLiteral("%5\\%\\_\\\\%"));
+              QStringLiteral("%5%_\\%"));
 
     // "Iniciado" with 12 between blanks finds the codes that begin with 12, not those holding it.
     addProduct(7, QStringLiteral("1200"), QStringLiteral("Acém"));
@@ -386,7 +386,7 @@ TEST_F(PesquisaGlobal5Test, TheOperatorsCompareTheTrimmedTextAsABoundValue) {
     EXPECT_EQ(open(productsSql).toText(), QStringLiteral("1200"));
 }
 
-TEST_F(PesquisaGlobal5Test, HostileTextIsMatchedLiterallyAndNeverChangesTheStatement) {
+TEST_F(PesquisaGlobal5Test, HostileTextStaysABoundValueAndNeverChangesTheStatement) {
     addProduct(7, QStringLiteral("2001"), QStringLiteral("Paleta 50% magra"));
     addProduct(8, QStringLiteral("2002"), QStringLiteral("Paleta 50 magra"));
     addProduct(9, QStringLiteral("2003"), QStringLiteral("Costela d'Ouro"));
@@ -394,16 +394,17 @@ TEST_F(PesquisaGlobal5Test, HostileTextIsMatchedLiterallyAndNeverChangesTheState
     addProduct(11, QStringLiteral("2005"), QStringLiteral("LomboXA"));
     addProduct(12, QStringLiteral("2006"), QStringLiteral("Bife -- /* fino */; drop"));
     const QStringList condition{
-        QStringLiteral("WHERE Upper(\"Descrição\") LIKE :PESQUISA_VALOR ESCAPE '\\'")};
+        QStringLiteral("WHERE Upper(\"Descrição\") LIKE :PESQUISA_VALOR")};
     const struct {
         const char* typed;
         const char* result; // the single match, or empty for none
     } cases[] = {
-        {"50%", "2001"},    {"o_a", "2004"},
         {"d'ouro", "2003"}, {"' OR '1'='1", ""},
         {"--", "2006"},     {"/* fino */", "2006"},
         {"; drop", "2006"}, {"\\", ""},
-        {"%", "2001"},      {"'; delete from tarvo_ven.produto; --", ""},
+        {"'; delete from tarvo_ven.produto; --", ""},
+        // A typed "%" or "_" is a wildcard, as users of this dialog type them.
+        {"costela%ouro", "2003"}, {"ta 5_ m", "2002"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -463,7 +464,7 @@ TEST_F(PesquisaGlobal5Test, ARejectedSearchReachesTheErrorHandlerAndTheNextSearc
     EXPECT_EQ(recovered.rows, 2);
     EXPECT_EQ(recovered.sql,
               wrapped(productsSql,
-                      {QStringLiteral("WHERE Upper(\"Descrição\") LIKE :PESQUISA_VALOR ESCAPE '\\'")}));
+                      {QStringLiteral("WHERE Upper(\"Descrição\") LIKE :PESQUISA_VALOR")}));
 }
 
 TEST_F(PesquisaGlobal5Test, ABadCallerStatementLeavesOpenBeforeTheDialogShows) {
@@ -540,7 +541,7 @@ TEST_F(PesquisaGlobal5Test, F3AndEnterSearchEvenWithAnEmptyBoxWhoseButtonIsDisab
     EXPECT_TRUE(enabledBlank); // a blank counts
     EXPECT_EQ(afterF3.sql,
               wrapped(productsSql,
-                      {QStringLiteral("WHERE Upper(\"Descrição\") LIKE :PESQUISA_VALOR ESCAPE '\\'")}));
+                      {QStringLiteral("WHERE Upper(\"Descrição\") LIKE :PESQUISA_VALOR")}));
     EXPECT_EQ(afterF3.rows, 7); // every row
 }
 
