@@ -7,6 +7,7 @@
 #include "HostSession.h"
 #include "HostWindow.h"
 #include "ModuleLoader.h"
+#include "platform/db/FormatSettings.h"
 #include "module/LotesSeparacao.h"
 
 #include <QApplication>
@@ -62,6 +63,10 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    // The demo is a Brazilian plant: where the environment names no locale (a bare server),
+    // numbers and dates read and print as in Brazil.
+    if (!dbaccess::regionalSettingsNamed())
+        dbaccess::formatSettings().locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
     // The module then reports its errors on standard error instead of waiting for a click.
     if (headless) app.setProperty(LOTES_NON_INTERACTIVE_PROPERTY, true);
     QString error;

@@ -1,6 +1,7 @@
 #pragma once
 // How values become text and text becomes values: the regional settings and the
-// short date format. One set for the process (host and module share the layer).
+// short date format. One set for the process (host and module share the layer), taken
+// from the computer's regional settings when first used.
 #include <QLocale>
 #include <QString>
 
@@ -13,5 +14,8 @@ struct FormatSettings {
 };
 
 FormatSettings& formatSettings();
+
+// False where the environment names no locale (C or POSIX, as on a bare server).
+bool regionalSettingsNamed();
 
 } // namespace dbaccess

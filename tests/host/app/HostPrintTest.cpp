@@ -23,7 +23,8 @@ struct HostRun {
 // Runs the host without a display, or with a display that cannot be reached. With
 // fileSizeLimit > 0 it runs as on a nearly full disk: no file it writes may grow past that
 // many bytes (a write beyond fails with EFBIG instead of ending the program).
-HostRun runHost(const QStringList& arguments, const QString& display = QString(), rlim_t fileSizeLimit = 0) {
+HostRun runHost(const QStringList& arguments, const QString& display = QString(), rlim_t fileSizeLimit = 0,
+               const QString& locale = QString()) {
     QProcess p;
     if (fileSizeLimit > 0) {
         p.setChildProcessModifier([fileSizeLimit] {
@@ -37,6 +38,7 @@ HostRun runHost(const QStringList& arguments, const QString& display = QString()
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     if (!display.isEmpty()) env.insert(QStringLiteral("DISPLAY"), display);
+    if (!locale.isEmpty()) env.insert(QStringLiteral("LC_ALL"), locale);
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(LOTES_HOST_PROGRAM), arguments);
     if (!p.waitForFinished(120000)) return {};
@@ -77,6 +79,22 @@ TEST_F(HostPrint, PendingSamplesOfALotGoToThePdfForAnyOrderAndProduct) {
     EXPECT_GT(at("encerramento da O.P"), at("0000010070000000024"));
     EXPECT_GT(at("0000010070000000022"), at("encerramento da O.P"));
     EXPECT_GT(at("TOTAL"), at("0000010070000000022"));
+}
+
+// Weights print with the computer's regional settings; where none is named (C, a bare
+// server) the demo host uses Brazil's.
+TEST_F(HostPrint, WeightsFollowTheRegionalSettings) {
+    const struct {
+        const char* locale;
+        const char* weight;
+    } cases[] = {{"C", "1.234,500"}, {"pt_BR.UTF-8", "1.234,500"}, {"en_US.UTF-8", "1,234.500"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const QString pdf = dir.filePath(QStringLiteral("pendencias-%1.pdf").arg(QString::fromUtf8(c.locale)));
+        const HostRun run = runHost({"--db", database, "--print-pending", "2", pdf}, {}, 0, QString::fromUtf8(c.locale));
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_TRUE(pdfText(pdf).contains(QString::fromUtf8(c.weight))) << pdfText(pdf).toStdString();
+    }
 }
 
 TEST_F(HostPrint, PrintsWithoutOpeningTheDisplayThatIsSet) {

@@ -65,7 +65,7 @@ TEST_F(LotScreen, OpensOnTodaysOpenAndInconsistentLotsOfTheCurrentCompany) {
     host.connection->state().sysdate = [] { return day + 0.4; };
     const qint64 expected =
         host.scalar(QStringLiteral("select count(*) from tarvo_pcp.lote_separacao where codigo_empresa = 1 "
-                                   "and situacao in ('A', 'I') and data_lote = :d"),
+                                   "and situacao in ('A', 'I') and data_lote >= :d and data_lote < :d + 1"),
                     {{"d", day}})
             .toInt();
     ASSERT_GT(expected, 0);
@@ -93,7 +93,7 @@ TEST_F(LotScreen, OpensOnTodaysOpenAndInconsistentLotsOfTheCurrentCompany) {
     // Ticking "Fechados" reruns the search with the closed lots too.
     const qint64 withClosed =
         host.scalar(QStringLiteral("select count(*) from tarvo_pcp.lote_separacao where codigo_empresa = 1 "
-                                   "and data_lote = :d"),
+                                   "and data_lote >= :d and data_lote < :d + 1"),
                     {{"d", day}})
             .toInt();
     fechados->click();
