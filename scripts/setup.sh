@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev sqlite3 libpq-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu poppler-utils xvfb xauth valgrind
-  libqt6sql6-sqlite
+  libqt6sql6-sqlite qt6-translations-l10n
 
 )
 

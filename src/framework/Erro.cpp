@@ -1,4 +1,5 @@
 #include "framework/Erro.h"
+#include "platform/db/DatabaseError.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -148,14 +149,19 @@ void TF_Erro::Translate(QObject* /*sender*/, const std::exception& error) {
         translateAccountingError();
         return;
     }
-    sMensagemTecnica = message;
+    // A typed value the layer could not read is worded in the user's language; the
+    // database's patterns see its English technical form, as they always have.
+    const auto* conversion = dynamic_cast<const dbaccess::ConversionError*>(&error);
+    const QString technical = conversion ? conversion->technical() : message;
+    sMensagemTecnica = technical;
     QString shown;
     try {
         dbaccess::Query query(dataBase());
         query.setSqlText(QStringLiteral("select tarvo.pkg_erro.mensagem_erro(:1) mensagem from dual"));
-        query.paramByName(QStringLiteral("1")).setValue(message);
+        query.paramByName(QStringLiteral("1")).setValue(technical);
         query.open();
         shown = query.fieldByName(QStringLiteral("mensagem")).asString();
+        if (conversion && shown == technical) shown = message; // no pattern worded it
     } catch (const std::exception&) {
         // The database cannot word it (or cannot be reached): the raw text still tells
         // the user what went wrong, and is what the technical copy holds anyway.

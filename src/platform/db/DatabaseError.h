@@ -19,9 +19,16 @@ private:
 };
 
 // A value that cannot be converted to the kind asked for ("'abc' is not a valid number").
+// A typed text that is no value of the kind asked. what() is worded in the user's
+// language; technical() keeps the English form that message patterns may match.
 class ConversionError : public std::runtime_error {
 public:
-    explicit ConversionError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit ConversionError(const QString& message, const QString& technical = QString())
+        : std::runtime_error(message.toStdString()), technical_(technical.isEmpty() ? message : technical) {}
+    const QString& technical() const { return technical_; }
+
+private:
+    QString technical_;
 };
 
 } // namespace dbaccess

@@ -11,6 +11,9 @@ struct FormatSettings {
     QLocale locale = QLocale::c();
     QString shortDateFormat = QStringLiteral("dd/MM/yyyy"); // Qt pattern
     QString longTimeFormat = QStringLiteral("hh:mm:ss");
+    // The language of the messages the layer words for users: 1 Portuguese, 2 Spanish,
+    // 3 English (the module sets its screens' language here).
+    int language = 3;
 };
 
 FormatSettings& formatSettings();

@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "FormatSettings.h"
+#include "ValueMessages.h"
 
 #include <QLocale>
 #include <cmath>
@@ -12,13 +13,8 @@ namespace dbaccess {
 
 namespace {
 
-QString quoted(const QString& text) {
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
-}
-
-[[noreturn]] void invalid(const QString& text, const char* kind) {
-    throw ConversionError(
-        QStringLiteral("%1 is not a valid %2 value").arg(quoted(text), QLatin1String(kind)));
+[[noreturn]] void invalid(const QString& text, ValueKind kind) {
+    throw invalidValue(text, kind);
 }
 
 // The regional parse first, then the C form ("1.5" is accepted under a decimal comma).
@@ -34,7 +30,7 @@ bool parseReal(const QString& raw, double& out) {
 std::int64_t roundToInt(double d, const QString& shown) {
     const double r = std::nearbyint(d);
     if (!std::isfinite(r) || r < -9.2233720368547758e18 || r >= 9.2233720368547758e18)
-        invalid(shown, "integer");
+        invalid(shown, ValueKind::Integer);
     return std::int64_t(r);
 }
 
@@ -97,7 +93,7 @@ bool Variant::toBool() const {
         if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
         double d = 0;
         if (parseReal(text, d)) return d != 0.0;
-        invalid(toText(), "boolean");
+        invalid(toText(), ValueKind::Boolean);
     }
     }
     return false;
@@ -124,7 +120,7 @@ std::int64_t Variant::toInt() const {
         if (!ok) i = QLocale::c().toLongLong(trimmed, &ok);
         if (ok) return i;
         double d = 0;
-        if (!parseReal(text, d)) invalid(text, "integer");
+        if (!parseReal(text, d)) invalid(text, ValueKind::Integer);
         return roundToInt(d, text);
     }
     }
@@ -147,7 +143,7 @@ double Variant::toReal() const {
     case Type::Bytes: {
         const QString text = toText();
         double d = 0;
-        if (!parseReal(text, d)) invalid(text, "floating point");
+        if (!parseReal(text, d)) invalid(text, ValueKind::Number);
         return d;
     }
     }
@@ -170,7 +166,7 @@ DateTime Variant::toDateTime() const {
     case Type::Bytes: {
         const QString text = toText();
         if (const auto dt = parseDateTime(text)) return DateTime::fromQDateTime(*dt);
-        invalid(text, "date and time");
+        invalid(text, ValueKind::DateTime);
     }
     }
     return DateTime();

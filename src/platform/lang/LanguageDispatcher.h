@@ -3,7 +3,10 @@
 // Languages are numbered 1 Portuguese, 2 Spanish, 3 English; Portuguese is the
 // language the screens are written in and the fallback for every missing text.
 #include <QString>
+#include <memory>
 #include <vector>
+
+class QTranslator;
 
 namespace platform {
 
@@ -18,7 +21,7 @@ class TranslationTable;
 
 class LanguageDispatcher {
 public:
-    LanguageDispatcher() = default;
+    LanguageDispatcher();
     // Tables still registered stay alive and fall back to Portuguese.
     ~LanguageDispatcher();
     LanguageDispatcher(const LanguageDispatcher&) = delete;
@@ -26,7 +29,8 @@ public:
 
     int activeLanguage() const { return active_; }
     // A number outside 1..3 selects Portuguese. Every registered table applies its
-    // texts in registration order, also when the language does not change.
+    // texts in registration order, also when the language does not change. The access
+    // layer's messages and Qt's own dialogs (print, file, standard buttons) follow too.
     void setActiveLanguage(int language);
 
     // "Portuguese", "Spanish", "English"; empty for an unknown number.
@@ -40,8 +44,12 @@ private:
     void attach(TranslationTable* table);
     void detach(TranslationTable* table);
 
+    // Qt's own texts for the active language, installed while this dispatcher lives.
+    void installQtTranslation();
+
     int active_ = Language::Portuguese;
     std::vector<TranslationTable*> tables_;
+    std::unique_ptr<QTranslator> qtTranslation_;
 };
 
 } // namespace platform

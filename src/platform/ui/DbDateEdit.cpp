@@ -1,5 +1,6 @@
 #include "DbDateEdit.h"
 
+#include "platform/db/ValueMessages.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/Application.h"
 
@@ -49,7 +50,7 @@ void DbDateEdit::commit() {
     } else {
         const QDate date = QDate::fromString(text(), datePattern());
         if (!date.isValid())
-            throw dbaccess::ConversionError(QStringLiteral("'%1' is not a valid date").arg(text()));
+            throw dbaccess::invalidValue(text(), dbaccess::ValueKind::Date);
         link_->write(dbaccess::Variant(dbaccess::DateTime::fromQDate(date)));
     }
     modified_ = false;

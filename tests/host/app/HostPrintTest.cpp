@@ -163,7 +163,9 @@ TEST_F(HostPrint, AFullDiskFailsThePrintoutAndLeavesNoPartialFile) {
     keeper.native(QStringLiteral("SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const HostRun run = runHost(QStringList{"--db", database} + c.print, QString(), c.fileSizeLimit);
+        // In English, so the system's reason reads as written here (it follows the language).
+        const HostRun run =
+            runHost(QStringList{"--db", database, "--language", "3"} + c.print, QString(), c.fileSizeLimit);
         EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
         EXPECT_TRUE(run.errors.contains(QStringLiteral("Cannot write the PDF file ") + c.target))
             << run.errors.toStdString();

@@ -161,6 +161,38 @@ TEST(VariantTest, BadTextNamesTheTextAndTheKind) {
     }
 }
 
+// The words follow the language of the user's screens; the English form stays the
+// technical one that the database's message patterns match.
+TEST(VariantTest, BadTextIsWordedInTheScreensLanguage) {
+    struct Case {
+        int language;
+        const char* number;
+        const char* date;
+    } cases[] = {
+        {1, "'600,5x' não é um número válido", "'32/13/2020' não é uma data e hora válida"},
+        {2, "'600,5x' no es un número válido", "'32/13/2020' no es una fecha y hora válida"},
+        {3, "'600,5x' is not a valid floating point value", "'32/13/2020' is not a valid date and time value"},
+    };
+    const int before = dbaccess::formatSettings().language;
+    for (const Case& c : cases) {
+        dbaccess::formatSettings().language = c.language;
+        try {
+            Variant("600,5x").toReal();
+            ADD_FAILURE() << "no error";
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.number));
+            EXPECT_EQ(e.technical(), QStringLiteral("'600,5x' is not a valid floating point value"));
+        }
+        try {
+            Variant("32/13/2020").toDateTime();
+            ADD_FAILURE() << "no error";
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.date));
+        }
+    }
+    dbaccess::formatSettings().language = before;
+}
+
 TEST(RowTest, PacksEveryKindOfValue) {
     const std::vector<Variant> values = {
         Variant(),

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "platform/db/FormatSettings.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -157,6 +158,31 @@ TEST(TranslationTableTest, AFormDeletedBeforeItsTableIsSkipped) {
     delete form;
     dispatcher.setActiveLanguage(Language::Spanish);
     EXPECT_EQ(table.form(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The access layer's messages and Qt's own dialog texts follow the active language, and
+// go back to English when the dispatcher goes.
+TEST(LanguageDispatcherTest, QtsOwnTextsAndTheLayersMessagesFollowTheLanguage) {
+    {
+        LanguageDispatcher dispatcher;
+        const struct {
+            int language;
+            const char* cancel;
+        } cases[] = {{1, "Cancelar"}, {2, "Cancelar"}, {3, "Cancel"}};
+        for (const auto& c : cases) {
+            dispatcher.setActiveLanguage(c.language);
+            EXPECT_EQ(dbaccess::formatSettings().language, c.language);
+            EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(c.cancel))
+                << c.language;
+        }
+        dispatcher.setActiveLanguage(1);
+    }
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    EXPECT_EQ(dbaccess::formatSettings().language, 3);
 }
 
 } // namespace
