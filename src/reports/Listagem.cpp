@@ -9,6 +9,7 @@
 #include "platform/report/ReportPainter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SaveFileDialog.h"
+#include "platform/ui/WindowSize.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -168,8 +169,8 @@ void TF_Relatorio_Default5::Preview() {
     dialog.setWindowTitle(QuickRep.title);
     dialog.setAccessibleName(QuickRep.title);
     printTo(dialog);
+    platform::fillScreen(dialog);
     if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) view->fitInView();
-    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     app.showModal(dialog);
 }
 

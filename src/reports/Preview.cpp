@@ -4,6 +4,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/WindowSize.h"
 #include "platform/ui/ContextMenu.h"
 #include "platform/ui/SpeedButton.h"
 
@@ -245,7 +246,7 @@ void TF_Preview::bindHandlers() {
 
 void TF_Preview::Execute(report::Report& report) {
     ppViewer1->setReport(&report);
-    setWindowState(windowState() | Qt::WindowMaximized);
+    platform::fillScreen(*this);
     platform::Application::instance().showModal(*this);
 }
 

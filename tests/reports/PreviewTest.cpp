@@ -23,6 +23,7 @@
 #include <functional>
 #include "support/BrazilianSettings.h"
 
+#include <QScreen>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -111,6 +112,7 @@ protected:
 TEST_F(PreviewTest, OpeningGeneratesThePagesAndShowsPageOne) {
     EXPECT_EQ(preview->windowTitle(), QStringLiteral("Visualização"));
     EXPECT_EQ(preview->L_Status->text(), QStringLiteral("..."));
+    preview->resize(300, 100); // as small as a layout may leave it
     execute([](TF_Preview& p) {
         EXPECT_TRUE(p.Executed);
         EXPECT_TRUE(p.ppViewer1->isGenerated());
@@ -122,6 +124,10 @@ TEST_F(PreviewTest, OpeningGeneratesThePagesAndShowsPageOne) {
         EXPECT_EQ(p.AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
         EXPECT_EQ(p.ppViewer1->zoomMode(), Zoom::PageWidth);
         EXPECT_TRUE(p.isMaximized());
+        // Where nothing maximises it (no window manager), it still covers most of the screen.
+        const QRect free = p.screen()->availableGeometry();
+        EXPECT_GE(p.width(), free.width() * 8 / 10);
+        EXPECT_GE(p.height(), free.height() * 8 / 10);
         typePage(p, QStringLiteral("3"));
     });
     EXPECT_FALSE(preview->isVisible());
