@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/SpeedButton.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QPrintDialog>
@@ -133,6 +134,11 @@ void TF_ProcessarContabilizacaoInconsistencia::buildGrid() {
         column.name = QStringLiteral("cxGrid1DBTableView1") + column.fieldName;
         column.caption = QString::fromUtf8(c.caption);
         column.width = c.width;
+        // A date is never cut: the column is at least as wide as one in the grid's font
+        // (the machine's fonts may run wider than the ones the widths were made for).
+        if (column.fieldName == QLatin1String("DATA"))
+            column.width = std::max(c.width, QFontMetrics(view->table()->font()).horizontalAdvance(
+                                                 QStringLiteral("00/00/0000")) + 14);
         column.readOnly = true;
         view->addColumn(column);
     }

@@ -22,6 +22,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <QFontMetrics>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,10 +109,13 @@ TEST_F(InconsistenciaTest, TheGridListsTheRowsByDateAndKindWithTheirCount) {
         EXPECT_EQ(grid.column(c).caption, captions[c]);
         EXPECT_EQ(grid.column(c).fieldName, fields[c]);
         EXPECT_EQ(grid.column(c).name, "cxGrid1DBTableView1" + fields[c]);
-        if (c < 5) {
+        if (c < 5 && c != 1) {
             EXPECT_EQ(grid.table()->columnWidth(c), widths[c]);
         }
     }
+    // The date column holds a whole date in the grid's font, never less than its given width.
+    const int dateWidth = QFontMetrics(grid.table()->font()).horizontalAdvance(grid.displayText(2, 1));
+    EXPECT_GE(grid.table()->columnWidth(1), std::max(widths[1], dateWidth + 8));
     ASSERT_EQ(grid.rowCount(), 3);
     EXPECT_EQ(grid.displayText(0, 3), "CTE");
     EXPECT_EQ(grid.displayText(1, 3), "NFS");
