@@ -204,3 +204,28 @@ TEST(PendingSamplesPreview, ShowsTheReportInThePreviewWindowAndReleasesIt) {
 }
 
 } // namespace
+
+namespace {
+
+// Every field prints whole and apart from its neighbours: a collection date with its time of
+// day and a storage place with its level, next to the sampling text and the room.
+TEST_F(PendingSamplesPdf, EveryFieldPrintsWholeAndApart) {
+    host->exec(QStringLiteral("update tarvo_pcp.pre_etiqueta set data_coleta_amostra = "
+                              "to_date('06/12/2026 22:25:19', 'DD/MM/YYYY HH24:MI:SS') where id_pre_etiqueta in (21, 22)"));
+    const PdfContent pdf = print(2);
+    const std::string first = textOf(lineOf(pdf, one(pdf, QStringLiteral("0000010070000000021"))));
+    EXPECT_NE(first.find("Primeiro 06/12/2026 22:25:19 C01"), std::string::npos) << first;
+    EXPECT_NE(first.find("R01-P01-N1"), std::string::npos) << first;
+    // The longest sampling text, "Aleatório", ends before the date begins.
+    const auto closing = lineOf(pdf, one(pdf, QStringLiteral("0000010070000000022")));
+    EXPECT_EQ(textOf(closing), std::string("0000010070000000022 2 30,125 90002 Aleatório 06/12/2026 22:25:19"));
+    const auto word = [&closing](const char* text) {
+        for (const PdfWord& w : closing)
+            if (w.text == QString::fromUtf8(text)) return w;
+        ADD_FAILURE() << "no word " << text;
+        return PdfWord{};
+    };
+    EXPECT_LT(word("Aleatório").rect.right(), word("06/12/2026").rect.left());
+}
+
+} // namespace
