@@ -297,6 +297,15 @@ void TF_SeparacaoLotes::FormShow() {
     Q_Empresa.close();
     Q_Empresa.open();
     cmbEmpresa->setKeyValue(EmpresaAtual());
+    // The box, the list, the lookups and the checks always refer to one company: when the
+    // host's current company is not one the user may use, the first permitted one.
+    if (cmbEmpresa->keyValue().isNull() && !Q_Empresa.isEmpty()) {
+        Q_Empresa.first();
+        cmbEmpresa->setKeyValue(Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+    }
+    if (Q_Empresa.isEmpty())
+        platform::Application::instance().messageBox(semEmpresaPermitida(), platform::MessageKind::Information,
+                                                     platform::MessageButton::Ok);
     edtPeriodoIni->setDate(DataServidor().date());
     edtPeriodoFin->setDate(DataServidor().date());
     B_LocalizaClick();

@@ -33,6 +33,10 @@ class TF_SeparacaoLotes : public TF_EntryGrid5 {
     Q_OBJECT
 public:
     static QString Todos() { return QStringLiteral("<Todos>"); }
+    // The user may use no company at all (no row in the user's companies).
+    static QString semEmpresaPermitida() {
+        return QStringLiteral("Atenção! Nenhuma empresa está liberada para este usuário: a lista de lotes fica vazia.");
+    }
     static QString ordemNaoCadastrada() {
         return QStringLiteral(
             "Atenção! Ordem de Produção não cadastrada no Sistema para essa Empresa e Período!");

@@ -474,3 +474,31 @@ TEST_F(SeparacaoLotesTest, ImprimeListsTheGridUnderTheScreensTitleAndCtrlFFilter
 }
 
 } // namespace
+
+namespace {
+
+// The host's current company is not one the user may use: box, list and checks all refer to
+// the first permitted company; with none permitted the user is told and the list is empty.
+TEST_F(SeparacaoLotesTest, ACompanyTheUserMayNotUseGivesWayToTheFirstPermittedOne) {
+    host->exec(QStringLiteral("delete from tarvo.usuario_empresa where usuario = 'TARVO' and codigo_empresa = 1"));
+    host->exec(QStringLiteral("insert into tarvo.usuario_empresa (usuario, codigo_empresa) "
+                              "select 'TARVO', 2 from dual where not exists (select 1 from tarvo.usuario_empresa "
+                              "where usuario = 'TARVO' and codigo_empresa = 2)"));
+    app().scriptMessageAnswers({});
+    open();
+    EXPECT_EQ(screen->cmbEmpresa->keyValue().toInt(), 2);
+    EXPECT_TRUE(screen->cmbEmpresa->currentText().startsWith("2 - ")) << screen->cmbEmpresa->currentText().toStdString();
+    EXPECT_EQ(screen->Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger(), 2);
+    for (int id : lots())
+        EXPECT_EQ(lotValue(id, "codigo_empresa").toInt(), 2) << id;
+    EXPECT_TRUE(messages().isEmpty());
+    screen->close();
+
+    host->exec(QStringLiteral("delete from tarvo.usuario_empresa where usuario = 'TARVO'"));
+    app().clearShownMessages();
+    open();
+    EXPECT_TRUE(lots().empty());
+    EXPECT_EQ(messages(), QStringList{TF_SeparacaoLotes::semEmpresaPermitida()});
+}
+
+} // namespace
