@@ -502,3 +502,45 @@ TEST_F(SeparacaoLotesTest, ACompanyTheUserMayNotUseGivesWayToTheFirstPermittedOn
 }
 
 } // namespace
+
+namespace {
+
+// The order and product boxes reach the pending-samples statement as they are: each
+// filter narrows it, neither is swapped with the other nor ignored.
+TEST_F(SeparacaoLotesTest, PendenciasTakesTheOrderAndProductBoxes) {
+    open();
+    ASSERT_TRUE(screen->MainTable.locate(QStringLiteral("ID_LOTE_SEPARACAO"), {Variant(2)}));
+    const struct {
+        const char* product;
+        int order;
+        int samples;
+    } cases[] = {
+        {"", 0, 3},        // lot 2's samples 21, 22 and 24
+        {"1007", 0, 3},    // its own product
+        {"", 1002, 2},     // 22 and 24 belong to order 1002
+        {"1007", 1002, 2},
+        {"1014", 1002, 0}, // another product
+        {"", 1001, 1},     // 21
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.product) + " / " + std::to_string(c.order));
+        screen->edtProduto->setText(QString::fromLatin1(c.product));
+        screen->edtOrdemProducao->setValue(c.order);
+        int samples = -1;
+        QString product;
+        Variant order;
+        modal = [&](QWidget&) {
+            dbaccess::Query& q = screen->Pendencias->Q_Relatorio;
+            samples = q.recordCount();
+            product = q.paramByName(QStringLiteral("CODIGO_PRODUTO")).value().toText();
+            order = q.paramByName(QStringLiteral("ID_TABELA_PCP")).value();
+            return 0;
+        };
+        screen->btnPendencias->click();
+        EXPECT_EQ(samples, c.samples);
+        EXPECT_EQ(product, *c.product ? QString::fromLatin1(c.product) : QStringLiteral("0"));
+        EXPECT_EQ(order.toInt(), c.order);
+    }
+}
+
+} // namespace
