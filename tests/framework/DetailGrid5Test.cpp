@@ -342,6 +342,28 @@ TEST_F(DetailGrid5Test, ASaveThatFailsRollsBackStaysOpenInEditAndLosesNothingTyp
     EXPECT_EQ(host.scalar(QStringLiteral("select limite from cliente where id = 1")).toInt(), 150);
 }
 
+// "Yes" to the close question with a save the database refuses: the screen stays open with
+// the row in edit and the typed text, nothing is committed, and the error shows once.
+TEST_F(DetailGrid5Test, YesToTheCloseQuestionWithASaveThatFailsKeepsTheScreenOpen) {
+    app().clearShownMessages();
+    app().scriptMessageAnswers({MessageButton::Yes});
+    bool openAfterClose = false;
+    alter(1, [&](TF_Cliente& screen) {
+        type(screen.edtNome, "Recusado"); // the database refuses this name
+        QTest::mouseClick(screen.B_Sair, Qt::LeftButton);
+        openAfterClose = screen.isVisible();
+        EXPECT_EQ(MainTable.state(), Query::State::Edit);
+        EXPECT_FALSE(MainTable.database().inTransaction());
+        EXPECT_EQ(screen.edtNome->text(), "Recusado");
+    });
+    EXPECT_TRUE(openAfterClose);
+    ASSERT_EQ(app().shownMessages().size(), 1u);
+    EXPECT_EQ(app().shownMessages()[0].text, "Dados alterados. Deseja gravar o registro?");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("Cliente recusado pelo banco")) << errors[0].toStdString();
+    EXPECT_EQ(storedName(1), "Ana");
+}
+
 TEST_F(DetailGrid5Test, NovoRegistroInsertsSaveAndNewStartsTheNextRowAndAnUnsavedOneIsDropped) {
     app().scriptMessageAnswers({MessageButton::No});
     int showsAfterNovo = 0;
