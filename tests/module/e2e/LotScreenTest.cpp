@@ -106,6 +106,28 @@ TEST_F(LotScreen, OpensOnTodaysOpenAndInconsistentLotsOfTheCurrentCompany) {
     EXPECT_EQ(takeError(), std::nullopt);
 }
 
+// A second DBSync while the screen is open without being modal closes the screen's data
+// sets on the shared connection; the screen stays, its list empty, and nothing fails.
+TEST_F(LotScreen, DBSyncClosesTheDataSetsOfAScreenLeftOpen) {
+    host.connection->state().sysdate = [] { return 45639.4; };
+    LoadedModule module;
+    module.dbSync(nullptr, &handle, nullptr);
+    module.openScreen(nullptr, 0);
+    QPointer<QWidget> screen = lotScreen();
+    ASSERT_NE(screen, nullptr);
+    auto* view = screen->findChild<QWidget*>(QStringLiteral("grdLoteSeparacaoDBTableView1"));
+    ASSERT_NE(view, nullptr);
+    auto* table = view->findChild<QTableView*>();
+    ASSERT_GT(table->model()->rowCount(), 0);
+
+    module.dbSync(nullptr, &handle, nullptr);
+    EXPECT_EQ(takeError(), std::nullopt);
+    EXPECT_FALSE(screen.isNull());
+    EXPECT_EQ(table->model()->rowCount(), 0);
+    screen->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(LotScreen, AModalOpeningReturnsWhenTheUserClosesTheScreen) {
     LoadedModule module;
     module.dbSync(nullptr, &handle, nullptr);
