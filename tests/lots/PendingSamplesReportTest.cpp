@@ -3,6 +3,7 @@
 #include "LotFixture.h"
 
 #include "lots/PendingSamplesReport.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/report/ReportTestSupport.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/Application.h"
@@ -226,6 +227,56 @@ TEST_F(PendingSamplesPdf, EveryFieldPrintsWholeAndApart) {
         return PdfWord{};
     };
     EXPECT_LT(word("Aleatório").rect.right(), word("06/12/2026").rect.left());
+}
+
+} // namespace
+
+namespace {
+
+int previewsAlive() {
+    int n = 0;
+    for (QWidget* w : QApplication::allWidgets())
+        n += qobject_cast<TF_Preview*>(w) != nullptr;
+    return n;
+}
+
+// A report that fails while the preview shows it leaves no preview behind; a database
+// error while the samples are read fails before any window exists.
+TEST_F(PendingSamplesPdf, FailuresLeaveNoPreviewBehind) {
+    auto& app = platform::Application::instance();
+    lots::PendingSamplesReport report(QStringLiteral("Data_Base"), &host->session);
+    report.open(2, QStringLiteral("0"), 0);
+    report.ppRelatorio.beforePrint = [](report::Report&) {
+        throw dbaccess::DatabaseError(QStringLiteral("ORA-01013: user requested cancel of current operation"));
+    };
+    int shown = 0;
+    app.setModalScript([&](QWidget& window) {
+        ++shown;
+        dynamic_cast<TF_Preview&>(window).ppViewer1->generate(); // lays the report out, and fails
+        return 0;
+    });
+    QStringList errors;
+    app.setExceptionHandler([&errors](const std::exception& e) { errors << QString::fromUtf8(e.what()); });
+    // The failure reaches the user (through the guard or to the caller) and the preview goes.
+    try {
+        lots::previewPendingSamples(report.ppRelatorio, nullptr);
+    } catch (const dbaccess::DatabaseError& e) {
+        errors << e.message();
+    }
+    app.setExceptionHandler(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("ORA-01013"))) << errors[0].toStdString();
+    EXPECT_EQ(previewsAlive(), 0);
+
+    host->native(QStringLiteral("DROP TABLE TARVO_PCP__LOTE_ENTRADA"));
+    lots::PendingSamplesReport broken(QStringLiteral("Data_Base"), &host->session);
+    shown = 0;
+    EXPECT_THROW(broken.open(2, QStringLiteral("0"), 0), dbaccess::DatabaseError);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(previewsAlive(), 0);
+    app.setModalScript(nullptr);
 }
 
 } // namespace
