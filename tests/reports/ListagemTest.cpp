@@ -22,7 +22,9 @@
 #include <QPrintPreviewDialog>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <gtest/gtest.h>
 
 using platform::GridColumn;
@@ -428,6 +430,49 @@ TEST_F(ListagemTest, SaveAsPdfFromThePreviewReportsAFailedWrite) {
     EXPECT_TRUE(app.shownMessages().front().text.contains(QStringLiteral("Cannot write the PDF file")))
         << app.shownMessages().front().text.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+} // namespace
+
+namespace {
+
+// The listing never prints a value shorter than it is: a lot number in a column that is a
+// little too narrow prints whole (smaller), and so do the titles; what can only be cut says so.
+TEST_F(ListagemTest, NoPrintedValueIsShorterThanItsData) {
+    run(QStringLiteral("update LISTA_TESTE set NOME = '20261215-1091-0012' where CODIGO = 1"));
+    run(QStringLiteral("update LISTA_TESTE set NOME = '20261215-1014-9951' where CODIGO = 2"));
+    query.close();
+    query.open();
+    const QStringList values{"20261215-1091-0012", "20261215-1014-9951", "Número Lote", "Peso Produzido"};
+    // Widths a little short for the values, then far too short.
+    for (const auto& [lotWidth, weightWidth, whole] : {std::tuple{100, 75, true}, std::tuple{60, 40, false}}) {
+        SCOPED_TRACE(lotWidth);
+        platform::GridTableView view;
+        view.setDataSource(&source);
+        view.addColumn(column(QStringLiteral("CODIGO"), QStringLiteral("Código"), 40));
+        view.addColumn(column(QStringLiteral("NOME"), QStringLiteral("Número Lote"), lotWidth));
+        view.addColumn(column(QStringLiteral("PESO"), QStringLiteral("Peso Produzido"), weightWidth));
+        TF_Listagem5 r;
+        r.CriaRelatorio(view);
+        const report::Document doc = layout(r);
+        QStringList printed;
+        for (const report::DrawItem& item : doc.pages.at(0).items)
+            if (item.kind == report::DrawItem::Kind::Text) printed << item.text;
+        for (const QString& value : values) {
+            if (whole) {
+                EXPECT_TRUE(printed.contains(value)) << value.toStdString() << " in " << printed.join(" | ").toStdString();
+                continue;
+            }
+            // Too narrow to keep it whole: the cut shows, never a shorter value.
+            const bool shown = std::any_of(printed.begin(), printed.end(), [&value](const QString& t) {
+                return t == value || (t.endsWith(QChar(0x2026)) && value.startsWith(t.chopped(1)));
+            });
+            EXPECT_TRUE(shown) << value.toStdString() << " in " << printed.join(" | ").toStdString();
+            for (const QString& t : printed) // (a short text such as a code may begin a value)
+                EXPECT_FALSE(t != value && t.size() > 3 && value.startsWith(t) && !t.endsWith(QChar(0x2026)))
+                    << t.toStdString();
+        }
+    }
 }
 
 } // namespace
