@@ -91,25 +91,25 @@ void readAll(SqliteConnection& conn, const QString& sql, benchmark::State& state
     }
 }
 
-void BM_OpenAndStep100k(benchmark::State& state) {
+// Reads sql over and over on a connection of its own, through the engine's locking calls
+// (range 1) or SQLite's stock ones (range 0).
+void readThrough(benchmark::State& state, const QString& sql) {
     files();
     const LockCalls calls(state.range(0) == 0);
     {
         auto conn = SqliteConnection::open(files().path);
-        readAll(*conn, QStringLiteral("select * from bench.pre_etiqueta order by id"), state);
+        readAll(*conn, sql, state);
     }
     state.SetLabel(state.range(0) ? "surviving locks" : "stock locks");
+}
+
+void BM_OpenAndStep100k(benchmark::State& state) {
+    readThrough(state, QStringLiteral("select * from bench.pre_etiqueta order by id"));
 }
 BENCHMARK(BM_OpenAndStep100k)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_OneRowQuery(benchmark::State& state) {
-    files();
-    const LockCalls calls(state.range(0) == 0);
-    {
-        auto conn = SqliteConnection::open(files().path);
-        readAll(*conn, QStringLiteral("select amostra from bench.pre_etiqueta where id = 4242"), state);
-    }
-    state.SetLabel(state.range(0) ? "surviving locks" : "stock locks");
+    readThrough(state, QStringLiteral("select amostra from bench.pre_etiqueta where id = 4242"));
 }
 BENCHMARK(BM_OneRowQuery)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
