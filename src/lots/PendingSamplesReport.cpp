@@ -144,7 +144,7 @@ void PendingSamplesReport::buildReport() {
         {"ppLabel9", "Peso", 38.367, 9.262, Qt::AlignRight},
         {"ppLabel10", "Etiqueta Testeira", 49.194, 20.630, Qt::AlignLeft},
         {"ppLabel11", "Sorteio", 71.398, 11.113, Qt::AlignLeft},
-        {"ppLabel12", "Data Coleta", 82.550, 19.850, Qt::AlignLeft},
+        {"ppLabel12", "Data Coleta", 83.344, 19.850, Qt::AlignLeft},
         {"ppLabel13", "Câmara", 102.644, 10.050, Qt::AlignRight},
         {"ppLabel14", "Descrição", 114.547, 24.342, Qt::AlignLeft},
         {"ppLabel15", "Endereço", 139.949, 12.435, Qt::AlignRight},
@@ -173,8 +173,9 @@ void PendingSamplesReport::buildReport() {
         {"ppDBText7", "PESO_LIQUIDO", 35.033, 12.596, Qt::AlignRight, true},
         {"ppDBText8", "NUMERO_CAIXA", 49.194, 20.108, Qt::AlignLeft, false},
         {"ppDBText9", "DESCRICAO_COLETA", 71.702, 10.848, Qt::AlignLeft, false},
-        // Starts where the sampling text ends (the two overlapped by 1 mm), same right edge.
-        {"ppDBText10", "DATA_COLETA_AMOSTRA", 82.550, 20.643, Qt::AlignLeft, false},
+        // Starts 0.8 mm after the sampling text ends (the two overlapped by 1 mm and ran
+        // together), same right edge.
+        {"ppDBText10", "DATA_COLETA_AMOSTRA", 83.344, 19.849, Qt::AlignLeft, false},
         {"ppDBText11", "CODIGO_CAMARA", 104.511, 8.202, Qt::AlignRight, false},
         {"ppDBText12", "DESCRICAO_CAMARA", 114.565, 24.342, Qt::AlignLeft, false},
         {"ppDBText13", "BUSCA", 141.552, 10.848, Qt::AlignRight, false},

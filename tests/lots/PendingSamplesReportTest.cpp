@@ -226,7 +226,7 @@ TEST_F(PendingSamplesPdf, EveryFieldPrintsWholeAndApart) {
         ADD_FAILURE() << "no word " << text;
         return PdfWord{};
     };
-    EXPECT_LT(word("Aleatório").rect.right(), word("06/12/2026").rect.left());
+    EXPECT_LT(word("Aleatório").rect.right() + 0.5, word("06/12/2026").rect.left()); // a visible gap
 }
 
 } // namespace
