@@ -168,12 +168,15 @@ TEST_F(PesquisaGlobalTest, TitleClicksAlternateTheOrderAndKeepConditionAndParame
     const QString where = QStringLiteral(" where upper(descricao) like :WordSearch");
     QStringList texts;
     QStringList lists;
+    QStringList kept;
     user = [&](TF_PesquisaGlobal& d) {
-        search(d, "i");
+        // A search that leaves two of the six rows, so a lost value (the bare wildcard) shows.
+        search(d, "pica");
         for (int column : {0, 0, 0, 1}) {
             clickTitle(column);
             texts << d.Query().sql().join('\n');
             lists << codes().join(',');
+            kept << d.Query().paramByName("WordSearch").value().toText();
         }
         QTest::keyClick(d.DBGrid1, Qt::Key_Escape);
     };
@@ -184,8 +187,8 @@ TEST_F(PesquisaGlobalTest, TitleClicksAlternateTheOrderAndKeepConditionAndParame
                                   head + where + " order by \"CODIGO_PRODUTO\" ASC /* ORDER ASC */",
                                   head + where + " order by \"DESCRICAO\" ASC /* ORDER ASC */"};
     EXPECT_EQ(texts.join('|').toStdString(), expected.join('|').toStdString());
-    EXPECT_EQ(lists.join('|').toStdString(), "1007,1014,1021,1028,1035,1042|1042,1035,1028,1021,1014,1007|"
-                                             "1007,1014,1021,1028,1035,1042|1035,1021,1042,1028,1007,1014");
+    EXPECT_EQ(lists.join('|').toStdString(), "1007,1014|1014,1007|1007,1014|1007,1014");
+    EXPECT_EQ(kept, QStringList(4, QStringLiteral("%PICA%")));
 }
 
 TEST_F(PesquisaGlobalTest, AnOrderByTheClickedColumnAloneTurnsToDescending) {
