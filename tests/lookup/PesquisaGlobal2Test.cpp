@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 
 #include <functional>
@@ -171,6 +172,39 @@ TEST_F(PesquisaGlobal2Test, RowIdColumnIsListedAndSingleStyleHidesTheSearch) {
         QTest::keyClick(d.DBGrid1, Qt::Key_Return);
     };
     EXPECT_EQ(open(productsSql, pgSingle).toText(), "1014");
+}
+
+} // namespace
+
+namespace {
+
+// Enter in any control of the search panel searches and hands the focus to the grid; F3
+// searches from the grid; Esc outside the grid cancels the dialog.
+TEST_F(PesquisaGlobal2Test, TheSearchPanelsKeys) {
+    std::vector<std::string> seen;
+    bool cancelledFromTheBox = false;
+    user = [&](TF_PesquisaGlobal2& d) {
+        d.Word_Search->setText(QStringLiteral("pica"));
+        for (QWidget* control : {static_cast<QWidget*>(d.ComboBox1), static_cast<QWidget*>(d.ComboBox2),
+                                 static_cast<QWidget*>(d.RadioMaiuscula)}) {
+            d.Query().close();
+            control->setFocus();
+            QTest::keyClick(control, Qt::Key_Return);
+            seen.push_back(codes());
+            EXPECT_EQ(d.focusWidget(), d.DBGrid1) << control->objectName().toStdString();
+        }
+        d.Word_Search->setText(QStringLiteral("contra"));
+        d.DBGrid1->setFocus();
+        QTest::keyClick(d.DBGrid1, Qt::Key_F3);
+        seen.push_back(codes());
+        d.ComboBox1->setFocus();
+        QTest::keyClick(d.ComboBox1, Qt::Key_Escape);
+        cancelledFromTheBox = !d.isVisible();
+    };
+    EXPECT_TRUE(open().isNull());
+    EXPECT_EQ(seen, (std::vector<std::string>{"1007,1014", "1007,1014", "1007,1014", "1021"}));
+    EXPECT_TRUE(cancelledFromTheBox);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
 
 } // namespace
