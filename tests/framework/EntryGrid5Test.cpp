@@ -477,3 +477,45 @@ TEST_F(EntryGrid5Test, ReleasingTheScreenClosesTheMainQuery) {
 }
 
 } // namespace
+
+namespace {
+
+// What fails in the show step or in a sort reaches the application's handler; a failed show
+// step runs no button rules, and a failed sort leaves the rewritten text and the default cursor.
+TEST_F(EntryGrid5Test, FailuresOfTheShowStepAndOfASortReachTheHandler) {
+    QStringList errors;
+    app().setExceptionHandler([&errors](const std::exception& e) { errors << QString::fromUtf8(e.what()); });
+    setRights({0, 0, 0});
+
+    // The rights query fails: the list is not opened and the buttons stay as they were.
+    host.native(QStringLiteral("ALTER TABLE TARVO__DIREITO_USUARIO RENAME TO DIREITO_GUARDADO"));
+    TF_Produtos* screen = open();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("DIREITO_USUARIO"))) << errors[0].toStdString();
+    EXPECT_FALSE(screen->MainTable.isActive());
+    screen->close();
+    host.native(QStringLiteral("ALTER TABLE DIREITO_GUARDADO RENAME TO TARVO__DIREITO_USUARIO"));
+
+    // The first opening fails.
+    errors.clear();
+    TF_Produtos* missing = open({QStringLiteral("select codigo_produto, descricao from tarvo_ven.sem_tabela"),
+                                 QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */")});
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("no such table"))) << errors[0].toStdString();
+    EXPECT_FALSE(missing->MainTable.isActive());
+    missing->close();
+
+    // Reopening after a sort fails: the error is passed on, the text stays rewritten.
+    errors.clear();
+    TF_Produtos* sorted = open();
+    ASSERT_TRUE(sorted->MainTable.isActive());
+    host.native(QStringLiteral("ALTER TABLE TARVO_VEN__PRODUTO RENAME TO PRODUTO_GUARDADO"));
+    clickTitle(*sorted->grid, 1);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(sorted->MainTable.sql().join(QLatin1Char('\n')).contains(QStringLiteral("ORDER BY \"DESCRICAO\"")));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    host.native(QStringLiteral("ALTER TABLE PRODUTO_GUARDADO RENAME TO TARVO_VEN__PRODUTO"));
+    app().setExceptionHandler(nullptr);
+}
+
+} // namespace
