@@ -306,6 +306,15 @@ TEST_F(EntryGrid5Test, EnterMovesToTheNextFieldAndAlongTheGridColumns) {
         EXPECT_EQ(screen->grid->selectedIndex(), 0);
         EXPECT_EQ(QApplication::focusWidget(), screen->grid);
     }
+
+    // A grid view is no data grid: Enter takes the focus on to the next control, as from a
+    // field, and the view's row stays where it was.
+    QTableView* table = screen->view->table();
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, 1));
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), table);
+    EXPECT_EQ(table->currentIndex(), table->model()->index(0, 1));
 }
 
 TEST_F(EntryGrid5Test, SortingTwiceByATitleLeavesOneSortSectionAndKeepsTheParameters) {
