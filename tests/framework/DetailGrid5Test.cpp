@@ -574,6 +574,23 @@ TEST_F(DetailGrid5Test, TheExitCheckOfTheFieldBeingEditedRunsOnceBeforeTheSaveAn
     EXPECT_EQ(host.scalar(QStringLiteral("select limite from cliente where id = 1")).toInt(), 900);
 }
 
+// A sort whose reopening fails passes the error on; the text stays rewritten and the cursor
+// is the default again.
+TEST_F(DetailGrid5Test, ASortThatCannotReopenPassesTheErrorOn) {
+    Query clientes{QStringLiteral("Data_Base")};
+    clientes.setSql({QStringLiteral("SELECT ID, NOME FROM CLIENTE")});
+    dbaccess::DataSource source;
+    source.setDataSet(&clientes);
+    platform::DbGrid grid;
+    grid.setDataSource(&source);
+    clientes.open();
+    host.native(QStringLiteral("ALTER TABLE CLIENTE RENAME TO CLIENTE_GUARDADO"));
+    EXPECT_THROW(form->CliqueTitulo(grid, 1), dbaccess::DatabaseError);
+    EXPECT_EQ(clientes.sql().last(), "ORDER BY \"NOME\"");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    host.native(QStringLiteral("ALTER TABLE CLIENTE_GUARDADO RENAME TO CLIENTE"));
+}
+
 TEST_F(DetailGrid5Test, SortingByAGridTitleRewritesTheOrderPartOnceAndKeepsTheParameters) {
     Query clientes{QStringLiteral("Data_Base")};
     clientes.setSql(
