@@ -574,6 +574,19 @@ TEST_F(DetailGrid5Test, TheExitCheckOfTheFieldBeingEditedRunsOnceBeforeTheSaveAn
     EXPECT_EQ(host.scalar(QStringLiteral("select limite from cliente where id = 1")).toInt(), 900);
 }
 
+// A rights query that fails ends the way in: the error reaches the handler, the screen does
+// not open and the row is not put into edit.
+TEST_F(DetailGrid5Test, AFailingRightsQueryOpensNothing) {
+    host.native(QStringLiteral("ALTER TABLE TARVO__DIREITO_USUARIO RENAME TO DIREITO_GUARDADO"));
+    bool opened = false;
+    const qsizetype before = errors.size();
+    alter(1, [&](TF_Cliente&) { opened = true; });
+    host.native(QStringLiteral("ALTER TABLE DIREITO_GUARDADO RENAME TO TARVO__DIREITO_USUARIO"));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(errors.size(), before + 1);
+    EXPECT_EQ(MainTable.state(), Query::State::Browse);
+}
+
 // A sort whose reopening fails passes the error on; the text stays rewritten and the cursor
 // is the default again.
 TEST_F(DetailGrid5Test, ASortThatCannotReopenPassesTheErrorOn) {
