@@ -46,10 +46,6 @@ bool isKeyword(const QString& upper) {
 // ---------------------------------------------------------------------------------------
 // Statement splitting
 
-DatabaseError invalidCharacter() {
-    return DatabaseError(QStringLiteral("ORA-00911: invalid character"));
-}
-
 // Deeper nesting than SQLite's own expression limit would fail there anyway; refusing it
 // here keeps the recursive passes below within a small stack.
 constexpr int maxNesting = 1000;
@@ -441,11 +437,7 @@ ExprKind kindOfCall(const QString& name, const Node& arguments, const QSet<QStri
         if (n.isSym(",")) break;
         if (n.isSig()) first.push_back(&n);
     }
-    const ExprKind kind = kindOfExpression(first, dateNames);
-    // TRUNC and ROUND of anything but a date are numbers.
-    if (kind == ExprKind::Unknown && (name == QLatin1String("TRUNC") || name == QLatin1String("ROUND")))
-        return ExprKind::Unknown;
-    return kind;
+    return kindOfExpression(first, dateNames);
 }
 
 ExprKind kindOfTerm(const std::vector<const Node*>& t, const QSet<QString>& dateNames) {
@@ -511,6 +503,34 @@ ExprKind kindOfExpression(const std::vector<const Node*>& e, const QSet<QString>
     fold();
     return kind;
 }
+
+// A CASE expression built node by node, kept as one operand.
+struct CaseBuilder {
+    Nodes out;
+    void add(const char* keyword) {
+        out.push_back(Node{space(), {}, false, true});
+        out.push_back(Node{word(QString::fromLatin1(keyword)), {}, false, true});
+        out.push_back(Node{space(), {}, false, true});
+    }
+    // In parentheses, so its own operators bind as written.
+    void add(Nodes expression) { out.push_back(Node{symbol("("), std::move(expression), true, true}); }
+    void call(const char* name, std::vector<Nodes> args) {
+        Node group{symbol("("), {}, true, true};
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            if (i > 0) group.children.push_back(Node{symbol(","), {}, false, true});
+            group.children.insert(group.children.end(), std::make_move_iterator(args[i].begin()),
+                                  std::make_move_iterator(args[i].end()));
+        }
+        out.push_back(Node{word(QString::fromLatin1(name)), {}, false, true});
+        out.push_back(std::move(group));
+    }
+    Node done() {
+        out.push_back(Node{space(), {}, false, true});
+        out.push_back(Node{word(QStringLiteral("END")), {}, false, true});
+        Node bare{symbol("("), std::move(out), true, true, true};
+        return bare;
+    }
+};
 
 struct DatePass {
     const QSet<QString>& dateNames;
@@ -611,20 +631,15 @@ struct DatePass {
         if (literal.group || literal.token.kind != Kind::String) return;
         const std::optional<double> days = dayCountOf(literal.token.stringValue());
         if (!days) return;
-        const Token p = parameter.token;
-        Nodes choice;
-        for (const Token& t : {word(QStringLiteral("CASE")), space(), word(QStringLiteral("WHEN")), space(),
-                               word(QStringLiteral("typeof")), symbol("(")})
-            choice.push_back(Node{t, {}, false, true});
-        choice.push_back(Node{p, {}, false, true});
-        for (const Token& t :
-             {symbol(")"), space(), word(QStringLiteral("IN")), space(), symbol("("),
-              Token{Kind::String, QStringLiteral("'real'"), 0}, symbol(","), space(),
-              Token{Kind::String, QStringLiteral("'integer'"), 0}, symbol(")"), space(),
-              word(QStringLiteral("THEN")), space(), Token{Kind::Number, realLiteral(*days), 0}, space(),
-              word(QStringLiteral("ELSE")), space(), literal.token, space(), word(QStringLiteral("END"))})
-            choice.push_back(Node{t, {}, false, true});
-        literal = Node{symbol("("), std::move(choice), true, true};
+        CaseBuilder b;
+        b.add("CASE");
+        b.add("WHEN");
+        b.call("typeof", {Nodes{parameter}});
+        b.add("IN ('real', 'integer') THEN");
+        b.add(Nodes{Node{Token{Kind::Number, realLiteral(*days), 0}, {}, false, true}});
+        b.add("ELSE");
+        b.add(Nodes{literal});
+        literal = b.done();
     }
 
     // UPPER(date) / LOWER(date): the argument as text.
@@ -762,33 +777,6 @@ bool isLiteralOf(const Nodes& arg, Kind kind) {
     return n && n->token.kind == kind;
 }
 
-struct CaseBuilder {
-    Nodes out;
-    void add(const char* keyword) {
-        out.push_back(Node{space(), {}, false, true});
-        out.push_back(Node{word(QString::fromLatin1(keyword)), {}, false, true});
-        out.push_back(Node{space(), {}, false, true});
-    }
-    // In parentheses, so its own operators bind as written.
-    void add(Nodes expression) { out.push_back(Node{symbol("("), std::move(expression), true, true}); }
-    void call(const char* name, std::vector<Nodes> args) {
-        Node group{symbol("("), {}, true, true};
-        for (std::size_t i = 0; i < args.size(); ++i) {
-            if (i > 0) group.children.push_back(Node{symbol(","), {}, false, true});
-            group.children.insert(group.children.end(), std::make_move_iterator(args[i].begin()),
-                                  std::make_move_iterator(args[i].end()));
-        }
-        out.push_back(Node{word(QString::fromLatin1(name)), {}, false, true});
-        out.push_back(std::move(group));
-    }
-    Node done() {
-        out.push_back(Node{space(), {}, false, true});
-        out.push_back(Node{word(QStringLiteral("END")), {}, false, true});
-        Node bare{symbol("("), std::move(out), true, true, true};
-        return bare;
-    }
-};
-
 // DECODE(e, s1, r1, ..., d): a search matches e with null matching null, compared as e's
 // kind (ORA_DECODE_MATCH); every result takes the kind of the first (text or number, when
 // that one is a literal).
@@ -852,8 +840,9 @@ void lazyCallPass(Nodes& nodes) {
         // A qualified name (SCHEMA.DECODE) is somebody else's routine.
         if (i > 0 && nodes[i - 1].isSym(".")) continue;
         // A call with the wrong number of arguments stays a call, which raises Oracle's error.
-        const std::vector<Nodes> probe = argumentsOf(nodes[g].children);
-        if (decode ? probe.size() < 3 : probe.size() != 3) continue;
+        const Nodes& children = nodes[g].children;
+        const auto count = 1 + std::count_if(children.begin(), children.end(), [](const Node& n) { return n.isSym(","); });
+        if (decode ? count < 3 : count != 3) continue;
         std::vector<Nodes> args = argumentsOf(std::move(nodes[g].children));
         Node replacement = decode ? decodeAsCase(std::move(args)) : nvl2AsCase(std::move(args));
         nodes.erase(nodes.begin() + qsizetype(i), nodes.begin() + qsizetype(g) + 1);
@@ -1259,6 +1248,10 @@ struct StatementTranslator {
 };
 
 } // namespace
+
+DatabaseError invalidCharacter() {
+    return DatabaseError(QStringLiteral("ORA-00911: invalid character"));
+}
 
 Translation translate(const QString& oracleSql, const Catalog& catalog) {
     Translation result;

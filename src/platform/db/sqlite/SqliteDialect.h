@@ -15,6 +15,7 @@
 //  - BEGIN s1; s2; END; -> s1, s2 run in order; a procedure call statement -> SELECT routine(...);
 //  - DELETE t WHERE -> DELETE FROM t WHERE; MINUS -> EXCEPT;
 //  - SET ROLE r IDENTIFIED BY p -> SELECT SYS__SET_ROLE('R', 'p').
+#include "../DatabaseError.h"
 #include "../FieldKind.h"
 
 #include <QSet>
@@ -44,5 +45,8 @@ struct Translation {
 };
 
 Translation translate(const QString& oracleSql, const Catalog& catalog);
+
+// Oracle's answer to a second statement in one text, or to a NUL in it.
+DatabaseError invalidCharacter();
 
 } // namespace dbaccess::sqlite

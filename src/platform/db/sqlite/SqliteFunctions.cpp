@@ -4,7 +4,6 @@
 
 #include "../DatabaseError.h"
 
-#include <memory>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QLocale>
@@ -615,16 +614,17 @@ void fnToDate(const Call& c) {
 }
 
 // The session's date format (NLS_DATE_FORMAT): how Oracle turns a date into text and back
-// where a statement mixes the two.
-QString sessionDateFormat() {
-    return QStringLiteral("DD/MM/YYYY");
+// where a statement mixes the two. Read once; the conversions below run for every row.
+const DateFormat& sessionDateFormat() {
+    static const DateFormat format(QStringLiteral("DD/MM/YYYY"));
+    return format;
 }
 
 void fnDateToText(const Call& c) {
     if (c.isNull(0))
         c.null();
     else if (c.isNumeric(0))
-        c.text(formatDate(c.number(0), sessionDateFormat()));
+        c.text(sessionDateFormat().format(c.number(0)));
     else
         c.value(0); // already text
 }
@@ -635,7 +635,7 @@ void fnTextToDate(const Call& c) {
     else if (c.isNumeric(0))
         c.value(0); // already a date (a bound date arrives as its day count)
     else
-        c.real(parseDate(c.text(0), sessionDateFormat()));
+        c.real(sessionDateFormat().parse(c.text(0)));
 }
 
 void roundOrTrunc(const Call& c, bool roundIt) {

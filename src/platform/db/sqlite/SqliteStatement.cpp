@@ -116,7 +116,7 @@ SqliteStatement::SqliteStatement(SqliteConnection& conn, std::shared_ptr<SqliteC
             // Whatever SQLite did not read must be nothing but space and comments: a
             // statement is never run in part.
             if (tail && !onlySpaceAndComments(conn_->db(), tail, utf8.constData() + utf8.size()))
-                throw DatabaseError(QStringLiteral("ORA-00911: invalid character"));
+                throw invalidCharacter();
             if (!st) continue; // only whitespace or comments
             changesSchema_ = changesSchema_ || startsWithDdl(part);
         }
