@@ -2,6 +2,7 @@
 
 #include "data/DatabaseHelpers.h"
 #include "framework/SortSection.h"
+#include "framework/UserRights.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/grid/DbGrid.h"
@@ -39,15 +40,6 @@ QString dbGridClass() {
     return QStringLiteral("TDBGrid");
 }
 
-const QStringList& rightsSql() {
-    static const QStringList value{
-        QStringLiteral(
-            "SELECT NVL(tarvo.pkg_tarvo.get_NO_INSERT,0) NO_INSERT, NVL(tarvo.pkg_tarvo.get_NO_UPDATE,0) "
-            "NO_UPDATE, NVL(tarvo.pkg_tarvo.get_NO_DELETE,0) NO_DELETE from DUAL"),
-    };
-    return value;
-}
-
 QFrame* makePanel(QWidget* parent, const QString& name, int height) {
     auto* panel = new QFrame(parent);
     panel->setObjectName(name);
@@ -67,11 +59,6 @@ QFrame* makeSeparator(QWidget* parent, const QString& name, int width, bool divi
     separator->setFrameShadow(QFrame::Sunken);
     separator->setFixedSize(width, 26);
     return separator;
-}
-
-// A flag of the rights query: true exactly when the column reads as the integer 1.
-bool deniedBy(const dbaccess::Field& field) {
-    return !field.isNull() && field.asInteger() == 1;
 }
 
 // Rolls back the connection's transaction if one is active; the error being handled is
@@ -203,12 +190,10 @@ void TF_DetailGrid5::afterConstruction() {
 // --- The four ways in -------------------------------------------------------------------
 
 void TF_DetailGrid5::readRights() {
-    Query rights(QStringLiteral("Data_Base"));
-    rights.setSql(rightsSql());
-    rights.open();
-    NO_Insert = deniedBy(rights.fieldByName(QStringLiteral("NO_INSERT")));
-    NO_Update = deniedBy(rights.fieldByName(QStringLiteral("NO_UPDATE")));
-    NO_Delete = deniedBy(rights.fieldByName(QStringLiteral("NO_DELETE")));
+    const framework::UserRights rights = framework::readUserRights();
+    NO_Insert = rights.noInsert;
+    NO_Update = rights.noUpdate;
+    NO_Delete = rights.noDelete;
     applyInsertRight();
 }
 

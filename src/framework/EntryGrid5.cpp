@@ -3,6 +3,7 @@
 #include "data/DatabaseHelpers.h"
 #include "framework/FiltroGlobal2.h"
 #include "framework/SortSection.h"
+#include "framework/UserRights.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/grid/DbGrid.h"
 #include "platform/grid/GridBandedTableView.h"
@@ -24,26 +25,6 @@
 TF_Listagem5* F_Listagem5 = nullptr;
 
 namespace {
-
-// The criteria shape of the filter dialog, selected from no rows.
-const QStringList& CriterioSql() {
-    static const QStringList value{
-        QStringLiteral("select  rpad(' ',2) conector, "),
-        QStringLiteral("           rpad(' ',30) campo,"),
-        QStringLiteral("           rpad(' ',15) operador,"),
-        QStringLiteral("           rpad(' ',40) valor1,"),
-        QStringLiteral("           rpad(' ',40) valor2"),
-        QStringLiteral("    from dual"),
-        QStringLiteral("where 1 = 0"),
-    };
-    return value;
-}
-
-QString RightsSql() {
-    return QStringLiteral("SELECT NVL(tarvo.pkg_tarvo.get_NO_INSERT,0) NO_INSERT, "
-                          "NVL(tarvo.pkg_tarvo.get_NO_UPDATE,0) NO_UPDATE, "
-                          "NVL(tarvo.pkg_tarvo.get_NO_DELETE,0) NO_DELETE from DUAL");
-}
 
 void paintWhite(QWidget& widget) {
     QPalette palette = widget.palette();
@@ -71,12 +52,6 @@ QFrame* makeSeparator(QWidget* parent, const QString& name, int width, bool divi
         separator->setFrameShape(QFrame::NoFrame);
     }
     return separator;
-}
-
-// A right flag is set exactly when its column reads as the integer 1.
-bool denied(const dbaccess::Query& rights, const QString& column) {
-    const dbaccess::Variant value = rights.fieldByName(column).value();
-    return !value.isNull() && value.toInt() == 1;
 }
 
 // The field a data grid's column shows.
@@ -122,7 +97,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent)
     Upd_Criterio.deleteSql = QStringList{QStringLiteral("/* inserido para permitir excluir */")};
     Q_Criterio_Filtro2.setCachedUpdates(true);
     Q_Criterio_Filtro2.setUpdateObject(&Upd_Criterio);
-    Q_Criterio_Filtro2.setSql(CriterioSql());
+    Q_Criterio_Filtro2.setSql(TF_FiltroGlobal2::CriterioSql());
 
     buildToolBar();
     buildMenu();
@@ -276,12 +251,10 @@ void TF_EntryGrid5::FormShow() {
 }
 
 void TF_EntryGrid5::readRights() {
-    dbaccess::Query rights(QStringLiteral("Data_Base"));
-    rights.setSqlText(RightsSql());
-    rights.open();
-    NO_Insert = denied(rights, QStringLiteral("NO_INSERT"));
-    NO_Update = denied(rights, QStringLiteral("NO_UPDATE"));
-    NO_Delete = denied(rights, QStringLiteral("NO_DELETE"));
+    const framework::UserRights rights = framework::readUserRights();
+    NO_Insert = rights.noInsert;
+    NO_Update = rights.noUpdate;
+    NO_Delete = rights.noDelete;
 }
 
 void TF_EntryGrid5::FormClose(QCloseEvent&) {

@@ -137,6 +137,19 @@ struct TF_FiltroGlobal2::Assembled {
     std::vector<std::pair<QString, Variant>> binds;
 };
 
+const QStringList& TF_FiltroGlobal2::CriterioSql() {
+    static const QStringList value{
+        QStringLiteral("select  rpad(' ',2) conector, "),
+        QStringLiteral("           rpad(' ',30) campo,"),
+        QStringLiteral("           rpad(' ',15) operador,"),
+        QStringLiteral("           rpad(' ',40) valor1,"),
+        QStringLiteral("           rpad(' ',40) valor2"),
+        QStringLiteral("    from dual"),
+        QStringLiteral("where 1 = 0"),
+    };
+    return value;
+}
+
 TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* parent)
     : QDialog(parent), Q_Criterio(QStringLiteral("Data_base")), QryTeste(QStringLiteral("Data_Base")) {
     setObjectName(QStringLiteral("F_FiltroGlobal2"));
@@ -261,16 +274,8 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* parent)
     DBEdit1->setCursor(Qt::IBeamCursor);
     DBEdit2->setCursor(Qt::ForbiddenCursor);
 
-    // The criteria rows: five text columns from no rows; edits stay in the cache.
-    Q_Criterio.setSql({
-        QStringLiteral("select  rpad(' ',2) conector, "),
-        QStringLiteral("           rpad(' ',30) campo,"),
-        QStringLiteral("           rpad(' ',15) operador,"),
-        QStringLiteral("           rpad(' ',40) valor1,"),
-        QStringLiteral("           rpad(' ',40) valor2"),
-        QStringLiteral("    from dual"),
-        QStringLiteral("where 1 = 0"),
-    });
+    // The criteria rows; edits stay in the cache.
+    Q_Criterio.setSql(CriterioSql());
     Upd_Criterio.modifySql = QStringList{QStringLiteral("/* inserido para permitir alterar */")};
     Upd_Criterio.insertSql = QStringList{QStringLiteral("/* inserido para permitir inserir */")};
     Upd_Criterio.deleteSql = QStringList{QStringLiteral("/* inserido para permitir excluir */")};

@@ -31,6 +31,10 @@ public:
     explicit TF_FiltroGlobal2(QWidget* parent = nullptr);
     ~TF_FiltroGlobal2() override;
 
+    // The criteria rows' statement: five text columns from no rows. A browse screen keeps
+    // the accepted criteria in a query of the same shape.
+    static const QStringList& CriterioSql();
+
     // Tool bar.
     QFrame* Panel_ToolBar = nullptr;
     QFrame* Panel_TopToolBar = nullptr;
