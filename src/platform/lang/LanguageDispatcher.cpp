@@ -17,13 +17,17 @@ LanguageDispatcher::LanguageDispatcher() {
 LanguageDispatcher::~LanguageDispatcher() {
     for (TranslationTable* table : tables_)
         table->dispatcher_ = nullptr;
-    if (qtTranslation_ && QCoreApplication::instance()) QCoreApplication::removeTranslator(qtTranslation_.get());
+    removeQtTranslation();
     dbaccess::formatSettings().language = Language::English;
 }
 
-void LanguageDispatcher::installQtTranslation() {
+void LanguageDispatcher::removeQtTranslation() {
     if (qtTranslation_ && QCoreApplication::instance()) QCoreApplication::removeTranslator(qtTranslation_.get());
     qtTranslation_.reset();
+}
+
+void LanguageDispatcher::installQtTranslation() {
+    removeQtTranslation();
     // Qt's texts are English already; Debian ships the others (qt6-translations-l10n).
     const char* name = active_ == Language::Portuguese ? "qtbase_pt_BR" : active_ == Language::Spanish ? "qtbase_es" : nullptr;
     if (!name || !QCoreApplication::instance()) return;

@@ -46,6 +46,7 @@ private:
 
     // Qt's own texts for the active language, installed while this dispatcher lives.
     void installQtTranslation();
+    void removeQtTranslation();
 
     int active_ = Language::Portuguese;
     std::vector<TranslationTable*> tables_;
