@@ -14,6 +14,8 @@
 #include "platform/db/Session.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 
+#include "BareRows.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -107,23 +109,8 @@ void BM_LotListBareEngine(benchmark::State& state) {
         sqlite3_bind_int64(st, 3, 1);
         sqlite3_bind_text(st, 4, "0", 1, SQLITE_STATIC);
         sqlite3_bind_int64(st, 5, 0);
-        rows = 0;
-        const int columns = sqlite3_column_count(st);
         std::size_t touched = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_TEXT:
-                    touched += std::size_t(sqlite3_column_bytes(st, c));
-                    break;
-                case SQLITE_NULL:
-                    break;
-                default:
-                    touched += std::size_t(sqlite3_column_double(st, c) != 0);
-                }
-            }
-            ++rows;
-        }
+        rows = bench::readEveryRow(st, touched);
         benchmark::DoNotOptimize(touched);
     }
     sqlite3_finalize(st);

@@ -6,6 +6,8 @@
 #include "platform/db/Session.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 
+#include "BareRows.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -56,26 +58,8 @@ void BM_BareLoop(benchmark::State& state) {
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(f.conn->db(), sql.constData(), -1, &st, nullptr);
-        const int columns = sqlite3_column_count(st);
         std::size_t touched = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER:
-                    touched += std::size_t(sqlite3_column_int64(st, c));
-                    break;
-                case SQLITE_FLOAT:
-                    touched += std::size_t(sqlite3_column_double(st, c));
-                    break;
-                case SQLITE_TEXT:
-                    touched +=
-                        std::size_t(sqlite3_column_bytes(st, c)) + std::size_t(*sqlite3_column_text(st, c));
-                    break;
-                default:
-                    break;
-                }
-            }
-        }
+        bench::readEveryRow(st, touched);
         sqlite3_finalize(st);
         benchmark::DoNotOptimize(touched);
     }
