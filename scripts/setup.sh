@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu poppler-utils xvfb xauth valgrind
   libqt6sql6-sqlite qt6-translations-l10n
+  postgresql-15 postgresql-15-orafce
 
 )
 

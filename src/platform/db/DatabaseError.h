@@ -8,14 +8,17 @@ namespace dbaccess {
 
 class DatabaseError : public std::runtime_error {
 public:
-    explicit DatabaseError(const QString& message, int code = 0)
-        : std::runtime_error(message.toStdString()), message_(message), code_(code) {}
+    explicit DatabaseError(const QString& message, int code = 0, const QString& sqlState = QString())
+        : std::runtime_error(message.toStdString()), message_(message), code_(code), sqlState_(sqlState) {}
     const QString& message() const { return message_; }
     int code() const { return code_; }
+    // The five-character SQLSTATE of a server's error (PostgreSQL); empty for SQLite.
+    const QString& sqlState() const { return sqlState_; }
 
 private:
     QString message_;
     int code_;
+    QString sqlState_;
 };
 
 // A value that cannot be converted to the kind asked for ("'abc' is not a valid number").

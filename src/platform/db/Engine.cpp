@@ -1,6 +1,7 @@
 #include "Engine.h"
 
 #include "DatabaseError.h"
+#include "postgres/PostgresConnection.h"
 #include "sqlite/SqliteConnection.h"
 
 #include <QHash>
@@ -21,8 +22,9 @@ void registerEngine(const QString& driverName, EngineFactory factory) {
 }
 
 std::shared_ptr<EngineConnection> openEngine(const QString& driverName, const ParameterLookup& params) {
-    // The embedded engine is always available.
+    // The embedded engine and the server's are always available.
     if (!registry().contains(QStringLiteral("SQLITE"))) sqlite::registerSqliteEngine();
+    if (!registry().contains(QStringLiteral("POSTGRES"))) postgres::registerPostgresEngine();
     const auto it = registry().constFind(driverName.toUpper());
     if (it == registry().constEnd())
         throw DatabaseError(QStringLiteral("Unknown database driver: %1").arg(driverName));

@@ -87,7 +87,7 @@ void runRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             st = r->statement.get();
         } else {
             own =
-                std::make_unique<SqliteStatement>(*r->conn, nullptr, r->conn->translation(r->body), r->body);
+                std::make_unique<SqliteStatement>(*r->conn, nullptr, r->conn->translation(r->body));
             st = own.get();
         }
         for (std::size_t p = 0; p < r->argumentOfParameter.size(); ++p) {
@@ -336,7 +336,7 @@ void SqliteConnection::registerRoutines() {
         if (keepRoutineStatements_ && !r->statement) {
             try {
                 r->statement =
-                    std::make_unique<SqliteStatement>(*this, nullptr, translation(r->body), r->body);
+                    std::make_unique<SqliteStatement>(*this, nullptr, translation(r->body));
             } catch (const DatabaseError&) {
                 // Left unprepared: the error shows when the routine is called.
             }
@@ -378,14 +378,12 @@ std::shared_ptr<const Translation> SqliteConnection::translation(const QString& 
     auto t = std::make_shared<const Translation>(translate(oracleSql, catalog()));
     ++translations_;
     // A role's password is not kept in memory longer than its one statement.
-    static const QRegularExpression setRole(QStringLiteral("^\\s*SET\\s+ROLE\\b"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    if (!setRole.match(oracleSql).hasMatch()) cache_.insert(oracleSql, t);
+    if (!t->holdsSecret) cache_.insert(oracleSql, t);
     return t;
 }
 
 std::unique_ptr<EngineStatement> SqliteConnection::prepare(const QString& oracleSql) {
-    return std::make_unique<SqliteStatement>(*this, shared_from_this(), translation(oracleSql), oracleSql);
+    return std::make_unique<SqliteStatement>(*this, shared_from_this(), translation(oracleSql));
 }
 
 void SqliteConnection::execNative(const QString& sql) {

@@ -12,21 +12,6 @@ namespace dbaccess::sqlite {
 
 namespace {
 
-bool startsWithDdl(const QString& sql) {
-    static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|DROP|ALTER)\\b"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    return ddl.match(sql).hasMatch();
-}
-
-// Only a SELECT (or WITH) returns rows: blocks, calls and SET ROLE run to the end even
-// though their translation ends in a SELECT of a routine.
-bool isQueryText(const QString& oracleSql) {
-    static const QRegularExpression query(
-        QStringLiteral("^(\\s|\\(|--[^\\n]*\\n|/\\*.*?\\*/)*(SELECT|WITH)\\b"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    return query.match(oracleSql).hasMatch();
-}
-
 // True when [from, end) prepares to no statement at all.
 bool onlySpaceAndComments(sqlite3* db, const char* from, const char* end) {
     if (from >= end) return true;
@@ -101,9 +86,9 @@ ColumnInfo kindFromDeclaredType(const char* declaredType) {
 }
 
 SqliteStatement::SqliteStatement(SqliteConnection& conn, std::shared_ptr<SqliteConnection> keepAlive,
-                                 std::shared_ptr<const Translation> translation, const QString& oracleSql)
+                                 std::shared_ptr<const Translation> translation)
     : conn_(&conn), keepAlive_(std::move(keepAlive)), translation_(std::move(translation)),
-      values_(std::size_t(translation_->parameterCount)), query_(isQueryText(oracleSql)) {
+      values_(std::size_t(translation_->parameterCount)), query_(translation_->query) {
     try {
         for (const QString& part : translation_->statements) {
             const QByteArray utf8 = part.toUtf8();
@@ -118,7 +103,6 @@ SqliteStatement::SqliteStatement(SqliteConnection& conn, std::shared_ptr<SqliteC
             if (tail && !onlySpaceAndComments(conn_->db(), tail, utf8.constData() + utf8.size()))
                 throw invalidCharacter();
             if (!st) continue; // only whitespace or comments
-            changesSchema_ = changesSchema_ || startsWithDdl(part);
         }
     } catch (...) {
         for (sqlite3_stmt* st : parts_)
@@ -223,7 +207,7 @@ void SqliteStatement::execute() {
         sqlite3_reset(st);
     }
     if (unit) unit->release();
-    if (changesSchema_) conn_->refreshCatalog();
+    if (translation_->changesSchema) conn_->refreshCatalog();
 }
 
 void SqliteStatement::finish() {

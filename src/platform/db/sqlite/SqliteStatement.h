@@ -18,7 +18,7 @@ public:
     // keepAlive holds the connection open while the statement lives; it is empty for the
     // statements the connection keeps for itself (stored routines), to avoid a cycle.
     SqliteStatement(SqliteConnection& conn, std::shared_ptr<SqliteConnection> keepAlive,
-                    std::shared_ptr<const Translation> translation, const QString& oracleSql);
+                    std::shared_ptr<const Translation> translation);
     ~SqliteStatement() override;
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
@@ -47,7 +47,6 @@ private:
     std::vector<ColumnInfo> columns_;
     std::vector<bool> dateColumn_;
     std::int64_t rowsAffected_ = 0;
-    bool changesSchema_ = false;
     bool query_ = false; // a SELECT or WITH: its last part returns rows
 };
 

@@ -1,0 +1,1373 @@
+#include "OracleDialect.h"
+
+#include "../DatabaseError.h"
+#include "OracleTokenizer.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
+
+namespace dbaccess::oracle {
+
+using oracle::Token;
+using Kind = Token::Kind;
+using Tokens = std::vector<Token>;
+
+namespace {
+
+bool significant(const Token& t) {
+    return t.kind != Kind::Whitespace && t.kind != Kind::Comment;
+}
+bool isSymbol(const Token& t, const char* s) {
+    return t.kind == Kind::Symbol && t.text == QLatin1String(s);
+}
+Token word(const QString& text) {
+    return Token{Kind::Word, text, 0};
+}
+Token symbol(const char* text) {
+    return Token{Kind::Symbol, QString::fromLatin1(text), 0};
+}
+Token space() {
+    return Token{Kind::Whitespace, QStringLiteral(" "), 0};
+}
+
+// Words that end or join expressions; never taken as a column or function name.
+bool isKeyword(const QString& upper) {
+    static const QSet<QString> keywords = {
+        "SELECT",    "FROM",   "WHERE",    "AND",   "OR",     "NOT",   "IN",    "IS",   "LIKE",   "BETWEEN",
+        "CASE",      "WHEN",   "THEN",     "ELSE",  "END",    "AS",    "ON",    "JOIN", "UNION",  "EXCEPT",
+        "INTERSECT", "MINUS",  "DISTINCT", "ALL",   "EXISTS", "ORDER", "GROUP", "BY",   "HAVING", "SET",
+        "VALUES",    "INTO",   "ESCAPE",   "LEFT",  "RIGHT",  "INNER", "OUTER", "FULL", "CROSS",  "UPDATE",
+        "DELETE",    "INSERT", "WITH",     "PRIOR", "ASC",    "DESC"};
+    return keywords.contains(upper);
+}
+
+// ---------------------------------------------------------------------------------------
+// Statement splitting
+
+// Deeper nesting than SQLite's own expression limit would fail there anyway; refusing it
+// here keeps the recursive passes below within a small stack.
+constexpr int maxNesting = 1000;
+
+void checkNesting(const Tokens& sig) {
+    int depth = 0;
+    for (const Token& t : sig) {
+        if (isSymbol(t, "(") && ++depth > maxNesting)
+            throw DatabaseError(
+                QStringLiteral("Statement nested too deeply: more than %1 levels of parentheses").arg(maxNesting));
+        if (isSymbol(t, ")") && depth > 0) --depth;
+    }
+}
+
+// Splits at ';' outside parentheses.
+std::vector<Tokens> splitStatements(const Tokens& tokens, size_t from) {
+    std::vector<Tokens> parts(1);
+    int depth = 0;
+    for (size_t i = from; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (isSymbol(t, "("))
+            ++depth;
+        else if (isSymbol(t, ")") && depth > 0)
+            --depth;
+        if (depth == 0 && isSymbol(t, ";"))
+            parts.emplace_back();
+        else
+            parts.back().push_back(t);
+    }
+    return parts;
+}
+
+Tokens significantOf(const Tokens& tokens) {
+    Tokens out;
+    for (const Token& t : tokens)
+        if (significant(t)) out.push_back(t);
+    return out;
+}
+
+// BEGIN opening an anonymous block (not SQLite's BEGIN [TRANSACTION]).
+bool opensBlock(const Tokens& sig) {
+    if (sig.empty() || !sig[0].isWord("BEGIN")) return false;
+    if (sig.size() == 1) return false;
+    const Token& next = sig[1];
+    return !(isSymbol(next, ";") || next.isWord("TRANSACTION") || next.isWord("DEFERRED") ||
+             next.isWord("IMMEDIATE") || next.isWord("EXCLUSIVE"));
+}
+
+QString quoteLiteral(const QString& text) {
+    QString escaped = text;
+    escaped.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + escaped + u'\'';
+}
+
+// SET ROLE r [IDENTIFIED BY p]: the password is never part of an error message.
+std::optional<QString> setRole(const Tokens& sig, const DialectTarget& target) {
+    if (sig.size() < 2 || !sig[0].isWord("SET") || !sig[1].isWord("ROLE")) return std::nullopt;
+    const size_t n = sig.size();
+    auto nameOf = [](const Token& t) -> std::optional<QString> {
+        if (t.kind == Kind::Word) return t.text;
+        if (t.kind == Kind::QuotedName && t.text.size() >= 2 && t.text.endsWith(u'"'))
+            return t.text.mid(1, t.text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        if (t.kind == Kind::String) return t.stringValue();
+        return std::nullopt;
+    };
+    if (n == 3 || n == 6) {
+        const std::optional<QString> role = nameOf(sig[2]);
+        if (role && sig[2].kind != Kind::String) {
+            const QString roleText = sig[2].kind == Kind::Word ? role->toUpper() : *role;
+            const QString call = QStringLiteral("SELECT SYS") + target.schemaSeparator + QStringLiteral("SET_ROLE");
+            if (n == 3) return QStringLiteral("%1(%2, NULL)").arg(call, quoteLiteral(roleText));
+            const std::optional<QString> password = nameOf(sig[5]);
+            if (sig[3].isWord("IDENTIFIED") && sig[4].isWord("BY") && password)
+                return QStringLiteral("%1(%2, %3)").arg(call, quoteLiteral(roleText), quoteLiteral(*password));
+        }
+    }
+    throw DatabaseError(
+        QStringLiteral("Invalid SET ROLE statement: expected SET ROLE name IDENTIFIED BY password"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Token-level rewriting: parameters, schema names, SYSDATE, USER, MINUS, '' and case.
+
+struct Rewriter {
+    const Catalog& catalog;
+    const QStringList& names;
+    const DialectTarget& target;
+
+    Tokens rewrite(const Tokens& in) const {
+        Tokens out;
+        auto nextSig = [&](size_t i) -> const Token* {
+            for (size_t j = i; j < in.size(); ++j)
+                if (significant(in[j])) return &in[j];
+            return nullptr;
+        };
+        const Token* prev = nullptr; // previous significant token of the input
+        for (size_t i = 0; i < in.size(); ++i) {
+            const Token& t = in[i];
+            const bool afterDot = prev && isSymbol(*prev, ".");
+            if (significant(t)) prev = &t;
+            switch (t.kind) {
+            case Kind::Parameter:
+                out.push_back(Token{Kind::Parameter,
+                                    target.parameterMark +
+                                        QString::number(names.indexOf(t.parameterName().toUpper()) + 1),
+                                    t.position});
+                continue;
+            case Kind::QuotedName:
+                out.push_back(t);
+                continue;
+            case Kind::String:
+                out.push_back(t.text == QLatin1String("''") ? word(QStringLiteral("NULL")) : t);
+                continue;
+            case Kind::Comment:
+                out.push_back(space());
+                continue;
+            case Kind::Symbol:
+                // Oracle divides as decimals: 1/24 is an hour, never 0.
+                if (t.text == QLatin1String("/")) {
+                    if (out.empty() || out.back().kind != Kind::Whitespace) out.push_back(space());
+                    out.push_back(symbol("*"));
+                    out.push_back(space());
+                    out.push_back(Token{Kind::Number, QStringLiteral("1.0"), t.position});
+                    out.push_back(space());
+                }
+                out.push_back(t);
+                continue;
+            case Kind::Word:
+                break;
+            default:
+                out.push_back(t);
+                continue;
+            }
+            const QString upper = t.text.toUpper();
+            const Token* after = nextSig(i + 1);
+            if (!afterDot && catalog.schemas.contains(upper) && i + 2 < in.size() &&
+                isSymbol(in[i + 1], ".") && in[i + 2].kind == Kind::Word) {
+                const QString object = in[i + 2].text.toUpper();
+                QString merged = upper + target.schemaSeparator + object;
+                if (!target.sessionSchema.isEmpty() && catalog.sessionObjects.contains(upper + u'.' + object))
+                    merged = target.sessionSchema + u'.' + upper + QStringLiteral("__") + object;
+                i += 2;
+                bool routine = false;
+                if (i + 2 < in.size() && isSymbol(in[i + 1], ".") && in[i + 2].kind == Kind::Word) {
+                    merged += QStringLiteral("__") + in[i + 2].text.toUpper();
+                    i += 2;
+                    routine = true;
+                }
+                prev = &in[i];
+                out.push_back(word(merged));
+                const Token* following = nextSig(i + 1);
+                if (routine && !(following && isSymbol(*following, "("))) {
+                    out.push_back(symbol("("));
+                    out.push_back(symbol(")"));
+                }
+                continue;
+            }
+            if (!afterDot && upper == QLatin1String("SYSDATE")) {
+                out.push_back(word(QStringLiteral("ORA_SYSDATE")));
+                out.push_back(symbol("("));
+                out.push_back(symbol(")"));
+            } else if (!afterDot && upper == QLatin1String("USER") &&
+                       !(after && (isSymbol(*after, ".") || isSymbol(*after, "(")))) {
+                out.push_back(word(QStringLiteral("ORA_USER")));
+                out.push_back(symbol("("));
+                out.push_back(symbol(")"));
+            } else if (!afterDot && upper == QLatin1String("MINUS")) {
+                out.push_back(word(QStringLiteral("EXCEPT")));
+            } else {
+                out.push_back(Token{Kind::Word, upper, t.position});
+            }
+        }
+        return out;
+    }
+};
+
+// ---------------------------------------------------------------------------------------
+// Expression tree: leaves and parenthesised groups.
+
+struct Node {
+    Token token;                // the leaf, or "(" for a group
+    std::vector<Node> children; // a group's content
+    bool group = false;
+    bool closed = true;
+    bool bare = false; // a group written without its parentheses (a call put in place of an operand)
+
+    bool isWordNode() const { return !group && token.kind == Kind::Word; }
+    bool isSym(const char* s) const { return !group && isSymbol(token, s); }
+    bool isSig() const { return group || significant(token); }
+};
+using Nodes = std::vector<Node>;
+
+Nodes buildTree(const Tokens& tokens) {
+    std::vector<Nodes> stack(1);
+    for (const Token& t : tokens) {
+        if (isSymbol(t, "(")) {
+            stack.emplace_back();
+        } else if (isSymbol(t, ")") && stack.size() > 1) {
+            Node g{symbol("("), std::move(stack.back()), true, true};
+            stack.pop_back();
+            stack.back().push_back(std::move(g));
+        } else {
+            stack.back().push_back(Node{t, {}, false, true});
+        }
+    }
+    while (stack.size() > 1) {
+        Node g{symbol("("), std::move(stack.back()), true, false};
+        stack.pop_back();
+        stack.back().push_back(std::move(g));
+    }
+    return std::move(stack.front());
+}
+
+void serialize(const Nodes& nodes, QString& out) {
+    for (const Node& n : nodes) {
+        if (n.group) {
+            if (!n.bare) out += u'(';
+            serialize(n.children, out);
+            if (n.closed && !n.bare) out += u')';
+        } else {
+            out += n.token.text;
+        }
+    }
+}
+
+std::vector<size_t> sigIndexes(const Nodes& nodes) {
+    std::vector<size_t> sig;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].isSig()) sig.push_back(i);
+    return sig;
+}
+
+bool operandWord(const Node& n) {
+    return n.isWordNode() && !isKeyword(n.token.text);
+}
+bool valueLeaf(const Node& n) {
+    return !n.group && (n.token.kind == Kind::String || n.token.kind == Kind::Number ||
+                        n.token.kind == Kind::Parameter || n.token.kind == Kind::QuotedName);
+}
+bool isWordText(const Node& n, const char* upper) {
+    return n.isWordNode() && n.token.text == QLatin1String(upper);
+}
+
+// The identifier a name stands for: an unquoted name (upper case by now) or a quoted one's text.
+std::optional<QString> identifierOf(const Node& n) {
+    if (n.group) return std::nullopt;
+    const QString& text = n.token.text;
+    if (n.token.kind == Kind::Word && !isKeyword(text)) return text.toUpper();
+    if (n.token.kind == Kind::QuotedName && text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+        return text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------
+// Dates against text, as Oracle converts them with the session's date format (DD/MM/YYYY):
+//  - a 'dd/mm/yyyy[ hh:mi[:ss]]' literal compared with a date becomes its day count;
+//  - a parameter compared with a date is read as a date: ORA_TEXT_TO_DATE(?n);
+//  - a date under LIKE, UPPER or LOWER is written as text: ORA_DATE_TO_TEXT(date).
+// A date is a column declared DATE anywhere, or a name the statement's select lists give one.
+
+std::optional<double> dayCountOf(const QString& literal) {
+    static const QRegularExpression shape(
+        QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*$)"));
+    const QRegularExpressionMatch m = shape.match(literal);
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    const int hour = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
+    const int minute = m.captured(5).isEmpty() ? 0 : m.captured(5).toInt();
+    const int second = m.captured(6).isEmpty() ? 0 : m.captured(6).toInt();
+    if (!date.isValid() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    return double(date.toJulianDay() - QDate(1899, 12, 30).toJulianDay()) +
+           (hour * 3600 + minute * 60 + second) / 86400.0;
+}
+
+QString realLiteral(double value) {
+    QString text = QString::number(value, 'g', 17);
+    if (!text.contains(u'.') && !text.contains(u'e')) text += QStringLiteral(".0");
+    return text;
+}
+
+// One [qualifier.]column [AS] alias item of a select list.
+struct ColumnAlias {
+    QString column;
+    QString alias;
+};
+
+std::optional<ColumnAlias> columnAliasOf(const std::vector<const Node*>& item) {
+    const size_t n = item.size();
+    if (n < 2) return std::nullopt;
+    const std::optional<QString> alias = identifierOf(*item[n - 1]);
+    size_t end = n - 1; // the reference is item[0, end)
+    if (end >= 2 && isWordText(*item[end - 1], "AS")) --end;
+    if (!alias || end % 2 == 0) return std::nullopt;
+    for (size_t i = 0; i < end; ++i)
+        if (i % 2 == 0 ? !identifierOf(*item[i]) : !item[i]->isSym(".")) return std::nullopt;
+    return ColumnAlias{*identifierOf(*item[end - 1]), *alias};
+}
+
+void collectColumnAliases(const Nodes& nodes, std::vector<ColumnAlias>& out) {
+    for (const Node& n : nodes)
+        if (n.group) collectColumnAliases(n.children, out);
+    const std::vector<size_t> sig = sigIndexes(nodes);
+    for (size_t k = 0; k < sig.size(); ++k) {
+        if (!isWordText(nodes[sig[k]], "SELECT")) continue;
+        ++k;
+        if (k < sig.size() && (isWordText(nodes[sig[k]], "DISTINCT") || isWordText(nodes[sig[k]], "ALL") ||
+                               isWordText(nodes[sig[k]], "UNIQUE")))
+            ++k;
+        std::vector<const Node*> item;
+        auto flush = [&] {
+            if (const std::optional<ColumnAlias> a = columnAliasOf(item)) out.push_back(*a);
+            item.clear();
+        };
+        for (; k < sig.size(); ++k) {
+            const Node& n = nodes[sig[k]];
+            if (isWordText(n, "FROM") || isWordText(n, "INTO") || isWordText(n, "UNION") ||
+                isWordText(n, "EXCEPT") || isWordText(n, "INTERSECT"))
+                break;
+            if (n.isSym(","))
+                flush();
+            else
+                item.push_back(&n);
+        }
+        flush();
+    }
+}
+
+// The date columns and every alias the statement gives one (or an alias of one), at any depth.
+QSet<QString> dateNamesOf(const Nodes& tree, const Catalog& catalog) {
+    std::vector<ColumnAlias> aliases;
+    collectColumnAliases(tree, aliases);
+    QSet<QString> names = catalog.dateColumns;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const ColumnAlias& a : aliases) {
+            if (names.contains(a.column) && !names.contains(a.alias)) {
+                names.insert(a.alias);
+                grew = true;
+            }
+        }
+    }
+    return names;
+}
+
+// NAME(arguments) as one node that takes the place of an operand.
+Node callOf(const char* name, Nodes arguments) {
+    Node call{symbol("("), {}, true, true, true};
+    call.children.push_back(Node{word(QString::fromLatin1(name)), {}, false, true});
+    call.children.push_back(Node{symbol("("), std::move(arguments), true, true});
+    return call;
+}
+
+// Operators that take an operand before a comparison can.
+bool bindsTighter(const Node& n) {
+    static const QSet<QString> operators = {"+", "-", "*", "/", "||", "."};
+    return !n.group && n.token.kind == Kind::Symbol && operators.contains(n.token.text);
+}
+
+// What an expression yields, as far as its text tells: Oracle's date arithmetic makes
+// date - date a number of days and date ± number a date.
+enum class ExprKind { Unknown, Date, Number, Text };
+
+bool isComparison(const Node& n) {
+    static const QSet<QString> comparisons = {"=", "<>", "!=", "<", ">", "<=", ">=", "^=", "~="};
+    return !n.group && n.token.kind == Kind::Symbol && comparisons.contains(n.token.text);
+}
+
+// Where an operand of a comparison, BETWEEN or IN ends: a comma, a comparison or a keyword.
+bool endsOperand(const Node& n) {
+    return n.isSym(",") || isComparison(n) || (n.isWordNode() && isKeyword(n.token.text));
+}
+
+std::vector<const Node*> significantNodes(const Nodes& nodes) {
+    std::vector<const Node*> out;
+    for (const Node& n : nodes)
+        if (n.isSig()) out.push_back(&n);
+    return out;
+}
+
+ExprKind kindOfExpression(const std::vector<const Node*>& e, const QSet<QString>& dateNames);
+
+ExprKind kindOfCall(const QString& name, const Node& arguments, const QSet<QString>& dateNames) {
+    static const QSet<QString> dates = {"TO_DATE", "ORA_SYSDATE", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY",
+                                        "ORA_TEXT_TO_DATE"};
+    static const QSet<QString> texts = {"TO_CHAR", "ORA_CONCAT", "SUBSTR", "LPAD",  "RPAD",
+                                        "UPPER",   "LOWER",      "TRIM",   "LTRIM", "RTRIM"};
+    static const QSet<QString> numbers = {"TO_NUMBER", "COUNT", "SUM", "LENGTH", "MOD", "ABS",
+                                          "FLOOR", "CEIL", "SIGN", "INSTR", "MONTHS_BETWEEN", "AVG"};
+    static const QSet<QString> asFirst = {"TRUNC", "ROUND", "MAX", "MIN", "NVL", "COALESCE", "GREATEST",
+                                          "LEAST"};
+    if (dates.contains(name)) return ExprKind::Date;
+    if (texts.contains(name)) return ExprKind::Text;
+    if (numbers.contains(name)) return ExprKind::Number;
+    if (!asFirst.contains(name)) return ExprKind::Unknown;
+    std::vector<const Node*> first;
+    for (const Node& n : arguments.children) {
+        if (n.isSym(",")) break;
+        if (n.isSig()) first.push_back(&n);
+    }
+    return kindOfExpression(first, dateNames);
+}
+
+ExprKind kindOfTerm(const std::vector<const Node*>& t, const QSet<QString>& dateNames) {
+    if (t.empty()) return ExprKind::Unknown;
+    for (const Node* n : t) {
+        if (n->isSym("||")) return ExprKind::Text;
+        if (n->isSym("*") || n->isSym("/")) return ExprKind::Number;
+    }
+    if (t.front()->isSym("-") || t.front()->isSym("+")) {
+        const ExprKind rest = kindOfTerm({t.begin() + 1, t.end()}, dateNames);
+        return rest == ExprKind::Number ? rest : ExprKind::Unknown;
+    }
+    const Node& first = *t.front();
+    if (t.size() == 1) {
+        if (first.group && !first.bare) return kindOfExpression(significantNodes(first.children), dateNames);
+        if (first.group) return kindOfTerm(significantNodes(first.children), dateNames);
+        if (first.token.kind == Kind::String) return ExprKind::Text;
+        if (first.token.kind == Kind::Number) return ExprKind::Number;
+        const std::optional<QString> id = identifierOf(first);
+        return id && dateNames.contains(*id) && !isKeyword(*id) ? ExprKind::Date : ExprKind::Unknown;
+    }
+    if (t.size() == 2 && first.isWordNode() && t[1]->group) return kindOfCall(first.token.text, *t[1], dateNames);
+    // A dotted name: its last part.
+    for (std::size_t i = 1; i < t.size(); i += 2)
+        if (!t[i]->isSym(".") || !identifierOf(*t[i - 1])) return ExprKind::Unknown;
+    if (t.size() % 2 == 0) return ExprKind::Unknown;
+    const std::optional<QString> id = identifierOf(*t.back());
+    return id && dateNames.contains(*id) ? ExprKind::Date : ExprKind::Unknown;
+}
+
+ExprKind kindOfExpression(const std::vector<const Node*>& e, const QSet<QString>& dateNames) {
+    ExprKind kind = ExprKind::Unknown;
+    bool minus = false;
+    bool first = true;
+    std::vector<const Node*> term;
+    const auto fold = [&] {
+        const ExprKind next = kindOfTerm(term, dateNames);
+        term.clear();
+        if (first) {
+            kind = next;
+            first = false;
+        } else if (kind == ExprKind::Date && next == ExprKind::Date) {
+            kind = minus ? ExprKind::Number : ExprKind::Unknown;
+        } else if ((kind == ExprKind::Date && next == ExprKind::Number) ||
+                   (kind == ExprKind::Number && next == ExprKind::Date && !minus)) {
+            kind = ExprKind::Date;
+        } else if (kind != next || kind == ExprKind::Date) {
+            kind = ExprKind::Unknown;
+        }
+    };
+    for (const Node* n : e) {
+        if (endsOperand(*n)) return ExprKind::Unknown; // not one expression
+        const bool sign = n->isSym("+") || n->isSym("-");
+        const bool binary = sign && !term.empty() && !(term.back()->token.kind == Kind::Symbol && !term.back()->group);
+        if (binary) {
+            fold();
+            minus = n->isSym("-");
+            continue;
+        }
+        term.push_back(n);
+    }
+    if (term.empty()) return ExprKind::Unknown;
+    fold();
+    return kind;
+}
+
+// A CASE expression built node by node, kept as one operand.
+struct CaseBuilder {
+    Nodes out;
+    void add(const char* keyword) {
+        out.push_back(Node{space(), {}, false, true});
+        out.push_back(Node{word(QString::fromLatin1(keyword)), {}, false, true});
+        out.push_back(Node{space(), {}, false, true});
+    }
+    // In parentheses, so its own operators bind as written.
+    void add(Nodes expression) { out.push_back(Node{symbol("("), std::move(expression), true, true}); }
+    void call(const char* name, std::vector<Nodes> args) {
+        Node group{symbol("("), {}, true, true};
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            if (i > 0) group.children.push_back(Node{symbol(","), {}, false, true});
+            group.children.insert(group.children.end(), std::make_move_iterator(args[i].begin()),
+                                  std::make_move_iterator(args[i].end()));
+        }
+        out.push_back(Node{word(QString::fromLatin1(name)), {}, false, true});
+        out.push_back(std::move(group));
+    }
+    Node done() {
+        out.push_back(Node{space(), {}, false, true});
+        out.push_back(Node{word(QStringLiteral("END")), {}, false, true});
+        Node bare{symbol("("), std::move(out), true, true, true};
+        return bare;
+    }
+};
+
+struct DatePass {
+    const QSet<QString>& dateNames;
+    const DialectTarget& target;
+
+    bool isDateName(const Node& n) const {
+        const std::optional<QString> id = identifierOf(n);
+        return id && dateNames.contains(*id);
+    }
+    // First sig position of the dotted name that ends at sig position e.
+    static size_t referenceStart(const Nodes& nodes, const std::vector<size_t>& sig, size_t e) {
+        size_t s = e;
+        while (s >= 2 && nodes[sig[s - 1]].isSym(".") && identifierOf(nodes[sig[s - 2]]))
+            s -= 2;
+        return s;
+    }
+    // Last sig position of the dotted name that starts at sig position s, unless it is a call.
+    static std::optional<size_t> referenceEnd(const Nodes& nodes, const std::vector<size_t>& sig, size_t s) {
+        if (!identifierOf(nodes[sig[s]])) return std::nullopt;
+        size_t e = s;
+        while (e + 2 < sig.size() && nodes[sig[e + 1]].isSym(".") && identifierOf(nodes[sig[e + 2]]))
+            e += 2;
+        if (e + 1 < sig.size() && nodes[sig[e + 1]].group) return std::nullopt;
+        return e;
+    }
+    // Sig positions s..e make a whole operand of a comparison: no tighter operator takes them.
+    static bool standsAlone(const Nodes& nodes, const std::vector<size_t>& sig, size_t s, size_t e) {
+        return (s == 0 || !bindsTighter(nodes[sig[s - 1]])) &&
+               (e + 1 >= sig.size() || !bindsTighter(nodes[sig[e + 1]]));
+    }
+
+    // The date column that ends at sig position k (a possibly dotted name not called as a function).
+    bool isDateColumnEnd(const Nodes& nodes, const std::vector<size_t>& sig, size_t k) const {
+        return isDateName(nodes[sig[k]]);
+    }
+    bool isDateColumnStart(const Nodes& nodes, const std::vector<size_t>& sig, size_t k) const {
+        const std::optional<size_t> e = referenceEnd(nodes, sig, k);
+        return e && isDateName(nodes[sig[*e]]);
+    }
+    // Where the date operand that ends at sig position e starts, when it is a whole operand.
+    std::optional<size_t> wholeDateEndingAt(const Nodes& nodes, const std::vector<size_t>& sig,
+                                            size_t e) const {
+        if (!isDateName(nodes[sig[e]]) || (e + 1 < sig.size() && nodes[sig[e + 1]].group))
+            return std::nullopt;
+        const size_t s = referenceStart(nodes, sig, e);
+        return standsAlone(nodes, sig, s, e) ? std::optional<size_t>(s) : std::nullopt;
+    }
+    // Where the date operand that starts at sig position s ends, when it is a whole operand.
+    std::optional<size_t> wholeDateStartingAt(const Nodes& nodes, const std::vector<size_t>& sig,
+                                              size_t s) const {
+        const std::optional<size_t> e = referenceEnd(nodes, sig, s);
+        if (!e || !isDateName(nodes[sig[*e]]) || !standsAlone(nodes, sig, s, *e)) return std::nullopt;
+        return e;
+    }
+    static bool isWholeParameter(const Nodes& nodes, const std::vector<size_t>& sig, size_t k) {
+        const Node& n = nodes[sig[k]];
+        return !n.group && n.token.kind == Kind::Parameter && standsAlone(nodes, sig, k, k);
+    }
+
+    // An engine that stores dates as dates converts the text itself, with the session's
+    // date style; only day counts need the literal rewritten.
+    void convertLiteral(Node& n) const {
+        if (!target.datesAsDayCounts || n.group || n.token.kind != Kind::String) return;
+        if (const std::optional<double> days = dayCountOf(n.token.stringValue()))
+            n.token = Token{Kind::Number, realLiteral(*days), n.token.position};
+    }
+    // The operand at sig position k of a comparison with a date: a literal becomes its day
+    // count; a parameter is read as a date when both it and the date are whole operands.
+    void convert(Nodes& nodes, const std::vector<size_t>& sig, size_t k, bool wholeDate) const {
+        Node& n = nodes[sig[k]];
+        if (wholeDate && isWholeParameter(nodes, sig, k))
+            n = callOf("ORA_TEXT_TO_DATE", Nodes{n});
+        else
+            convertLiteral(n);
+    }
+
+    // The operand of a comparison that ends (starts) at sig position e (s): up to the
+    // nearest comma, comparison or keyword.
+    static size_t operandStart(const Nodes& nodes, const std::vector<size_t>& sig, size_t e) {
+        size_t s = e;
+        while (s > 0 && !endsOperand(nodes[sig[s - 1]]))
+            --s;
+        return s;
+    }
+    static size_t operandEnd(const Nodes& nodes, const std::vector<size_t>& sig, size_t s) {
+        size_t e = s;
+        while (e + 1 < sig.size() && !endsOperand(nodes[sig[e + 1]]))
+            ++e;
+        return e;
+    }
+    bool isDateExpression(const Nodes& nodes, const std::vector<size_t>& sig, size_t s, size_t e) const {
+        std::vector<const Node*> range;
+        for (size_t i = s; i <= e; ++i)
+            range.push_back(&nodes[sig[i]]);
+        return kindOfExpression(range, dateNames) == ExprKind::Date;
+    }
+
+    // A date-shaped literal compared with a parameter: a date when the parameter is bound
+    // as one (a day count), else the text as written.
+    void literalAsKindOf(Node& literal, const Node& parameter) const {
+        if (!target.datesAsDayCounts || literal.group || literal.token.kind != Kind::String) return;
+        const std::optional<double> days = dayCountOf(literal.token.stringValue());
+        if (!days) return;
+        CaseBuilder b;
+        b.add("CASE");
+        b.add("WHEN");
+        b.call("typeof", {Nodes{parameter}});
+        b.add("IN ('real', 'integer') THEN");
+        b.add(Nodes{Node{Token{Kind::Number, realLiteral(*days), 0}, {}, false, true}});
+        b.add("ELSE");
+        b.add(Nodes{literal});
+        literal = b.done();
+    }
+
+    // UPPER(date) / LOWER(date): the argument as text.
+    void dateArgumentAsText(Node& arguments) const {
+        const std::vector<size_t> inner = sigIndexes(arguments.children);
+        if (inner.empty() || !isDateName(arguments.children[inner.back()]) ||
+            referenceStart(arguments.children, inner, inner.size() - 1) != 0)
+            return;
+        arguments.children = Nodes{callOf("ORA_DATE_TO_TEXT", std::move(arguments.children))};
+    }
+
+    void run(Nodes& nodes) const {
+        for (Node& n : nodes)
+            if (n.group) run(n.children);
+        const std::vector<size_t> sig = sigIndexes(nodes);
+        std::vector<std::pair<size_t, size_t>> asText; // sig ranges of dates under LIKE, in order
+        auto writeAsText = [&asText](size_t s, size_t e) {
+            if (asText.empty() || s > asText.back().second) asText.emplace_back(s, e);
+        };
+        bool assignments = false; // in the SET list of an UPDATE
+        for (size_t k = 0; k < sig.size(); ++k) {
+            Node& n = nodes[sig[k]];
+            if (n.group) continue;
+            if (isWordText(n, "SET"))
+                assignments = true;
+            else if (isWordText(n, "WHERE"))
+                assignments = false;
+            if (isComparison(n)) {
+                if (k == 0 || k + 1 >= sig.size()) continue;
+                if (isDateColumnEnd(nodes, sig, k - 1)) {
+                    const std::optional<size_t> s = wholeDateEndingAt(nodes, sig, k - 1);
+                    // SET date = :value stores the value as it is bound.
+                    const bool assignment =
+                        s && assignments && n.token.text == QLatin1String("=") &&
+                        (*s == 0 || nodes[sig[*s - 1]].isSym(",") || isWordText(nodes[sig[*s - 1]], "SET"));
+                    convert(nodes, sig, k + 1, s && !assignment);
+                } else if (isDateColumnStart(nodes, sig, k + 1)) {
+                    convert(nodes, sig, k - 1, wholeDateStartingAt(nodes, sig, k + 1).has_value());
+                } else if (operandEnd(nodes, sig, k + 1) == k + 1 &&
+                           isDateExpression(nodes, sig, operandStart(nodes, sig, k - 1), k - 1)) {
+                    // Any other date-valued expression: TRUNC(date), TO_DATE(...), SYSDATE, date + n.
+                    convert(nodes, sig, k + 1, true);
+                } else if (operandStart(nodes, sig, k - 1) == k - 1 &&
+                           isDateExpression(nodes, sig, k + 1, operandEnd(nodes, sig, k + 1))) {
+                    convert(nodes, sig, k - 1, true);
+                } else if (isWholeParameter(nodes, sig, k - 1) && operandEnd(nodes, sig, k + 1) == k + 1) {
+                    literalAsKindOf(nodes[sig[k + 1]], nodes[sig[k - 1]]);
+                } else if (isWholeParameter(nodes, sig, k + 1) && operandStart(nodes, sig, k - 1) == k - 1) {
+                    literalAsKindOf(nodes[sig[k - 1]], nodes[sig[k + 1]]);
+                }
+                continue;
+            }
+            if (isWordText(n, "LIKE")) {
+                const size_t left = k > 0 && isWordText(nodes[sig[k - 1]], "NOT") ? k - 1 : k;
+                if (left > 0)
+                    if (const std::optional<size_t> s = wholeDateEndingAt(nodes, sig, left - 1))
+                        writeAsText(*s, left - 1);
+                if (k + 1 < sig.size())
+                    if (const std::optional<size_t> e = wholeDateStartingAt(nodes, sig, k + 1))
+                        writeAsText(k + 1, *e);
+                continue;
+            }
+            if ((isWordText(n, "UPPER") || isWordText(n, "LOWER")) && k + 1 < sig.size() &&
+                nodes[sig[k + 1]].group && !(k > 0 && nodes[sig[k - 1]].isSym("."))) {
+                dateArgumentAsText(nodes[sig[k + 1]]);
+                continue;
+            }
+            size_t c = k; // the column before BETWEEN / IN, skipping NOT
+            if (c > 0 && isWordText(nodes[sig[c - 1]], "NOT")) --c;
+            if (c == 0 || !(isWordText(n, "BETWEEN") || isWordText(n, "IN"))) continue;
+            bool wholeDate = false;
+            if (isDateColumnEnd(nodes, sig, c - 1))
+                wholeDate = wholeDateEndingAt(nodes, sig, c - 1).has_value();
+            else if (isDateExpression(nodes, sig, operandStart(nodes, sig, c - 1), c - 1))
+                wholeDate = true;
+            else
+                continue;
+            if (isWordText(n, "BETWEEN") && k + 3 < sig.size() && isWordText(nodes[sig[k + 2]], "AND")) {
+                convert(nodes, sig, k + 1, wholeDate);
+                convert(nodes, sig, k + 3, wholeDate);
+            } else if (isWordText(n, "IN") && k + 1 < sig.size() && nodes[sig[k + 1]].group) {
+                Nodes& items = nodes[sig[k + 1]].children;
+                const std::vector<size_t> inner = sigIndexes(items);
+                for (size_t j = 0; j < inner.size(); ++j) {
+                    const bool alone = (j == 0 || items[inner[j - 1]].isSym(",")) &&
+                                       (j + 1 == inner.size() || items[inner[j + 1]].isSym(","));
+                    if (alone) convert(items, inner, j, wholeDate);
+                }
+            }
+        }
+        for (auto it = asText.rbegin(); it != asText.rend(); ++it) {
+            const auto first = qsizetype(sig[it->first]), last = qsizetype(sig[it->second]);
+            // Moved, not copied: a copy would cost the whole subtree at every level.
+            Nodes date(std::make_move_iterator(nodes.begin() + first),
+                       std::make_move_iterator(nodes.begin() + last + 1));
+            nodes.erase(nodes.begin() + first, nodes.begin() + last + 1);
+            nodes.insert(nodes.begin() + first, callOf("ORA_DATE_TO_TEXT", std::move(date)));
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------------------
+// DECODE and NVL2 -> CASE, so that only the branch taken is evaluated, as on Oracle
+
+// The arguments of a call, split at its top-level commas, spaces and comments kept.
+std::vector<Nodes> argumentsOf(Nodes children) {
+    std::vector<Nodes> parts(1);
+    for (Node& n : children) {
+        if (n.isSym(","))
+            parts.emplace_back();
+        else
+            parts.back().push_back(std::move(n));
+    }
+    return parts;
+}
+
+// One significant node of the given kind, alone in its argument.
+const Node* soleLeaf(const Nodes& arg) {
+    const Node* only = nullptr;
+    for (const Node& n : arg) {
+        if (!n.isSig()) continue;
+        if (only) return nullptr;
+        only = &n;
+    }
+    return only && !only->group ? only : nullptr;
+}
+
+bool isNullArgument(const Nodes& arg) {
+    const Node* n = soleLeaf(arg);
+    return n && isWordText(*n, "NULL");
+}
+
+bool isLiteralOf(const Nodes& arg, Kind kind) {
+    const Node* n = soleLeaf(arg);
+    return n && n->token.kind == kind;
+}
+
+// DECODE(e, s1, r1, ..., d): a search matches e with null matching null, compared as e's
+// kind (ORA_DECODE_MATCH); every result takes the kind of the first (text or number, when
+// that one is a literal).
+Node decodeAsCase(std::vector<Nodes> args) {
+    const Nodes& expr = args[0];
+    const bool textResults = isLiteralOf(args[2], Kind::String);
+    const bool numberResults = isLiteralOf(args[2], Kind::Number);
+    const auto result = [&](Nodes r, CaseBuilder& b) {
+        if (textResults && !isLiteralOf(r, Kind::String) && !isNullArgument(r))
+            b.call("TO_CHAR", {std::move(r)});
+        else if (numberResults && !isLiteralOf(r, Kind::Number) && !isNullArgument(r))
+            b.call("TO_NUMBER", {std::move(r)});
+        else
+            b.add(std::move(r));
+    };
+    CaseBuilder b;
+    b.add("CASE");
+    std::size_t i = 1;
+    for (; i + 1 < args.size(); i += 2) {
+        b.add("WHEN");
+        Nodes& search = args[i];
+        if (isNullArgument(search)) {
+            b.add(expr);
+            b.add("IS NULL");
+        } else {
+            b.call("ORA_DECODE_MATCH", {expr, std::move(search)});
+        }
+        b.add("THEN");
+        result(std::move(args[i + 1]), b);
+    }
+    if (i < args.size()) {
+        b.add("ELSE");
+        result(std::move(args[i]), b);
+    }
+    return b.done();
+}
+
+// NVL2(e, a, b): a when e is not null, else b.
+Node nvl2AsCase(std::vector<Nodes> args) {
+    CaseBuilder b;
+    b.add("CASE");
+    b.add("WHEN");
+    b.add(std::move(args[0]));
+    b.add("IS NOT NULL THEN");
+    b.add(std::move(args[1]));
+    b.add("ELSE");
+    b.add(std::move(args[2]));
+    return b.done();
+}
+
+void lazyCallPass(Nodes& nodes) {
+    for (Node& n : nodes)
+        if (n.group) lazyCallPass(n.children);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const bool decode = isWordText(nodes[i], "DECODE");
+        if (!decode && !isWordText(nodes[i], "NVL2")) continue;
+        size_t g = i + 1;
+        while (g < nodes.size() && !nodes[g].isSig())
+            ++g;
+        if (g >= nodes.size() || !nodes[g].group || nodes[g].bare) continue;
+        // A qualified name (SCHEMA.DECODE) is somebody else's routine.
+        if (i > 0 && nodes[i - 1].isSym(".")) continue;
+        // A call with the wrong number of arguments stays a call, which raises Oracle's error.
+        const Nodes& children = nodes[g].children;
+        const auto count = 1 + std::count_if(children.begin(), children.end(), [](const Node& n) { return n.isSym(","); });
+        if (decode ? count < 3 : count != 3) continue;
+        std::vector<Nodes> args = argumentsOf(std::move(nodes[g].children));
+        Node replacement = decode ? decodeAsCase(std::move(args)) : nvl2AsCase(std::move(args));
+        nodes.erase(nodes.begin() + qsizetype(i), nodes.begin() + qsizetype(g) + 1);
+        nodes.insert(nodes.begin() + qsizetype(i), std::move(replacement));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// a || b || c -> ORA_CONCAT(a, b, c)
+
+// First sig position of the primary that ends at sig position e, or nullopt.
+std::optional<size_t> primaryStart(const Nodes& nodes, const std::vector<size_t>& sig, size_t e) {
+    const Node& last = nodes[sig[e]];
+    size_t s = e;
+    if (isWordText(last, "END")) {
+        int depth = 0;
+        for (size_t k = e + 1; k-- > 0;) {
+            if (isWordText(nodes[sig[k]], "END"))
+                ++depth;
+            else if (isWordText(nodes[sig[k]], "CASE") && --depth == 0)
+                return k;
+        }
+        return std::nullopt;
+    }
+    if (last.group) {
+        if (s > 0 && operandWord(nodes[sig[s - 1]]))
+            --s;
+        else
+            return s;
+    } else if (!(operandWord(last) || valueLeaf(last) || last.isSym("*"))) {
+        return std::nullopt;
+    }
+    if (last.isSym("*") && !(s > 0 && nodes[sig[s - 1]].isSym("."))) return std::nullopt;
+    while (s >= 2 && nodes[sig[s - 1]].isSym(".") &&
+           (operandWord(nodes[sig[s - 2]]) || nodes[sig[s - 2]].token.kind == Kind::QuotedName))
+        s -= 2;
+    return s;
+}
+
+// Last sig position of the primary that starts at sig position s, or nullopt.
+std::optional<size_t> primaryEnd(const Nodes& nodes, const std::vector<size_t>& sig, size_t s) {
+    const Node& first = nodes[sig[s]];
+    if (isWordText(first, "CASE")) {
+        int depth = 0;
+        for (size_t k = s; k < sig.size(); ++k) {
+            if (isWordText(nodes[sig[k]], "CASE"))
+                ++depth;
+            else if (isWordText(nodes[sig[k]], "END") && --depth == 0)
+                return k;
+        }
+        return std::nullopt;
+    }
+    if (first.group) return s;
+    if (first.token.kind == Kind::String || first.token.kind == Kind::Number ||
+        first.token.kind == Kind::Parameter || isWordText(first, "NULL"))
+        return s;
+    if (!(operandWord(first) || first.token.kind == Kind::QuotedName)) return std::nullopt;
+    size_t e = s;
+    while (e + 2 < sig.size() && nodes[sig[e + 1]].isSym(".") &&
+           (operandWord(nodes[sig[e + 2]]) || nodes[sig[e + 2]].token.kind == Kind::QuotedName))
+        e += 2;
+    if (e + 1 < sig.size() && nodes[sig[e + 1]].group && nodes[sig[e]].isWordNode()) ++e;
+    return e;
+}
+
+// A '-' at sig position m that is a sign rather than a subtraction.
+bool isUnaryMinus(const Nodes& nodes, const std::vector<size_t>& sig, size_t m) {
+    if (!nodes[sig[m]].isSym("-")) return false;
+    if (m == 0) return true;
+    const Node& before = nodes[sig[m - 1]];
+    return (!before.group && before.token.kind == Kind::Symbol && !before.isSym("*")) ||
+           (before.isWordNode() && isKeyword(before.token.text));
+}
+
+void concatPass(Nodes& nodes, const DialectTarget& target) {
+    for (Node& n : nodes)
+        if (n.group) concatPass(n.children, target);
+    size_t from = 0; // sig positions before this hold no convertible chain
+    for (;;) {
+        const std::vector<size_t> sig = sigIndexes(nodes);
+        size_t k = from;
+        while (k < sig.size() && !nodes[sig[k]].isSym("||"))
+            ++k;
+        if (k >= sig.size()) return;
+        std::optional<size_t> start = k > 0 ? primaryStart(nodes, sig, k - 1) : std::nullopt;
+        if (start && *start > 0 && isUnaryMinus(nodes, sig, *start - 1)) --*start;
+        std::vector<std::pair<size_t, size_t>> operands; // sig ranges
+        if (start) operands.emplace_back(*start, k - 1);
+        size_t op = k;
+        while (start && op < sig.size() && nodes[sig[op]].isSym("||")) {
+            size_t s = op + 1;
+            if (s < sig.size() && nodes[sig[s]].isSym("-")) ++s;
+            const std::optional<size_t> end = s < sig.size() ? primaryEnd(nodes, sig, s) : std::nullopt;
+            if (!end) break;
+            operands.emplace_back(op + 1, *end);
+            op = *end + 1;
+        }
+        if (operands.size() < 2) {
+            from = k + 1; // left for SQLite to run or reject as written
+            continue;
+        }
+        // SQLite takes at most 127 arguments: a longer chain becomes a tree of calls, each
+        // of at most 100, shallow enough for SQLite's parser.
+        constexpr size_t maxArguments = 100;
+        std::vector<Nodes> items;
+        for (const auto& [firstSig, lastSig] : operands) {
+            Nodes item;
+            for (size_t j = sig[firstSig]; j <= sig[lastSig]; ++j)
+                item.push_back(std::move(nodes[j])); // erased below
+            if (!target.concatArgument.isEmpty()) {
+                Nodes call;
+                call.push_back(Node{word(target.concatArgument), {}, false, true});
+                call.push_back(Node{symbol("("), std::move(item), true, true});
+                item = std::move(call);
+            }
+            items.push_back(std::move(item));
+        }
+        const auto concatCall = [](std::vector<Nodes>::iterator begin, std::vector<Nodes>::iterator end) {
+            Node call{symbol("("), {}, true, true};
+            for (auto it = begin; it != end; ++it) {
+                if (it != begin) {
+                    call.children.push_back(Node{symbol(","), {}, false, true});
+                    call.children.push_back(Node{space(), {}, false, true});
+                }
+                call.children.insert(call.children.end(), std::make_move_iterator(it->begin()),
+                                     std::make_move_iterator(it->end()));
+            }
+            Nodes out;
+            out.push_back(Node{word(QStringLiteral("ORA_CONCAT")), {}, false, true});
+            out.push_back(std::move(call));
+            return out;
+        };
+        while (items.size() > maxArguments) {
+            std::vector<Nodes> level;
+            for (size_t i = 0; i < items.size(); i += maxArguments)
+                level.push_back(concatCall(items.begin() + qsizetype(i),
+                                           items.begin() + qsizetype(std::min(items.size(), i + maxArguments))));
+            items = std::move(level);
+        }
+        Nodes tail = concatCall(items.begin(), items.end());
+        const size_t first = sig[operands.front().first];
+        const size_t last = sig[operands.back().second];
+        nodes.erase(nodes.begin() + qsizetype(first), nodes.begin() + qsizetype(last) + 1);
+        nodes.insert(nodes.begin() + qsizetype(first), std::make_move_iterator(tail.begin()),
+                     std::make_move_iterator(tail.end()));
+        from = operands.front().first + 2;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Column hints of the outermost select list
+
+std::vector<Nodes> splitArguments(const Nodes& nodes) {
+    std::vector<Nodes> parts(1);
+    for (const Node& n : nodes) {
+        if (n.isSym(","))
+            parts.emplace_back();
+        else if (n.isSig())
+            parts.back().push_back(n);
+    }
+    return parts;
+}
+
+std::optional<int> integerLiteral(const Nodes& arg) {
+    if (arg.size() != 1 || arg[0].group || arg[0].token.kind != Kind::Number) return std::nullopt;
+    bool ok = false;
+    const int value = arg[0].token.text.toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+bool startsWithDateCall(const Nodes& arg) {
+    return arg.size() >= 2 && arg[0].isWordNode() && arg[1].group &&
+           (arg[0].token.text == QLatin1String("ORA_SYSDATE") ||
+            arg[0].token.text == QLatin1String("TO_DATE"));
+}
+
+ColumnHint nameHintOf(const Nodes& item);
+
+// True when a date column or a date function takes part in the expression.
+bool mentionsDate(const std::vector<const Node*>& e, const QSet<QString>& dateNames) {
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        const Node& n = *e[i];
+        if (n.group) {
+            if (mentionsDate(significantNodes(n.children), dateNames)) return true;
+        } else if (n.isWordNode() && i + 1 < e.size() && e[i + 1]->group) {
+            if (kindOfCall(n.token.text, *e[i + 1], dateNames) == ExprKind::Date) return true;
+        } else if (const std::optional<QString> id = identifierOf(n); id && dateNames.contains(*id)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The select item without its alias ([AS] name after the expression).
+std::vector<const Node*> expressionOfItem(const Nodes& item) {
+    std::vector<const Node*> e = significantNodes(item);
+    const auto isName = [](const Node* n) {
+        return !n->group && ((n->token.kind == Kind::Word && !isKeyword(n->token.text)) ||
+                             n->token.kind == Kind::QuotedName);
+    };
+    if (e.size() >= 2 && isName(e.back())) {
+        const Node* before = e[e.size() - 2];
+        if (isWordText(*before, "AS"))
+            e.resize(e.size() - 2);
+        else if (before->group || (before->isWordNode() && !isKeyword(before->token.text)) ||
+                 isWordText(*before, "END") || before->token.kind == Kind::String ||
+                 before->token.kind == Kind::Number || before->token.kind == Kind::QuotedName)
+            e.pop_back();
+    }
+    return e;
+}
+
+ColumnHint hintOf(const Nodes& item, const QSet<QString>& dateNames) {
+    ColumnHint hint = nameHintOf(item);
+    // Date arithmetic decides the kind: date ± n is a date, date - date and its ROUND a number.
+    // A bare column keeps the kind its table declares.
+    const std::vector<const Node*> expression = expressionOfItem(item);
+    const bool bareName = std::all_of(expression.begin(), expression.end(),
+                                      [](const Node* n) { return n->isSym(".") || identifierOf(*n); });
+    if (bareName) return hint;
+    const ExprKind kind = kindOfExpression(expression, dateNames);
+    if (kind == ExprKind::Date)
+        hint.kind = FieldKind::DateTime;
+    else if (kind == ExprKind::Number && mentionsDate(expression, dateNames))
+        hint.kind = FieldKind::Float; // a number of days
+    else if (hint.kind == FieldKind::DateTime)
+        hint.kind = std::nullopt;
+    return hint;
+}
+
+ColumnHint nameHintOf(const Nodes& item) {
+    ColumnHint hint;
+    size_t exprEnd = 0; // sig count of the expression
+    if (item.size() >= 2 && item[0].isWordNode() && item[1].group)
+        exprEnd = 2;
+    else if (!item.empty() && !item[0].group && item[0].token.kind == Kind::String)
+        exprEnd = 1;
+    else
+        return hint;
+    // What may follow: nothing, or an alias with or without AS.
+    const size_t rest = item.size() - exprEnd;
+    const bool aliasOk =
+        rest == 0 ||
+        (rest == 1 && (item[exprEnd].isWordNode() || item[exprEnd].token.kind == Kind::QuotedName)) ||
+        (rest == 2 && isWordText(item[exprEnd], "AS"));
+    if (!aliasOk) return hint;
+    if (exprEnd == 1) {
+        hint.kind = FieldKind::Text;
+        hint.size = int(item[0].token.stringValue().size());
+        return hint;
+    }
+    const QString name = item[0].token.text;
+    const std::vector<Nodes> args = splitArguments(item[1].children);
+    if (name == QLatin1String("TO_DATE") || name == QLatin1String("ORA_SYSDATE") ||
+        name == QLatin1String("ADD_MONTHS") || name == QLatin1String("LAST_DAY")) {
+        hint.kind = FieldKind::DateTime;
+    } else if ((name == QLatin1String("TRUNC") || name == QLatin1String("ROUND")) &&
+               startsWithDateCall(args[0])) {
+        hint.kind = FieldKind::DateTime;
+    } else if (name == QLatin1String("TO_CHAR") || name == QLatin1String("ORA_CONCAT")) {
+        hint.kind = FieldKind::Text;
+    } else if (name == QLatin1String("RPAD") || name == QLatin1String("LPAD")) {
+        hint.kind = FieldKind::Text;
+        if (args.size() >= 2) hint.size = integerLiteral(args[1]).value_or(0);
+    } else if (name == QLatin1String("SUBSTR")) {
+        hint.kind = FieldKind::Text;
+        if (args.size() >= 3) hint.size = integerLiteral(args[2]).value_or(0);
+    }
+    if (hint.size < 0) hint.size = 0;
+    return hint;
+}
+
+std::vector<ColumnHint> columnHints(const Nodes& nodes, const QSet<QString>& dateNames) {
+    std::vector<ColumnHint> hints;
+    const std::vector<size_t> sig = sigIndexes(nodes);
+    size_t k = 0;
+    while (k < sig.size() && !isWordText(nodes[sig[k]], "SELECT"))
+        ++k;
+    if (k == sig.size()) return hints;
+    ++k;
+    if (k < sig.size() && (isWordText(nodes[sig[k]], "DISTINCT") || isWordText(nodes[sig[k]], "ALL") ||
+                           isWordText(nodes[sig[k]], "UNIQUE")))
+        ++k;
+    Nodes item;
+    auto flush = [&]() -> bool {
+        // A star expands to columns unknown here: the items after it cannot be placed.
+        if (!item.empty() && item.back().isSym("*")) return false;
+        hints.push_back(hintOf(item, dateNames));
+        item.clear();
+        return true;
+    };
+    for (; k < sig.size(); ++k) {
+        const Node& n = nodes[sig[k]];
+        if (isWordText(n, "FROM") || isWordText(n, "UNION") || isWordText(n, "EXCEPT") ||
+            isWordText(n, "INTERSECT") || isWordText(n, "INTO"))
+            break;
+        if (n.isSym(",")) {
+            if (!flush()) return hints;
+        } else {
+            item.push_back(n);
+        }
+    }
+    if (!item.empty()) flush();
+    return hints;
+}
+
+// ---------------------------------------------------------------------------------------
+// Quoted names in the engine's case
+
+void swapQuotedNames(Nodes& nodes) {
+    for (Node& n : nodes) {
+        if (n.group) {
+            swapQuotedNames(n.children);
+        } else if (n.token.kind == Kind::QuotedName && n.token.text.size() >= 2 && n.token.text.endsWith(u'"')) {
+            const QString inner = n.token.text.mid(1, n.token.text.size() - 2);
+            n.token.text = u'"' + swapNameCase(inner) + u'"';
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// One statement
+
+struct StatementTranslator {
+    const Catalog& catalog;
+    const QStringList& names;
+    const DialectTarget& target;
+
+    static Tokens trimmed(const Tokens& tokens) {
+        size_t b = 0, e = tokens.size();
+        while (b < e && !significant(tokens[b]))
+            ++b;
+        while (e > b && !significant(tokens[e - 1]))
+            --e;
+        return Tokens(tokens.begin() + qsizetype(b), tokens.begin() + qsizetype(e));
+    }
+
+    // NAME[.NAME...][(args)] and nothing else: a procedure call.
+    static bool isCall(const Tokens& sig, bool inBlock) {
+        if (sig.empty() || sig[0].kind != Kind::Word || isKeyword(sig[0].text.toUpper())) return false;
+        size_t i = 1;
+        bool dotted = false;
+        while (i + 1 < sig.size() && isSymbol(sig[i], ".") && sig[i + 1].kind == Kind::Word) {
+            i += 2;
+            dotted = true;
+        }
+        if (!inBlock && !dotted) return false;
+        if (i == sig.size()) return true;
+        if (!isSymbol(sig[i], "(")) return false;
+        int depth = 0;
+        for (; i < sig.size(); ++i) {
+            if (isSymbol(sig[i], "("))
+                ++depth;
+            else if (isSymbol(sig[i], ")") && --depth == 0)
+                return i + 1 == sig.size();
+        }
+        return false;
+    }
+
+    Tokens callAsSelect(const Tokens& tokens) const {
+        Tokens out{word(QStringLiteral("SELECT")), space()};
+        size_t i = 0;
+        QString name = tokens[0].text.toUpper();
+        ++i;
+        while (i + 1 < tokens.size() && isSymbol(tokens[i], ".") && tokens[i + 1].kind == Kind::Word) {
+            // The schema keeps the engine's separator; a package joins its routine's name.
+            name += (i == 1 && catalog.schemas.contains(name) ? target.schemaSeparator : QStringLiteral("__")) +
+                    tokens[i + 1].text.toUpper();
+            i += 2;
+        }
+        out.push_back(word(name));
+        bool hasArgs = false;
+        for (size_t j = i; j < tokens.size(); ++j)
+            hasArgs = hasArgs || (significant(tokens[j]) && isSymbol(tokens[j], "("));
+        if (!hasArgs) {
+            out.push_back(symbol("("));
+            out.push_back(symbol(")"));
+            return out;
+        }
+        out.insert(out.end(), tokens.begin() + qsizetype(i), tokens.end());
+        return out;
+    }
+
+    static Tokens deleteWithFrom(const Tokens& tokens) {
+        Tokens out;
+        bool done = false;
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            out.push_back(tokens[i]);
+            if (!done && tokens[i].isWord("DELETE")) {
+                done = true;
+                size_t j = i + 1;
+                while (j < tokens.size() && !significant(tokens[j]))
+                    ++j;
+                if (j < tokens.size() && !tokens[j].isWord("FROM")) {
+                    out.push_back(space());
+                    out.push_back(word(QStringLiteral("FROM")));
+                }
+            }
+        }
+        return out;
+    }
+
+    // The SQLite text, or nothing for a statement with no effect.
+    std::optional<QString> translate(const Tokens& raw, bool inBlock, std::vector<ColumnHint>* hints) const {
+        Tokens tokens = trimmed(raw);
+        const Tokens sig = significantOf(tokens);
+        if (sig.empty() || (sig.size() == 1 && sig[0].isWord("NULL"))) return std::nullopt;
+        if (sig[0].isWord("BEGIN") && inBlock)
+            throw DatabaseError(QStringLiteral("Nested blocks are not supported"));
+        if (sig[0].isWord("DECLARE"))
+            throw DatabaseError(QStringLiteral("Blocks with declarations are not supported"));
+        if (isCall(sig, inBlock))
+            tokens = callAsSelect(tokens);
+        else if (sig[0].isWord("DELETE"))
+            tokens = deleteWithFrom(tokens);
+        Nodes tree = buildTree(Rewriter{catalog, names, target}.rewrite(tokens));
+        lazyCallPass(tree);
+        const QSet<QString> dateNames = dateNamesOf(tree, catalog);
+        DatePass{dateNames, target}.run(tree);
+        concatPass(tree, target);
+        if (hints) *hints = columnHints(tree, dateNames);
+        if (target.swapQuotedNameCase) swapQuotedNames(tree);
+        QString text;
+        serialize(tree, text);
+        return text;
+    }
+};
+
+} // namespace
+
+DatabaseError invalidCharacter() {
+    return DatabaseError(QStringLiteral("ORA-00911: invalid character"));
+}
+
+QString swapNameCase(const QString& name) {
+    const QString upper = name.toUpper();
+    const QString lower = name.toLower();
+    if (name == upper) return lower;
+    if (name == lower) return upper;
+    return name;
+}
+
+Translation translate(const QString& oracleSql, const Catalog& catalog, const DialectTarget& target) {
+    Translation result;
+    // SQLite would stop reading at a NUL and run only the text before it.
+    if (oracleSql.contains(QChar(0))) throw invalidCharacter();
+    const QStringList names = oracle::parameterNames(oracleSql);
+    result.parameterCount = int(names.size());
+    const Tokens tokens = oracle::tokenize(oracleSql);
+    const Tokens sig = significantOf(tokens);
+    if (sig.empty()) return result;
+    checkNesting(sig);
+    const bool block = opensBlock(sig);
+    // One text is one statement, as on Oracle: only a block separates statements.
+    if (!block && std::any_of(sig.begin(), sig.end(), [](const Token& t) { return isSymbol(t, ";"); }))
+        throw invalidCharacter();
+    if (const std::optional<QString> role = setRole(sig, target)) {
+        result.statements.append(*role);
+        result.holdsSecret = true;
+        return result;
+    }
+    // Only a SELECT (or WITH) returns rows: blocks, calls and SET ROLE run to the end even
+    // though their translation ends in a SELECT of a routine.
+    {
+        size_t first = 0;
+        while (first < sig.size() && isSymbol(sig[first], "("))
+            ++first;
+        result.query = !block && first < sig.size() && (sig[first].isWord("SELECT") || sig[first].isWord("WITH"));
+    }
+    const StatementTranslator translator{catalog, names, target};
+    result.runsAsUnit = block || StatementTranslator::isCall(sig, false);
+    std::vector<Tokens> parts;
+    if (block) {
+        size_t begin = 0;
+        while (!tokens[begin].isWord("BEGIN"))
+            ++begin;
+        parts = splitStatements(tokens, begin + 1);
+        // The block ends at a statement made of END (optionally with a label).
+        size_t end = 0;
+        bool found = false;
+        for (; end < parts.size(); ++end) {
+            const Tokens s = significantOf(parts[end]);
+            if (!s.empty() && s[0].isWord("BEGIN"))
+                throw DatabaseError(QStringLiteral("Nested blocks are not supported"));
+            if (!s.empty() && s[0].isWord("END") &&
+                (s.size() == 1 || (s.size() == 2 && s[1].kind == Kind::Word))) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) throw DatabaseError(QStringLiteral("Unterminated block: missing END"));
+        for (size_t i = end + 1; i < parts.size(); ++i)
+            if (!significantOf(parts[i]).empty())
+                throw DatabaseError(QStringLiteral("Unexpected text after the END of a block"));
+        parts.resize(end);
+        // A ';' inside parentheses would be a second statement for SQLite.
+        for (const Tokens& part : parts)
+            for (const Token& t : part)
+                if (isSymbol(t, ";")) throw invalidCharacter();
+    } else {
+        parts = splitStatements(tokens, 0);
+    }
+    for (const Tokens& part : parts) {
+        const Tokens partSig = significantOf(part);
+        if (!partSig.empty() &&
+            (partSig[0].isWord("CREATE") || partSig[0].isWord("DROP") || partSig[0].isWord("ALTER")))
+            result.changesSchema = true;
+        std::vector<ColumnHint> hints;
+        if (std::optional<QString> text = translator.translate(part, block, &hints)) {
+            result.statements.append(*text);
+            result.columns = std::move(hints);
+        }
+    }
+    return result;
+}
+
+} // namespace dbaccess::oracle

@@ -1,0 +1,170 @@
+#include "PostgresConnection.h"
+
+#include "../DatabaseError.h"
+#include "PostgresDialect.h"
+#include "PostgresStatement.h"
+
+#include <QRegularExpression>
+#include <vector>
+
+namespace dbaccess::postgres {
+
+namespace {
+
+// The connections this engine has set up, by native handle, so adopting one of them
+// again gives the same connection (and its state) rather than a second wrapper.
+QHash<PGconn*, std::weak_ptr<PostgresConnection>>& liveConnections() {
+    static QHash<PGconn*, std::weak_ptr<PostgresConnection>> live;
+    return live;
+}
+
+DatabaseError connectionGone() {
+    return DatabaseError(QStringLiteral("The connection to the database server was lost"), 0,
+                         QStringLiteral("08006"));
+}
+
+} // namespace
+
+bool isConnectionString(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\s*(postgres(ql)?://|(host|hostaddr|dbname|port|user|service)\s*=))"),
+        QRegularExpression::CaseInsensitiveOption);
+    return form.match(text).hasMatch();
+}
+
+PostgresConnection::PostgresConnection(PGconn* conn, bool owned) : conn_(conn), owned_(owned) {}
+
+std::shared_ptr<PostgresConnection> PostgresConnection::open(const QString& conninfo, const Options& options) {
+    std::vector<QByteArray> keys{"dbname", "client_encoding", "application_name"};
+    std::vector<QByteArray> values{conninfo.toUtf8(), "UTF8", "lotes"};
+    if (!options.user.isEmpty()) {
+        keys.emplace_back("user");
+        values.push_back(options.user.toUtf8());
+    }
+    if (!options.password.isEmpty()) {
+        keys.emplace_back("password");
+        values.push_back(options.password.toUtf8());
+    }
+    std::vector<const char*> keyPointers, valuePointers;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        keyPointers.push_back(keys[i].constData());
+        valuePointers.push_back(values[i].constData());
+    }
+    keyPointers.push_back(nullptr);
+    valuePointers.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keyPointers.data(), valuePointers.data(), 1);
+    for (QByteArray& v : values)
+        v.fill('\0'); // the password leaves memory with the connection string
+    if (!conn) throw DatabaseError(QStringLiteral("Out of memory while connecting to the database server"));
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        PQfinish(conn);
+        throw DatabaseError(message, 0, QStringLiteral("08001"));
+    }
+    std::shared_ptr<PostgresConnection> connection(new PostgresConnection(conn, true));
+    connection->setUp(options.lockTimeoutMs);
+    liveConnections().insert(conn, connection);
+    return connection;
+}
+
+std::shared_ptr<PostgresConnection> PostgresConnection::adopt(PGconn* conn) {
+    if (!conn || PQstatus(conn) != CONNECTION_OK) throw connectionGone();
+    if (auto known = liveConnections().value(conn).lock()) return known;
+    std::shared_ptr<PostgresConnection> connection(new PostgresConnection(conn, false));
+    connection->setUp(Options{}.lockTimeoutMs);
+    liveConnections().insert(conn, connection);
+    return connection;
+}
+
+PostgresConnection::~PostgresConnection() {
+    liveConnections().remove(conn_);
+    if (owned_) PQfinish(conn_);
+}
+
+void PostgresConnection::setUp(int lockTimeoutMs) {
+    // The module's functions come before the built-ins (ora, then orafce's oracle), dates
+    // are read day first as the session's Oracle date format says, notices stay quiet, and
+    // a row another workstation holds is waited for as long as SQLite's busy timeout.
+    execNative(QStringLiteral("SET search_path = ora, oracle, pg_catalog, public; "
+                              "SET datestyle = 'ISO, DMY'; SET intervalstyle = 'postgres'; "
+                              "SET client_min_messages = warning; SET lock_timeout = %1")
+                   .arg(lockTimeoutMs));
+    loadSessionObjects();
+}
+
+void PostgresConnection::loadSessionObjects() {
+    const Result installed = execNative(QStringLiteral("SELECT to_regclass('ora.session_object') IS NOT NULL"));
+    if (installed.text(0, 0) == QLatin1String("t")) {
+        const Result ddl = execNative(QStringLiteral("SELECT ddl FROM ora.session_object ORDER BY seq"));
+        for (int row = 0; row < ddl.rows(); ++row)
+            execNative(ddl.text(row, 0));
+    }
+    refreshCatalog();
+}
+
+const oracle::Catalog& PostgresConnection::catalog() {
+    if (!catalog_) catalog_ = readCatalog(conn_);
+    return *catalog_;
+}
+
+void PostgresConnection::refreshCatalog() {
+    catalog_.reset();
+    cache_.clear();
+}
+
+std::shared_ptr<const oracle::Translation> PostgresConnection::translation(const QString& oracleSql) {
+    const auto it = cache_.constFind(oracleSql);
+    if (it != cache_.constEnd()) return *it;
+    auto t = std::make_shared<const oracle::Translation>(oracle::translate(oracleSql, catalog(), postgresTarget()));
+    ++translations_;
+    // A role's password is not kept in memory longer than its one statement.
+    if (!t->holdsSecret) cache_.insert(oracleSql, t);
+    return t;
+}
+
+std::unique_ptr<EngineStatement> PostgresConnection::prepare(const QString& oracleSql) {
+    checkAlive();
+    return std::make_unique<PostgresStatement>(*this, shared_from_this(), translation(oracleSql));
+}
+
+Result PostgresConnection::execNative(const QString& sql) {
+    checkAlive();
+    return Result(conn_, PQexec(conn_, sql.toUtf8().constData()));
+}
+
+void PostgresConnection::checkAlive() const {
+    if (PQstatus(conn_) == CONNECTION_BAD) throw connectionGone();
+}
+
+void PostgresConnection::begin() {
+    execNative(QStringLiteral("BEGIN"));
+}
+
+void PostgresConnection::commit() {
+    execNative(QStringLiteral("COMMIT"));
+}
+
+void PostgresConnection::rollback() {
+    if (inTransaction()) execNative(QStringLiteral("ROLLBACK"));
+}
+
+bool PostgresConnection::inTransaction() const {
+    const PGTransactionStatusType status = PQtransactionStatus(conn_);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
+void registerPostgresEngine() {
+    registerEngine(QStringLiteral("POSTGRES"),
+                   [](const ParameterLookup& param) -> std::shared_ptr<EngineConnection> {
+                       const QString conninfo = param(QStringLiteral("SERVER NAME"));
+                       if (conninfo.isEmpty())
+                           throw DatabaseError(
+                               QStringLiteral("No connection string given (parameter SERVER NAME)"));
+                       PostgresConnection::Options options;
+                       options.user = param(QStringLiteral("USER NAME"));
+                       options.password = param(QStringLiteral("PASSWORD"));
+                       return PostgresConnection::open(conninfo, options);
+                   });
+}
+
+} // namespace dbaccess::postgres

@@ -1,0 +1,47 @@
+#include "PostgresDialect.h"
+
+#include "PostgresResult.h"
+
+#include <libpq-fe.h>
+
+namespace dbaccess::postgres {
+
+const oracle::DialectTarget& postgresTarget() {
+    static const oracle::DialectTarget target{
+        .schemaSeparator = QStringLiteral("."),
+        .parameterMark = u'$',
+        .datesAsDayCounts = false,
+        .concatArgument = QStringLiteral("ORA_TEXT"),
+        .swapQuotedNameCase = true,
+        .sessionSchema = QStringLiteral("PG_TEMP"),
+    };
+    return target;
+}
+
+namespace {
+
+QSet<QString> firstColumn(pg_conn* conn, const char* sql) {
+    const Result result(conn, PQexec(conn, sql));
+    QSet<QString> values;
+    for (int row = 0; row < result.rows(); ++row)
+        values.insert(result.text(row, 0));
+    return values;
+}
+
+} // namespace
+
+oracle::Catalog readCatalog(pg_conn* conn) {
+    oracle::Catalog catalog;
+    catalog.schemas = firstColumn(conn, "SELECT upper(nspname) FROM pg_namespace "
+                                        "WHERE nspname !~ '^pg_' AND nspname <> 'information_schema'");
+    catalog.dateColumns =
+        firstColumn(conn, "SELECT DISTINCT upper(a.attname) FROM pg_attribute a "
+                          "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                          "WHERE a.attnum > 0 AND NOT a.attisdropped AND a.atttypid IN (1082, 1114, 1184) "
+                          "AND n.nspname NOT IN ('pg_catalog', 'information_schema')");
+    catalog.sessionObjects = firstColumn(
+        conn, "SELECT upper(schema_name || '.' || object_name) FROM ora.session_object");
+    return catalog;
+}
+
+} // namespace dbaccess::postgres

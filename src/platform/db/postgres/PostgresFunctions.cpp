@@ -1,0 +1,93 @@
+#include "PostgresFunctions.h"
+
+#include "PostgresResult.h"
+
+namespace dbaccess::postgres {
+
+QString oracleFunctionsSql() {
+    return QStringLiteral(R"SQL(
+CREATE EXTENSION IF NOT EXISTS orafce;
+CREATE SCHEMA IF NOT EXISTS ora;
+GRANT USAGE ON SCHEMA ora TO PUBLIC;
+
+-- Objects private to each connection: every connection creates them (temporary tables),
+-- and the dialect writes SCHEMA.NAME of one as pg_temp.SCHEMA__NAME.
+CREATE TABLE IF NOT EXISTS ora.session_object (
+    seq integer PRIMARY KEY,
+    schema_name text NOT NULL,
+    object_name text NOT NULL,
+    ddl text NOT NULL);
+GRANT SELECT ON ora.session_object TO PUBLIC;
+
+-- SYSDATE: the server's local time, to the second, fixed for the statement.
+CREATE OR REPLACE FUNCTION ora.ora_sysdate() RETURNS timestamp(0) LANGUAGE sql STABLE AS $$
+  SELECT date_trunc('second', statement_timestamp()
+         AT TIME ZONE (SELECT reset_val FROM pg_settings WHERE name = 'TimeZone'))::timestamp(0) $$;
+
+-- USER: the login (not a role set later), in upper case as Oracle names users.
+CREATE OR REPLACE FUNCTION ora.ora_user() RETURNS text LANGUAGE sql STABLE AS $$
+  SELECT upper(session_user::text) $$;
+
+-- A date as text with the session's date format, as Oracle converts it implicitly.
+CREATE OR REPLACE FUNCTION ora.ora_date_to_text(timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT to_char($1, 'DD/MM/YYYY') $$;
+CREATE OR REPLACE FUNCTION ora.ora_date_to_text(text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT $1 $$;
+CREATE OR REPLACE FUNCTION ora.ora_text_to_date(text) RETURNS timestamp(0) LANGUAGE sql STABLE AS $$
+  SELECT $1::timestamp(0) $$;
+CREATE OR REPLACE FUNCTION ora.ora_text_to_date(timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
+  SELECT $1::timestamp(0) $$;
+
+-- Any value as the text || joins: numbers without trailing zeros, dates in the session's format.
+CREATE OR REPLACE FUNCTION ora.ora_text(text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$;
+CREATE OR REPLACE FUNCTION ora.ora_text(numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT trim_scale($1)::text $$;
+CREATE OR REPLACE FUNCTION ora.ora_text(double precision) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT $1::text $$;
+CREATE OR REPLACE FUNCTION ora.ora_text(timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT to_char($1, 'DD/MM/YYYY') $$;
+-- a || b || c: nulls count as empty text, and an empty result is null.
+CREATE OR REPLACE FUNCTION ora.ora_concat(VARIADIC text[]) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT nullif(array_to_string($1, ''), '') $$;
+
+-- DECODE's search: null matches null.
+CREATE OR REPLACE FUNCTION ora.ora_decode_match(anycompatible, anycompatible) RETURNS boolean
+  LANGUAGE sql IMMUTABLE AS $$ SELECT $1 IS NOT DISTINCT FROM $2 $$;
+
+-- NVL of any two numbers, texts or dates (orafce's wants both of one type).
+CREATE OR REPLACE FUNCTION ora.nvl(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
+  SELECT coalesce($1, $2) $$;
+CREATE OR REPLACE FUNCTION ora.nvl(text, text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT coalesce($1, $2) $$;
+CREATE OR REPLACE FUNCTION ora.nvl(timestamp, timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$
+  SELECT coalesce($1, $2) $$;
+
+-- Date arithmetic in days, as Oracle counts it: date + n, date - n, date - date.
+CREATE OR REPLACE FUNCTION ora.date_plus_days(timestamp, numeric) RETURNS timestamp(0)
+  LANGUAGE sql IMMUTABLE AS $$ SELECT ($1 + $2 * interval '1 day')::timestamp(0) $$;
+CREATE OR REPLACE FUNCTION ora.date_minus_days(timestamp, numeric) RETURNS timestamp(0)
+  LANGUAGE sql IMMUTABLE AS $$ SELECT ($1 - $2 * interval '1 day')::timestamp(0) $$;
+CREATE OR REPLACE FUNCTION ora.days_between(timestamp, timestamp) RETURNS numeric
+  LANGUAGE sql IMMUTABLE AS $$ SELECT round((extract(epoch FROM $1) - extract(epoch FROM $2)) / 86400, 10) $$;
+DO $$ BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
+                  WHERE n.nspname = 'ora' AND o.oprname = '+') THEN
+    CREATE OPERATOR ora.+ (LEFTARG = timestamp, RIGHTARG = numeric, FUNCTION = ora.date_plus_days);
+    CREATE OPERATOR ora.- (LEFTARG = timestamp, RIGHTARG = numeric, FUNCTION = ora.date_minus_days);
+    CREATE OPERATOR ora.- (LEFTARG = timestamp, RIGHTARG = timestamp, FUNCTION = ora.days_between);
+  END IF;
+END $$;
+
+-- TRUNC of a date keeps a timestamp (orafce's works on timestamp with time zone).
+CREATE OR REPLACE FUNCTION ora.trunc(timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
+  SELECT date_trunc('day', $1)::timestamp(0) $$;
+CREATE OR REPLACE FUNCTION ora.trunc(timestamp, text) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
+  SELECT oracle.trunc($1::pg_catalog.timestamptz, $2)::timestamp(0) $$;
+)SQL");
+}
+
+void installOracleFunctions(pg_conn* conn) {
+    Result(conn, PQexec(conn, oracleFunctionsSql().toUtf8().constData()));
+}
+
+} // namespace dbaccess::postgres

@@ -1,0 +1,43 @@
+#include "PostgresResult.h"
+
+namespace dbaccess::postgres {
+
+Result::Result(PGconn* conn, PGresult* result) : result_(result) {
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) return;
+    const DatabaseError error = errorOf(conn, result);
+    PQclear(result);
+    result_ = nullptr;
+    throw error;
+}
+
+Result& Result::operator=(Result&& other) noexcept {
+    if (this != &other) {
+        PQclear(result_);
+        result_ = other.result_;
+        other.result_ = nullptr;
+    }
+    return *this;
+}
+
+QString Result::text(int row, int column) const {
+    return QString::fromUtf8(PQgetvalue(result_, row, column), PQgetlength(result_, row, column));
+}
+
+DatabaseError errorOf(PGconn* conn, const PGresult* result) {
+    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    QString message = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    if (message.isEmpty()) message = QStringLiteral("The database server gave no answer");
+    QString sqlState = state ? QString::fromLatin1(state) : QString();
+    // libpq's own words when the server went away mid-command; 08006 is the SQLSTATE of a
+    // connection failure.
+    if (PQstatus(conn) == CONNECTION_BAD) {
+        if (sqlState.isEmpty()) sqlState = QStringLiteral("08006");
+        if (!message.contains(QLatin1String("connection"), Qt::CaseInsensitive))
+            message = QStringLiteral("The connection to the database server was lost: ") + message;
+    }
+    return DatabaseError(message, 0, sqlState);
+}
+
+} // namespace dbaccess::postgres

@@ -1,0 +1,34 @@
+#pragma once
+// A server's result, freed with its owner. A failed command raises DatabaseError with the
+// server's message and SQLSTATE.
+#include "../DatabaseError.h"
+
+#include <QString>
+#include <libpq-fe.h>
+
+namespace dbaccess::postgres {
+
+class Result {
+public:
+    // Takes the result of a command sent on conn; raises unless it succeeded.
+    Result(PGconn* conn, PGresult* result);
+    ~Result() { PQclear(result_); }
+    Result(Result&& other) noexcept : result_(other.result_) { other.result_ = nullptr; }
+    Result& operator=(Result&& other) noexcept;
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+
+    PGresult* get() const { return result_; }
+    int rows() const { return PQntuples(result_); }
+    int columns() const { return PQnfields(result_); }
+    bool isNull(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
+    QString text(int row, int column) const;
+
+private:
+    PGresult* result_;
+};
+
+// The error of a failed command, or of a connection that failed or was lost.
+DatabaseError errorOf(PGconn* conn, const PGresult* result);
+
+} // namespace dbaccess::postgres

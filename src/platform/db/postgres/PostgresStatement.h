@@ -1,0 +1,55 @@
+#pragma once
+// The prepared statement of the PostgreSQL engine: the parts of one translated text
+// (several for a block), sent in order with their parameters bound; only the last may
+// return rows, which arrive whole.
+#include "../Engine.h"
+#include "../oracle/OracleDialect.h"
+#include "PostgresResult.h"
+
+#include <QByteArray>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace dbaccess::postgres {
+
+class PostgresConnection;
+
+class PostgresStatement : public EngineStatement {
+public:
+    PostgresStatement(PostgresConnection& conn, std::shared_ptr<PostgresConnection> keepAlive,
+                      std::shared_ptr<const oracle::Translation> translation);
+
+    int parameterCount() const override { return translation_->parameterCount; }
+    void bind(int index, const Variant& value) override;
+    void execute() override;
+    bool next() override;
+    bool returnsRows() const override { return query_ && result_ && columns_.size() > 0; }
+    int columnCount() const override { return int(columns_.size()); }
+    ColumnInfo column(int index) const override { return columns_.at(std::size_t(index)); }
+    void readRow(Cell* cells) override;
+    std::int64_t rowsAffected() const override { return rowsAffected_; }
+
+    enum class ValueForm { Text, Integer, Real, DateTime, Bytes, Boolean };
+
+private:
+    Result run(const QByteArray& sql, const std::vector<bool>& used);
+    void describeColumns();
+
+    PostgresConnection* conn_;
+    std::shared_ptr<PostgresConnection> keepAlive_;
+    std::shared_ptr<const oracle::Translation> translation_;
+    std::vector<QByteArray> parts_;
+    std::vector<std::vector<bool>> usedParameters_; // per part: which $N it names
+    std::vector<Variant> values_;
+    std::optional<Result> result_;
+    std::vector<ColumnInfo> columns_;
+    std::vector<ValueForm> forms_;
+    std::vector<QByteArray> bytes_; // the current row's unescaped large objects
+    int row_ = -1;
+    std::int64_t rowsAffected_ = 0;
+    bool query_ = false;
+    bool changesSchema_ = false;
+};
+
+} // namespace dbaccess::postgres
