@@ -1,6 +1,8 @@
 #include "Commands.h"
 
 #include "host/db/HostDatabase.h"
+#include "host/db/postgres/PostgresHostDatabase.h"
+#include "platform/db/postgres/PostgresConnection.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -44,10 +46,11 @@ int runCreate(const QStringList& args) {
         }
     }
     if (path.isEmpty()) {
-        complain(QStringLiteral("create: the database FILE is missing"));
+        complain(QStringLiteral("create: the database FILE (or PostgreSQL connection string) is missing"));
         return exitUsage;
     }
-    if (!force && QFileInfo::exists(path)) {
+    const bool server = dbaccess::postgres::isConnectionString(path);
+    if (!server && !force && QFileInfo::exists(path)) {
         complain(
             QStringLiteral("The file %1 already exists; it is kept as it is (use --force to replace it).")
                 .arg(path));
@@ -56,12 +59,17 @@ int runCreate(const QStringList& args) {
     QElapsedTimer timer;
     timer.start();
     try {
-        hostdb::createDemoDatabase(path, options, force);
+        if (server)
+            hostdb::postgres::createDemoDatabase(path, options, force);
+        else
+            hostdb::createDemoDatabase(path, options, force);
     } catch (const std::exception& e) {
         complain(QString::fromUtf8(e.what()));
         return exitFailure;
     }
-    std::printf("Created %s: %d lots in %.1f s\n", path.toUtf8().constData(), options.lots,
+    // A connection string may carry a password: it is never echoed.
+    std::printf("Created %s: %d lots in %.1f s\n", server ? "the PostgreSQL database" : path.toUtf8().constData(),
+                options.lots,
                 double(timer.elapsed()) / 1000.0);
     return 0;
 }

@@ -5,7 +5,9 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
+#include "platform/db/oracle/OracleDialect.h"
 #include "platform/db/oracle/OracleTokenizer.h"
+#include "platform/db/postgres/PostgresConnection.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 
 #include <QFileInfo>
@@ -22,7 +24,7 @@ struct SqlArguments {
     QString path;
     QStringList statements; // run in order on one connection and session
     std::vector<NamedValue> params;
-    QString user = QStringLiteral("TARVO");
+    std::optional<QString> user; // TARVO on a file; a server's login comes from the connection string
     std::optional<double> company;
 };
 
@@ -34,10 +36,17 @@ void writeLine(const QStringList& fields) {
 
 int run(const SqlArguments& a) {
     using namespace dbaccess;
-    sqlite::SqliteConnection::Options options;
-    options.user = a.user;
-    options.create = false;
-    const auto connection = sqlite::SqliteConnection::open(a.path, options);
+    std::shared_ptr<EngineConnection> connection;
+    if (postgres::isConnectionString(a.path)) {
+        postgres::PostgresConnection::Options options;
+        options.user = a.user.value_or(QString());
+        connection = postgres::PostgresConnection::open(a.path, options);
+    } else {
+        sqlite::SqliteConnection::Options options;
+        options.user = a.user.value_or(QStringLiteral("TARVO"));
+        options.create = false;
+        connection = sqlite::SqliteConnection::open(a.path, options);
+    }
 
     Database database(QStringLiteral("LOTES_DB"));
     database.adoptHandle(DatabaseHandle(Session::defaultSession(), connection));
@@ -62,8 +71,7 @@ int run(const SqlArguments& a) {
         query.setSqlText(statement);
         for (const NamedValue& p : a.params)
             if (Param* param = query.findParam(p.name)) param->setValue(p.value);
-        // The engine tells whether the statement returns rows.
-        if (!connection->prepare(statement)->returnsRows()) {
+        if (!oracle::isQuery(statement)) {
             query.execSQL();
             std::fprintf(stderr, "%lld row(s) affected\n", static_cast<long long>(query.rowsAffected()));
             continue;
@@ -122,14 +130,14 @@ int runSql(const QStringList& args) {
         }
         if (positional < 2)
             throw std::invalid_argument(
-                "usage: lotes-db sql FILE STATEMENT [STATEMENT ...] [--param NAME=VALUE ...] [--user NAME] "
+                "usage: lotes-db sql FILE|CONNINFO STATEMENT [STATEMENT ...] [--param NAME=VALUE ...] [--user NAME] "
                 "[--company N]");
     } catch (const std::invalid_argument& e) {
         complain(QStringLiteral("sql: ") + QString::fromUtf8(e.what()));
         return exitUsage;
     }
     // Never create a database here: a mistyped path must not leave an empty file.
-    if (!QFileInfo(a.path).isFile()) {
+    if (!dbaccess::postgres::isConnectionString(a.path) && !QFileInfo(a.path).isFile()) {
         complain(QStringLiteral("%1: no such database file").arg(a.path));
         return exitFailure;
     }

@@ -85,6 +85,14 @@ Tokens significantOf(const Tokens& tokens) {
     return out;
 }
 
+// A SELECT or WITH, possibly in parentheses.
+bool startsQuery(const Tokens& sig) {
+    size_t first = 0;
+    while (first < sig.size() && isSymbol(sig[first], "("))
+        ++first;
+    return first < sig.size() && (sig[first].isWord("SELECT") || sig[first].isWord("WITH"));
+}
+
 // BEGIN opening an anonymous block (not SQLite's BEGIN [TRANSACTION]).
 bool opensBlock(const Tokens& sig) {
     if (sig.empty() || !sig[0].isWord("BEGIN")) return false;
@@ -1288,6 +1296,10 @@ DatabaseError invalidCharacter() {
     return DatabaseError(QStringLiteral("ORA-00911: invalid character"));
 }
 
+bool isQuery(const QString& oracleSql) {
+    return startsQuery(significantOf(oracle::tokenize(oracleSql)));
+}
+
 QString swapNameCase(const QString& name) {
     const QString upper = name.toUpper();
     const QString lower = name.toLower();
@@ -1315,14 +1327,7 @@ Translation translate(const QString& oracleSql, const Catalog& catalog, const Di
         result.holdsSecret = true;
         return result;
     }
-    // Only a SELECT (or WITH) returns rows: blocks, calls and SET ROLE run to the end even
-    // though their translation ends in a SELECT of a routine.
-    {
-        size_t first = 0;
-        while (first < sig.size() && isSymbol(sig[first], "("))
-            ++first;
-        result.query = !block && first < sig.size() && (sig[first].isWord("SELECT") || sig[first].isWord("WITH"));
-    }
+    result.query = !block && startsQuery(sig);
     const StatementTranslator translator{catalog, names, target};
     result.runsAsUnit = block || StatementTranslator::isCall(sig, false);
     std::vector<Tokens> parts;

@@ -72,6 +72,10 @@ struct Translation {
 
 Translation translate(const QString& oracleSql, const Catalog& catalog, const DialectTarget& target);
 
+// True for a SELECT or WITH (possibly in parentheses): the statements that return rows.
+// Blocks, calls and SET ROLE run to the end even though they become a SELECT of a routine.
+bool isQuery(const QString& oracleSql);
+
 // A name as Oracle and as an engine that folds unquoted names to lower case spell it:
 // all upper case <-> all lower case; a name of mixed case stays as it is.
 QString swapNameCase(const QString& name);

@@ -38,8 +38,9 @@ std::shared_ptr<PostgresConnection> PostgresConnection::open(const QString& conn
     std::vector<QByteArray> keys{"dbname", "client_encoding", "application_name"};
     std::vector<QByteArray> values{conninfo.toUtf8(), "UTF8", "lotes"};
     if (!options.user.isEmpty()) {
+        // Oracle's user names are upper case; PostgreSQL's roles made without quotes are lower case.
         keys.emplace_back("user");
-        values.push_back(options.user.toUtf8());
+        values.push_back((options.user == options.user.toUpper() ? options.user.toLower() : options.user).toUtf8());
     }
     if (!options.password.isEmpty()) {
         keys.emplace_back("password");

@@ -57,23 +57,34 @@ CREATE OR REPLACE FUNCTION ora.ora_decode_match(anycompatible, anycompatible) RE
 -- NVL of any two numbers, texts or dates (orafce's wants both of one type).
 CREATE OR REPLACE FUNCTION ora.nvl(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
   SELECT coalesce($1, $2) $$;
+CREATE OR REPLACE FUNCTION ora.nvl(integer, integer) RETURNS integer LANGUAGE sql IMMUTABLE AS $$
+  SELECT coalesce($1, $2) $$;
 CREATE OR REPLACE FUNCTION ora.nvl(text, text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
   SELECT coalesce($1, $2) $$;
 CREATE OR REPLACE FUNCTION ora.nvl(timestamp, timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$
   SELECT coalesce($1, $2) $$;
 
 -- Date arithmetic in days, as Oracle counts it: date + n, date - n, date - date.
-CREATE OR REPLACE FUNCTION ora.date_plus_days(timestamp, numeric) RETURNS timestamp(0)
-  LANGUAGE sql IMMUTABLE AS $$ SELECT ($1 + $2 * interval '1 day')::timestamp(0) $$;
-CREATE OR REPLACE FUNCTION ora.date_minus_days(timestamp, numeric) RETURNS timestamp(0)
-  LANGUAGE sql IMMUTABLE AS $$ SELECT ($1 - $2 * interval '1 day')::timestamp(0) $$;
 CREATE OR REPLACE FUNCTION ora.days_between(timestamp, timestamp) RETURNS numeric
   LANGUAGE sql IMMUTABLE AS $$ SELECT round((extract(epoch FROM $1) - extract(epoch FROM $2)) / 86400, 10) $$;
-DO $$ BEGIN
+-- For each kind of number, so that ours match better than orafce's (on its own date type).
+DO $$
+DECLARE
+  kind text;
+BEGIN
+  FOREACH kind IN ARRAY ARRAY['numeric', 'integer', 'bigint', 'smallint', 'double precision'] LOOP
+    EXECUTE format('CREATE OR REPLACE FUNCTION ora.date_plus_days(timestamp, %s) RETURNS timestamp(0) '
+                   'LANGUAGE sql IMMUTABLE AS $f$ SELECT ($1 + $2 * interval ''1 day'')::timestamp(0) $f$', kind);
+    EXECUTE format('CREATE OR REPLACE FUNCTION ora.date_minus_days(timestamp, %s) RETURNS timestamp(0) '
+                   'LANGUAGE sql IMMUTABLE AS $f$ SELECT ($1 - $2 * interval ''1 day'')::timestamp(0) $f$', kind);
+    IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
+                    WHERE n.nspname = 'ora' AND o.oprname = '+' AND o.oprright = kind::regtype) THEN
+      EXECUTE format('CREATE OPERATOR ora.+ (LEFTARG = timestamp, RIGHTARG = %s, FUNCTION = ora.date_plus_days)', kind);
+      EXECUTE format('CREATE OPERATOR ora.- (LEFTARG = timestamp, RIGHTARG = %s, FUNCTION = ora.date_minus_days)', kind);
+    END IF;
+  END LOOP;
   IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
-                  WHERE n.nspname = 'ora' AND o.oprname = '+') THEN
-    CREATE OPERATOR ora.+ (LEFTARG = timestamp, RIGHTARG = numeric, FUNCTION = ora.date_plus_days);
-    CREATE OPERATOR ora.- (LEFTARG = timestamp, RIGHTARG = numeric, FUNCTION = ora.date_minus_days);
+                  WHERE n.nspname = 'ora' AND o.oprname = '-' AND o.oprright = 'timestamp'::regtype) THEN
     CREATE OPERATOR ora.- (LEFTARG = timestamp, RIGHTARG = timestamp, FUNCTION = ora.days_between);
   END IF;
 END $$;

@@ -1,0 +1,251 @@
+#include "PostgresHostDatabase.h"
+
+#include "../HostSchema.h"
+#include "../SqliteRaw.h"
+#include "PostgresHostSchema.h"
+#include "platform/db/oracle/OracleDialect.h"
+#include "platform/db/postgres/PostgresDateTime.h"
+#include "platform/db/postgres/PostgresFunctions.h"
+#include "platform/db/postgres/PostgresResult.h"
+
+#include <QLocale>
+#include <libpq-fe.h>
+#include <memory>
+#include <stdexcept>
+
+namespace hostdb::postgres {
+
+using dbaccess::postgres::Result;
+
+namespace {
+
+struct Connection {
+    PGconn* conn = nullptr;
+    ~Connection() { PQfinish(conn); }
+};
+
+Result run(PGconn* conn, const QString& sql) {
+    return Result(conn, PQexec(conn, sql.toUtf8().constData()));
+}
+
+// The SQLite host database the PostgreSQL one is read off: schema and fixed rows, and the
+// demo rows when asked.
+struct SqliteSource {
+    sqlite3* db = nullptr;
+    explicit SqliteSource(const DemoOptions* demo) {
+        if (sqlite3_open(":memory:", &db) != SQLITE_OK) throw std::runtime_error("Cannot open a database in memory");
+        hostdb::installSchema(db);
+        if (demo) hostdb::loadDemoData(db, *demo);
+    }
+    ~SqliteSource() { sqlite3_close(db); }
+    SqliteSource(const SqliteSource&) = delete;
+    SqliteSource& operator=(const SqliteSource&) = delete;
+};
+
+// One value in COPY's text form.
+void appendCopyValue(QByteArray& line, sqlite3_stmt* st, int column, bool isDate, bool isBlob) {
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_NULL:
+        line += "\\N";
+        return;
+    case SQLITE_INTEGER:
+        if (isDate)
+            line += dbaccess::postgres::timestampText(double(sqlite3_column_int64(st, column)));
+        else
+            line += QByteArray::number(qlonglong(sqlite3_column_int64(st, column)));
+        return;
+    case SQLITE_FLOAT: {
+        const double value = sqlite3_column_double(st, column);
+        line += isDate ? dbaccess::postgres::timestampText(value)
+                       : QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+        return;
+    }
+    case SQLITE_BLOB: {
+        const QByteArray bytes(static_cast<const char*>(sqlite3_column_blob(st, column)),
+                               sqlite3_column_bytes(st, column));
+        line += "\\\\x" + bytes.toHex();
+        return;
+    }
+    default: {
+        const QByteArray text(reinterpret_cast<const char*>(sqlite3_column_text(st, column)),
+                              sqlite3_column_bytes(st, column));
+        if (isBlob) {
+            line += "\\\\x" + text.toHex();
+            return;
+        }
+        for (char c : text) {
+            switch (c) {
+            case '\\': line += "\\\\"; break;
+            case '\t': line += "\\t"; break;
+            case '\n': line += "\\n"; break;
+            case '\r': line += "\\r"; break;
+            default: line += c;
+            }
+        }
+    }
+    }
+}
+
+void copyRows(PGconn* conn, sqlite3* source, const detail::SqliteTable& table) {
+    PGresult* start = PQexec(conn, QStringLiteral("COPY %1.%2 (%3) FROM STDIN")
+                                       .arg(table.schema, table.name, table.columns.join(u','))
+                                       .toUtf8()
+                                       .constData());
+    if (PQresultStatus(start) == PGRES_COPY_IN)
+        PQclear(start);
+    else
+        Result(conn, start); // raises with the server's reason
+    QByteArray buffer;
+    auto flush = [&] {
+        if (!buffer.isEmpty() && PQputCopyData(conn, buffer.constData(), int(buffer.size())) != 1)
+            throw dbaccess::postgres::errorOf(conn, nullptr);
+        buffer.clear();
+    };
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(source, QStringLiteral("SELECT * FROM %1").arg(table.sqliteName).toUtf8().constData(), -1, &st,
+                       nullptr);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
+    const int n = int(table.columns.size());
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c) {
+            if (c) buffer += '\t';
+            appendCopyValue(buffer, st, c, table.dateColumn[std::size_t(c)], table.blobColumn[std::size_t(c)]);
+        }
+        buffer += '\n';
+        if (buffer.size() > (1 << 20)) flush();
+    }
+    flush();
+    if (PQputCopyEnd(conn, nullptr) != 1) throw dbaccess::postgres::errorOf(conn, nullptr);
+    Result(conn, PQgetResult(conn));
+}
+
+// The login roles of the demo users and the role that holds the rights on the host's tables.
+void createRoles(PGconn* conn) {
+    run(conn, QStringLiteral(R"SQL(
+DO $$
+DECLARE
+  r text;
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'tarvo_user') THEN
+    CREATE ROLE tarvo_user NOLOGIN;
+  END IF;
+  FOREACH r IN ARRAY ARRAY['tarvo', 'operador', 'supervisor'] LOOP
+    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r) THEN
+      EXECUTE format('CREATE ROLE %I LOGIN', r);
+    END IF;
+    EXECUTE format('GRANT tarvo_user TO %I', r);
+  END LOOP;
+END $$;
+)SQL"));
+}
+
+void grantRights(PGconn* conn) {
+    for (const QString& schema : hostSchemas()) {
+        run(conn, QStringLiteral("GRANT USAGE ON SCHEMA %1 TO tarvo_user; "
+                                 "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO tarvo_user; "
+                                 "GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %1 TO tarvo_user")
+                      .arg(schema));
+    }
+    // The role's password hashes stay with sys.set_role, which reads them as their owner.
+    run(conn, QStringLiteral("REVOKE ALL ON sys.papel FROM tarvo_user"));
+    run(conn, QStringLiteral("REVOKE ALL ON FUNCTION tarvo_fis.registra_erro_contabilizacao(text, numeric, numeric, "
+                             "text) FROM tarvo_user"));
+}
+
+} // namespace
+
+QStringList hostSchemas() {
+    return {QStringLiteral("tarvo"),     QStringLiteral("tarvo_fis"), QStringLiteral("tarvo_mat"),
+            QStringLiteral("tarvo_pec"), QStringLiteral("tarvo_ven"), QStringLiteral("tarvo_pcp"),
+            QStringLiteral("sys")};
+}
+
+QString loginOf(const QString& oracleUser) {
+    return dbaccess::oracle::swapNameCase(oracleUser);
+}
+
+void installHostDatabase(PGconn* conn, const DemoOptions* demo) {
+    const SqliteSource source(demo);
+    const std::vector<detail::SqliteTable> tables = detail::hostTables(source.db);
+    run(conn, QStringLiteral("SET client_min_messages = warning; SET search_path = ora, oracle, pg_catalog, public; "
+                             "SET datestyle = 'ISO, DMY'"));
+    run(conn, QStringLiteral("BEGIN"));
+    dbaccess::postgres::installOracleFunctions(conn);
+    run(conn, QStringLiteral("CREATE EXTENSION IF NOT EXISTS dblink SCHEMA public"));
+    createRoles(conn);
+    for (const QString& schema : hostSchemas())
+        run(conn, QStringLiteral("CREATE SCHEMA %1").arg(schema));
+    for (const detail::SqliteTable& table : tables)
+        run(conn, table.ddl);
+    run(conn, detail::sessionObjectsSql());
+    // The session objects of this connection, which the routines and views name.
+    {
+        const Result ddl(conn, PQexec(conn, "SELECT ddl FROM ora.session_object ORDER BY seq"));
+        for (int row = 0; row < ddl.rows(); ++row)
+            run(conn, ddl.text(row, 0));
+    }
+    for (const detail::SqliteTable& table : tables)
+        copyRows(conn, source.db, table);
+    run(conn, detail::serverErrorMessagesSql());
+    for (const QString& ddl : detail::viewsAndIndexes(source.db))
+        run(conn, ddl);
+    run(conn, detail::routinesSql());
+    run(conn, detail::onlineAccountingSql());
+    grantRights(conn);
+    run(conn, QStringLiteral("COMMIT"));
+    run(conn, QStringLiteral("ANALYZE"));
+}
+
+void createDemoDatabase(const QString& conninfo, const DemoOptions& options, bool overwrite) {
+    Connection target;
+    target.conn = PQconnectdb(conninfo.toUtf8().constData());
+    if (PQstatus(target.conn) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(target.conn)).trimmed();
+        // A database that does not exist yet is created from the server's maintenance database.
+        if (!message.contains(QLatin1String("does not exist")) || !message.contains(QLatin1String("database")))
+            throw std::runtime_error(message.toStdString());
+        const QString name = QString::fromUtf8(PQdb(target.conn));
+        PQfinish(target.conn);
+        target.conn = nullptr;
+        Connection maintenance;
+        const QByteArray other = "postgres";
+        const char* keys[] = {"dbname", "dbname", nullptr};
+        const QByteArray info = conninfo.toUtf8();
+        const char* values[] = {info.constData(), other.constData(), nullptr};
+        maintenance.conn = PQconnectdbParams(keys, values, 1);
+        if (PQstatus(maintenance.conn) != CONNECTION_OK)
+            throw std::runtime_error(QString::fromUtf8(PQerrorMessage(maintenance.conn)).trimmed().toStdString());
+        char* quoted = PQescapeIdentifier(maintenance.conn, name.toUtf8().constData(), std::size_t(name.toUtf8().size()));
+        const QString identifier = QString::fromUtf8(quoted);
+        PQfreemem(quoted);
+        run(maintenance.conn, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(identifier));
+        target.conn = PQconnectdb(conninfo.toUtf8().constData());
+        if (PQstatus(target.conn) != CONNECTION_OK)
+            throw std::runtime_error(QString::fromUtf8(PQerrorMessage(target.conn)).trimmed().toStdString());
+    }
+    PGconn* conn = target.conn;
+    const Result existing(conn, PQexec(conn, "SELECT count(*) FROM pg_namespace WHERE nspname IN "
+                                             "('tarvo', 'tarvo_pcp', 'tarvo_fis', 'tarvo_ven', 'ora')"));
+    const QString database = QString::fromUtf8(PQdb(conn));
+    if (existing.text(0, 0) != QLatin1String("0")) {
+        if (!overwrite)
+            throw std::runtime_error(QStringLiteral("The database %1 already holds the host schema; it is kept as it "
+                                                    "is.")
+                                         .arg(database)
+                                         .toStdString());
+        const Result others(conn, PQexec(conn, "SELECT count(*) FROM pg_stat_activity "
+                                               "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+        if (others.text(0, 0) != QLatin1String("0"))
+            throw std::runtime_error(QStringLiteral("The database %1 is in use by %2 other connection(s); it is kept "
+                                                    "as it is. Close the programs that use it and try again.")
+                                         .arg(database, others.text(0, 0))
+                                         .toStdString());
+        run(conn, QStringLiteral("SET client_min_messages = warning"));
+        QStringList schemas = hostSchemas();
+        schemas << QStringLiteral("ora");
+        run(conn, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schemas.join(QStringLiteral(", "))));
+    }
+    installHostDatabase(conn, &options);
+}
+
+} // namespace hostdb::postgres

@@ -1,0 +1,31 @@
+#pragma once
+// The host database on a PostgreSQL server: the same tables, indexes and rows as on SQLite
+// (the tables are read off the SQLite definitions and the demo rows copied from the same
+// generator), the host's packages as PL/pgSQL functions, the session-private objects as
+// temporary tables of each connection, and the database users with their rights.
+#include "../HostDatabase.h"
+
+#include <QString>
+
+struct pg_conn;
+
+namespace hostdb::postgres {
+
+// The schemas of the host database; a database holding any of them holds the schema.
+QStringList hostSchemas();
+
+// Installs schema, routines, users and fixed rows (and, with demo, the demo rows) in the
+// database conn is connected to, as a superuser. Raises on any failure, leaving nothing
+// half-installed (all of it runs in one transaction).
+void installHostDatabase(pg_conn* conn, const DemoOptions* demo);
+
+// Creates the host database the connection string names (the database itself when it does
+// not exist yet). Refuses a database that already holds the schema unless overwrite is
+// set, and refuses to overwrite one that other connections are using (raises
+// std::runtime_error with the reason).
+void createDemoDatabase(const QString& conninfo, const DemoOptions& options, bool overwrite);
+
+// The demo users' PostgreSQL login names (Oracle's user names in PostgreSQL's case).
+QString loginOf(const QString& oracleUser);
+
+} // namespace hostdb::postgres

@@ -1,0 +1,27 @@
+#pragma once
+// The parts of the host schema on PostgreSQL, read off a SQLite host database.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+struct sqlite3;
+
+namespace hostdb::postgres::detail {
+
+struct SqliteTable {
+    QString sqliteName;   // TARVO_PCP__LOTE_SEPARACAO
+    QString schema, name; // tarvo_pcp, lote_separacao
+    QString ddl;          // its CREATE TABLE for PostgreSQL
+    QStringList columns;
+    std::vector<bool> dateColumn; // declared DATE: a day count on SQLite, a timestamp here
+    std::vector<bool> blobColumn;
+};
+
+std::vector<SqliteTable> hostTables(sqlite3* db);
+QStringList viewsAndIndexes(sqlite3* db);
+QString routinesSql();
+QString onlineAccountingSql();
+QString sessionObjectsSql();
+QString serverErrorMessagesSql();
+
+} // namespace hostdb::postgres::detail
