@@ -3,6 +3,7 @@
 #
 #   scripts/pg-server.sh start DIR   creates the cluster on first use and starts it
 #   scripts/pg-server.sh stop DIR    stops it (fast shutdown; nothing to do when stopped)
+#   scripts/pg-server.sh fresh DIR   stops it, removes its cluster and starts a new one (tests)
 #   scripts/pg-server.sh conninfo DIR   prints the connection string of its maintenance database
 #
 # The server listens on a Unix socket in DIR only (no TCP port unless PG_PORT_TCP=1 and
@@ -15,7 +16,7 @@ set -euo pipefail
 action="${1:-}"
 dir="${2:-}"
 if [ -z "$action" ] || [ -z "$dir" ]; then
-  echo "usage: $0 start|stop|conninfo DIR" >&2
+  echo "usage: $0 start|stop|fresh|conninfo DIR" >&2
   exit 2
 fi
 mkdir -p "$dir"
@@ -40,6 +41,18 @@ as_owner() {
 conninfo() {
   echo "host=$dir port=$port dbname=postgres user=$admin"
 }
+
+stop_server() {
+  if [ -f "$data/PG_VERSION" ] && as_owner "$bin/pg_ctl" -D "$data" status >/dev/null 2>&1; then
+    as_owner "$bin/pg_ctl" -D "$data" -m fast -w -t 60 stop >/dev/null
+  fi
+}
+
+if [ "$action" = "fresh" ]; then
+  stop_server
+  rm -rf "$data"
+  action=start
+fi
 
 case "$action" in
 start)
@@ -75,15 +88,13 @@ start)
   conninfo
   ;;
 stop)
-  if [ -f "$data/PG_VERSION" ] && as_owner "$bin/pg_ctl" -D "$data" status >/dev/null 2>&1; then
-    as_owner "$bin/pg_ctl" -D "$data" -m fast -w -t 60 stop >/dev/null
-  fi
+  stop_server
   ;;
 conninfo)
   conninfo
   ;;
 *)
-  echo "usage: $0 start|stop|conninfo DIR" >&2
+  echo "usage: $0 start|stop|fresh|conninfo DIR" >&2
   exit 2
   ;;
 esac

@@ -46,7 +46,7 @@ int runCreate(const QStringList& args) {
         }
     }
     if (path.isEmpty()) {
-        complain(QStringLiteral("create: the database FILE (or PostgreSQL connection string) is missing"));
+        complain(QStringLiteral("create: the database FILE is missing (a file, or a PostgreSQL connection string)"));
         return exitUsage;
     }
     const bool server = dbaccess::postgres::isConnectionString(path);

@@ -4,9 +4,10 @@
 
 QString hostUsage() {
     return QStringLiteral(
-        "Usage: lotes-host [--db FILE] [--language 1|2|3] [--user NAME] [--company N] [--modeless]\n"
+        "Usage: lotes-host [--db FILE|CONNINFO] [--language 1|2|3] [--user NAME] [--company N] [--modeless]\n"
         "                  [--screenshot FILE.png | --print-pending LOT_ID OUT.pdf | --print-list OUT.pdf]\n"
-        "Opens the host database (a SQLite file, created with demo data when missing), loads the\n"
+        "Opens the host database (a SQLite file, created with demo data when missing, or a PostgreSQL\n"
+        "connection string such as \"host=/srv/lotes dbname=lotes\"), loads the\n"
         "module and opens the screen \"Lotes de Produção\". --screenshot renders the opened screen to\n"
         "a PNG and exits, for machines without a display. --print-pending writes the pending samples\n"
         "of a lot (any production order, any product) to a PDF file and exits; --print-list writes\n"
@@ -16,7 +17,7 @@ QString hostUsage() {
 std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QString& error) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("database file"), QStringLiteral("FILE"),
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("database file or connection string"), QStringLiteral("FILE|CONNINFO"),
                                 QStringLiteral("demo.db"));
     const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("1, 2 or 3"),
                                       QStringLiteral("N"), QStringLiteral("1"));

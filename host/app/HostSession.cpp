@@ -3,14 +3,20 @@
 #include "host/db/HostDatabase.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
+#include "platform/db/postgres/PostgresConnection.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 
 #include <QFileInfo>
 
 namespace {
 
-std::shared_ptr<dbaccess::sqlite::SqliteConnection> openHostDatabase(const HostOptions& options,
-                                                                     bool& created) {
+std::shared_ptr<dbaccess::EngineConnection> openHostDatabase(const HostOptions& options, bool& created) {
+    if (dbaccess::postgres::isConnectionString(options.database)) {
+        created = false;
+        dbaccess::postgres::PostgresConnection::Options o;
+        o.user = options.user;
+        return dbaccess::postgres::PostgresConnection::open(options.database, o);
+    }
     created = !QFileInfo::exists(options.database);
     if (created) hostdb::createDemoDatabase(options.database, hostdb::DemoOptions{}, false);
     dbaccess::sqlite::SqliteConnection::Options o;
@@ -32,12 +38,18 @@ HostSession::HostSession(const HostOptions& options)
 
 HostSession::~HostSession() = default;
 
+QString HostSession::databaseName() const {
+    if (dbaccess::postgres::isConnectionString(options_.database))
+        return dbaccess::postgres::withoutPassword(options_.database);
+    return QFileInfo(options_.database).absoluteFilePath();
+}
+
 void HostSession::writeSessionRows() {
     const std::pair<QString, QString> rows[] = {
         {QStringLiteral("LANGUAGE"), QString::number(options_.language)},
         {QStringLiteral("DEFAULT COMPANY"), QString::number(options_.company)},
         {QStringLiteral("USER NAME"), options_.user},
-        {QStringLiteral("SERVER NAME"), QFileInfo(options_.database).absoluteFilePath()},
+        {QStringLiteral("SERVER NAME"), databaseName()},
     };
     dbaccess::Query insert(QStringLiteral("Host_Base"));
     insert.setSqlText(QStringLiteral(

@@ -1,15 +1,12 @@
 #pragma once
 // The demo host's database: opens the SQLite file (creating it with demo data when
-// missing), makes the chosen company current and leaves the module's connection
-// parameters as "*BDE*" rows of the session table, as a host must before DBSync.
+// missing) or connects to the PostgreSQL server a connection string names, makes the
+// chosen company current and leaves the module's connection parameters as "*BDE*" rows
+// of the session table, as a host must before DBSync.
 #include "HostOptions.h"
 #include "platform/db/Database.h"
 
 #include <memory>
-
-namespace dbaccess::sqlite {
-class SqliteConnection;
-}
 
 class HostSession {
 public:
@@ -21,11 +18,13 @@ public:
     void writeSessionRows();
     dbaccess::DatabaseHandle* handle() { return &handle_; }
     bool created() const { return created_; }
+    // The file's full path, or the connection string without its password.
+    QString databaseName() const;
 
 private:
     HostOptions options_;
     bool created_ = false;
-    std::shared_ptr<dbaccess::sqlite::SqliteConnection> connection_;
+    std::shared_ptr<dbaccess::EngineConnection> connection_;
     dbaccess::Database db_;
     dbaccess::DatabaseHandle handle_;
 };

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
 
         const QString description =
             QStringLiteral("Banco de dados: %1\nUsuário: %2    Empresa: %3    Idioma: %4")
-                .arg(QFileInfo(options->database).absoluteFilePath(), options->user.toUpper())
+                .arg(session.databaseName(), options->user.toUpper())
                 .arg(options->company)
                 .arg(options->language);
         HostWindow* window = nullptr;

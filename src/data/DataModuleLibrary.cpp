@@ -1,5 +1,7 @@
 #include "DataModuleLibrary.h"
 
+#include "platform/db/postgres/PostgresConnection.h"
+
 #include "platform/ui/Application.h"
 
 #include "platform/db/DatabaseError.h"
@@ -82,9 +84,11 @@ TDataModule_Library::TDataModule_Library(ErrorReporter reportError, QObject* par
       siLangDispatcher_Main(platform::Application::instance().languages()),
       reportError_(std::move(reportError)) {
     setObjectName(QStringLiteral("DataModule_Library"));
-    // Stands in for the host's Oracle driver: the embedded engine reads the module's
-    // Oracle dialect.
-    Database1.setDriverName(QStringLiteral("SQLITE"));
+    // Stands in for the host's Oracle driver: the embedded engine, or the plant's server when
+    // the deployment names one by its connection string; both read the module's Oracle dialect.
+    Database1.setDriverName(dbaccess::postgres::isConnectionString(environment(serverVariable))
+                                ? QStringLiteral("POSTGRES")
+                                : QStringLiteral("SQLITE"));
     Database1.setParams(designTimeParams());
     Database1.afterConnect = [this](dbaccess::Database&) { Database1AfterConnect(); };
     DataModuleCreate();

@@ -78,7 +78,7 @@ TEST_F(HelpersTest, UsuarioBancoIsTheSessionsUser) {
 
 TEST_F(HelpersTest, DataServidorReadsTheServersClock) {
     const DateTime serverNow = DateTime::fromDate(2024, 12, 13, 17, 45, 30);
-    host.connection->state().sysdate = [serverNow] { return serverNow.days; };
+    host.setServerClock(serverNow.days);
     EXPECT_EQ(DataServidor(), serverNow);
 }
 

@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         lotes::startUp();
         lotes::dbSync(&handle);
-        host->connection->state().sysdate = [] { return agora; };
+        host->setServerClock(agora);
         LimpaClausulaIn(1);
         for (const char* situacao : {"F", "A", "I"})
             InsereClausulaIn(1, Variant(situacao));

@@ -45,7 +45,7 @@ protected:
     void SetUp() override {
         lotes::startUp();
         lotes::dbSync(&handle);
-        host->connection->state().sysdate = [] { return agora; };
+        host->setServerClock(agora);
         host->exec(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(1); END;"));
         if (F_PesquisaGlobal5 == nullptr) {
             F_PesquisaGlobal5 = app().createForm<TF_PesquisaGlobal5>();

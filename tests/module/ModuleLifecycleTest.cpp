@@ -160,7 +160,7 @@ protected:
             form->setObjectName(QStringLiteral("F_SeparacaoLotes"));
             return form;
         });
-        host.connection->state().sysdate = [this] { return server; };
+        host.setServerClock(server);
         app().setModalScript([this](QWidget& w) {
             shown = w.objectName();
             return 1;

@@ -45,9 +45,7 @@ protected:
     void SetUp() override {
         lotes::startUp();
         lotes::dbSync(&handle);
-        host.connection->state().sysdate = [] {
-            return dbaccess::DateTime::fromDate(2024, 12, 13, 9, 30).days;
-        };
+        host.setServerClock(dbaccess::DateTime::fromDate(2024, 12, 13, 9, 30).days);
         host.exec(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(1); END;"));
         app().scriptMessageAnswers({});
     }

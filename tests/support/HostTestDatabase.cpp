@@ -1,5 +1,7 @@
 #include "HostTestDatabase.h"
 
+#include "host/db/postgres/PostgresHostDatabase.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -40,11 +42,26 @@ std::shared_ptr<dbaccess::sqlite::SqliteConnection> openConnection(const HostTes
 
 } // namespace
 
-HostTestDatabase::HostTestDatabase(const HostTestOptions& options)
-    : db(QStringLiteral("Data_Base"), &session), connection(openConnection(options)) {
-    if (options.install) hostdb::installSchema(*connection);
-    if (options.demo) hostdb::loadDemoData(*connection, *options.demo);
+HostTestDatabase::HostTestDatabase(const HostTestOptions& options) : db(QStringLiteral("Data_Base"), &session) {
+    if (dbtest::onPostgres()) {
+        server_ = std::make_unique<dbtest::ServerDatabase>(dbtest::ServerDatabase::Content::HostSchema);
+        if (options.demo) hostdb::postgres::loadDemoRows(server_->conninfo(), *options.demo);
+        connection = dbtest::openServerConnection(*server_, options.user);
+    } else {
+        auto sqlite = openConnection(options);
+        if (options.install) hostdb::installSchema(*sqlite);
+        if (options.demo) hostdb::loadDemoData(*sqlite, *options.demo);
+        connection = sqlite;
+    }
     db.adoptHandle(dbaccess::DatabaseHandle(session, connection));
+}
+
+dbaccess::sqlite::SqliteConnection* HostTestDatabase::sqlite() const {
+    return dynamic_cast<dbaccess::sqlite::SqliteConnection*>(connection.get());
+}
+
+void HostTestDatabase::setServerClock(double days) {
+    dbtest::setServerClock(*connection, days);
 }
 
 std::int64_t HostTestDatabase::exec(const QString& sql, const Params& params) {
@@ -80,8 +97,9 @@ dbaccess::Variant HostTestDatabase::scalar(const QString& sql, const Params& par
 }
 
 void HostTestDatabase::native(const QString& sql) {
+    if (!sqlite()) throw std::logic_error("native SQLite on the server: mark the test LOTES_SQLITE_ONLY()");
     char* error = nullptr;
-    if (sqlite3_exec(connection->db(), sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+    if (sqlite3_exec(sqlite()->db(), sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error ? error : "unknown error";
         sqlite3_free(error);
         throw std::runtime_error(message);

@@ -1,12 +1,14 @@
 #pragma once
-// A host database for tests: a connection (in memory or on a file) with the host schema
-// and, when asked, demo data, registered under an alias of a private session. Helpers
-// run the module's SQL through the access layer and read results by column name.
+// A host database for tests: a connection (in memory or on a file, or a new database on
+// the test server when the suites run on PostgreSQL) with the host schema and, when
+// asked, demo data, registered under an alias of a private session. Helpers run the
+// module's SQL through the access layer and read results by column name.
 #include "host/db/HostDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/sqlite/SqliteConnection.h"
+#include "support/TestEngine.h"
 
 #include <QStringList>
 #include <memory>
@@ -28,7 +30,7 @@ struct HostResult {
 };
 
 struct HostTestOptions {
-    QString path = QStringLiteral(":memory:");
+    QString path = QStringLiteral(":memory:"); // SQLite only; the server gets a new database
     QString user = QStringLiteral("TARVO");
     bool install = true;                     // schema (on a new database)
     std::optional<hostdb::DemoOptions> demo; // demo data after the schema
@@ -47,12 +49,21 @@ public:
     HostResult select(const QString& sql, const Params& params = {});
     // The first column of the first row, null when there is none.
     dbaccess::Variant scalar(const QString& sql, const Params& params = {});
-    // Native SQLite, for setting up rows without the dialect.
+    // Native SQLite, for setting up rows without the dialect (tests that use it run on
+    // SQLite only).
     void native(const QString& sql);
+    // Fixes the database's SYSDATE at a day count.
+    void setServerClock(double days);
+    // The SQLite connection, or null on the server.
+    dbaccess::sqlite::SqliteConnection* sqlite() const;
 
+private:
+    std::unique_ptr<dbtest::ServerDatabase> server_; // outlives the connection
+
+public:
     dbaccess::Session session{QStringLiteral("host")};
     dbaccess::Database db;
-    std::shared_ptr<dbaccess::sqlite::SqliteConnection> connection;
+    std::shared_ptr<dbaccess::EngineConnection> connection;
 };
 
 } // namespace hosttest

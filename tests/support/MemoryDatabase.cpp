@@ -2,9 +2,18 @@
 
 namespace dbtest {
 
-MemoryDatabase::MemoryDatabase(const QString& alias)
-    : db(alias, &session), connection(dbaccess::sqlite::SqliteConnection::open(QStringLiteral(":memory:"))) {
+MemoryDatabase::MemoryDatabase(const QString& alias) : db(alias, &session) {
+    if (dbtest::onPostgres()) {
+        server_ = std::make_unique<dbtest::ServerDatabase>(dbtest::ServerDatabase::Content::OracleFunctionsOnly);
+        connection = dbtest::openServerConnection(*server_, QString());
+    } else {
+        connection = dbaccess::sqlite::SqliteConnection::open(QStringLiteral(":memory:"));
+    }
     db.adoptHandle(dbaccess::DatabaseHandle(session, connection));
+}
+
+dbaccess::sqlite::SqliteConnection* MemoryDatabase::sqlite() const {
+    return dynamic_cast<dbaccess::sqlite::SqliteConnection*>(connection.get());
 }
 
 void MemoryDatabase::exec(const QString& sql) {

@@ -119,6 +119,13 @@ void copyRows(PGconn* conn, sqlite3* source, const detail::SqliteTable& table) {
     Result(conn, PQgetResult(conn));
 }
 
+// Every row of the SQLite host database, and the server's own error-message patterns.
+void copyAllRows(PGconn* conn, sqlite3* source, const std::vector<detail::SqliteTable>& tables) {
+    for (const detail::SqliteTable& table : tables)
+        copyRows(conn, source, table);
+    run(conn, detail::serverErrorMessagesSql());
+}
+
 // The login roles of the demo users and the role that holds the rights on the host's tables.
 void createRoles(PGconn* conn) {
     run(conn, QStringLiteral(R"SQL(
@@ -141,7 +148,7 @@ END $$;
 
 void grantRights(PGconn* conn) {
     for (const QString& schema : hostSchemas()) {
-        run(conn, QStringLiteral("GRANT USAGE ON SCHEMA %1 TO tarvo_user; "
+        run(conn, QStringLiteral("GRANT USAGE ON SCHEMA %1 TO tarvo_user; GRANT CREATE ON SCHEMA %1 TO tarvo; "
                                  "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO tarvo_user; "
                                  "GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %1 TO tarvo_user")
                       .arg(schema));
@@ -184,9 +191,7 @@ void installHostDatabase(PGconn* conn, const DemoOptions* demo) {
         for (int row = 0; row < ddl.rows(); ++row)
             run(conn, ddl.text(row, 0));
     }
-    for (const detail::SqliteTable& table : tables)
-        copyRows(conn, source.db, table);
-    run(conn, detail::serverErrorMessagesSql());
+    copyAllRows(conn, source.db, tables);
     for (const QString& ddl : detail::viewsAndIndexes(source.db))
         run(conn, ddl);
     run(conn, detail::routinesSql());
@@ -194,6 +199,21 @@ void installHostDatabase(PGconn* conn, const DemoOptions* demo) {
     grantRights(conn);
     run(conn, QStringLiteral("COMMIT"));
     run(conn, QStringLiteral("ANALYZE"));
+}
+
+void loadDemoRows(const QString& conninfo, const DemoOptions& options) {
+    Connection target;
+    target.conn = PQconnectdb(conninfo.toUtf8().constData());
+    if (PQstatus(target.conn) != CONNECTION_OK)
+        throw std::runtime_error(QString::fromUtf8(PQerrorMessage(target.conn)).trimmed().toStdString());
+    const SqliteSource source(&options);
+    const std::vector<detail::SqliteTable> tables = detail::hostTables(source.db);
+    QStringList names;
+    for (const detail::SqliteTable& table : tables)
+        names << table.schema + u'.' + table.name;
+    run(target.conn, QStringLiteral("SET client_min_messages = warning; BEGIN; TRUNCATE %1").arg(names.join(u',')));
+    copyAllRows(target.conn, source.db, tables);
+    run(target.conn, QStringLiteral("COMMIT; ANALYZE"));
 }
 
 void createDemoDatabase(const QString& conninfo, const DemoOptions& options, bool overwrite) {

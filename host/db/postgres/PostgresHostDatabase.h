@@ -19,6 +19,9 @@ QStringList hostSchemas();
 // half-installed (all of it runs in one transaction).
 void installHostDatabase(pg_conn* conn, const DemoOptions* demo);
 
+// Replaces every row of a host database with the demo rows (and the fixed rows).
+void loadDemoRows(const QString& conninfo, const DemoOptions& options);
+
 // Creates the host database the connection string names (the database itself when it does
 // not exist yet). Refuses a database that already holds the schema unless overwrite is
 // set, and refuses to overwrite one that other connections are using (raises

@@ -52,7 +52,10 @@ QByteArray fingerprint(sqlite3* db) {
 
 class DemoDataTest : public ::testing::Test {
 protected:
+    // The generator's rows, read with SQLite's own SQL; the copy onto the server is checked
+    // by DemoCopy below.
     static void SetUpTestSuite() {
+        if (dbtest::onPostgres()) return;
         HostTestOptions options;
         options.demo = hosttest::hostTestDemo(200);
         host = new HostTestDatabase(options);
@@ -61,7 +64,8 @@ protected:
         delete host;
         host = nullptr;
     }
-    static std::int64_t n(const char* sql) { return count(host->connection->db(), sql); }
+    void SetUp() override { LOTES_SQLITE_ONLY(); }
+    static std::int64_t n(const char* sql) { return count(host->sqlite()->db(), sql); }
     static HostTestDatabase* host;
 };
 
@@ -182,7 +186,7 @@ TEST_F(DemoDataTest, LotTotalsAgreeWithTheirPreLabels) {
 
 TEST_F(DemoDataTest, LogoIsAWindowsBitmap) {
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(host->connection->db(),
+    sqlite3_prepare_v2(host->sqlite()->db(),
                        "SELECT LOGOTIPO FROM TARVO_FIS__EMPRESA WHERE LOGOTIPO IS NOT NULL", -1, &st,
                        nullptr);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
@@ -195,31 +199,34 @@ TEST_F(DemoDataTest, LogoIsAWindowsBitmap) {
 }
 
 TEST(DemoDataDeterminism, SameOptionsSameRowsOtherSeedOtherRows) {
+    LOTES_SQLITE_ONLY();
     HostTestOptions options;
     options.demo = hosttest::hostTestDemo(60);
     HostTestDatabase first(options), second(options);
     options.demo->seed += 1;
     HostTestDatabase other(options);
-    const QByteArray a = fingerprint(first.connection->db());
-    EXPECT_EQ(a, fingerprint(second.connection->db()));
-    EXPECT_NE(a, fingerprint(other.connection->db()));
+    const QByteArray a = fingerprint(first.sqlite()->db());
+    EXPECT_EQ(a, fingerprint(second.sqlite()->db()));
+    EXPECT_NE(a, fingerprint(other.sqlite()->db()));
 }
 
 TEST(DemoDataSize, PreLabelsAverageTheRequestedCount) {
+    LOTES_SQLITE_ONLY();
     HostTestOptions options;
     options.demo = hosttest::hostTestDemo(500);
     options.demo->preLabelsPerLot = 10;
     HostTestDatabase host(options);
-    const auto preLabels = count(host.connection->db(), "SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA");
+    const auto preLabels = count(host.sqlite()->db(), "SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA");
     EXPECT_GT(preLabels, 500 * 7);
     EXPECT_LT(preLabels, 500 * 12);
 }
 
 TEST(DemoDataSize, NoLotsStillGivesCompaniesUsersAndProducts) {
+    LOTES_SQLITE_ONLY();
     HostTestOptions options;
     options.demo = hosttest::hostTestDemo(0);
     HostTestDatabase host(options);
-    sqlite3* db = host.connection->db();
+    sqlite3* db = host.sqlite()->db();
     EXPECT_EQ(count(db, "SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO"), 0);
     EXPECT_EQ(count(db, "SELECT count(*) FROM TARVO_FIS__EMPRESA"), 4);
     EXPECT_EQ(count(db, "SELECT count(DISTINCT USUARIO) FROM TARVO__USUARIO_EMPRESA"), 3);
@@ -227,10 +234,11 @@ TEST(DemoDataSize, NoLotsStillGivesCompaniesUsersAndProducts) {
 }
 
 TEST(HostSchema, DatesAreDayCountsAndTheSchemaHoldsItsIndexes) {
+    LOTES_SQLITE_ONLY();
     HostTestOptions options;
     options.demo = hosttest::hostTestDemo(20);
     HostTestDatabase host(options);
-    sqlite3* db = host.connection->db();
+    sqlite3* db = host.sqlite()->db();
     EXPECT_EQ(count(db, "SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO WHERE typeof(DATA_LOTE) NOT IN "
                         "('real', 'integer')"),
               0);
@@ -247,3 +255,41 @@ TEST(HostSchema, DatesAreDayCountsAndTheSchemaHoldsItsIndexes) {
 }
 
 } // namespace
+
+// The rows the access layer reads on either engine are the generator's: counts, sums and
+// dates of the main tables agree with the generator's own SQLite rows.
+TEST(DemoCopy, EveryEngineHoldsTheGeneratorsRows) {
+    const hostdb::DemoOptions demo = hosttest::hostTestDemo(120);
+    HostTestOptions options;
+    options.demo = demo;
+    HostTestDatabase host(options);
+    sqlite3* reference = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &reference), SQLITE_OK);
+    hostdb::installSchema(reference);
+    hostdb::loadDemoData(reference, demo);
+    struct Case {
+        const char* oracle;
+        const char* sqlite;
+    };
+    const Case cases[] = {
+        {"select count(*) from tarvo_pcp.lote_separacao", "SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO"},
+        {"select count(*) from tarvo_pcp.pre_etiqueta where amostra = 'S'",
+         "SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA WHERE AMOSTRA = 'S'"},
+        {"select round(sum(peso_liquido) * 1000) from tarvo_pcp.pre_etiqueta",
+         "SELECT round(sum(PESO_LIQUIDO) * 1000) FROM TARVO_PCP__PRE_ETIQUETA"},
+        {"select count(*) from tarvo_fis.empresa where logotipo is not null",
+         "SELECT count(*) FROM TARVO_FIS__EMPRESA WHERE LOGOTIPO IS NOT NULL"},
+        {"select count(*) from tarvo_pcp.lote_separacao where data_lote = to_date('13/12/2024', 'DD/MM/YYYY')",
+         "SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO WHERE DATA_LOTE = 45639"},
+        {"select count(*) from tarvo_pcp.pre_etiqueta where data_criacao > data_separacao_amostra",
+         "SELECT count(*) FROM TARVO_PCP__PRE_ETIQUETA WHERE DATA_CRIACAO > DATA_SEPARACAO_AMOSTRA"},
+        {"select count(*) from tarvo.mensagem_erro where prioridade < 12",
+         "SELECT count(*) FROM TARVO__MENSAGEM_ERRO WHERE PRIORIDADE < 12"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host.scalar(QString::fromLatin1(c.oracle)).toReal(), double(count(reference, c.sqlite))) << c.oracle;
+    EXPECT_EQ(host.scalar(QStringLiteral("select length(logotipo) from tarvo_fis.empresa where codigo_empresa = 1"))
+                  .toReal(),
+              double(count(reference, "SELECT length(LOGOTIPO) FROM TARVO_FIS__EMPRESA WHERE CODIGO_EMPRESA = 1")));
+    sqlite3_close(reference);
+}

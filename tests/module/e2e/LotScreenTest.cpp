@@ -62,7 +62,7 @@ protected:
 
 TEST_F(LotScreen, OpensOnTodaysOpenAndInconsistentLotsOfTheCurrentCompany) {
     constexpr double day = 45639.0; // 13/12/2024, the demo data's newest day
-    host.connection->state().sysdate = [] { return day + 0.4; };
+    host.setServerClock(day + 0.4);
     const qint64 expected =
         host.scalar(QStringLiteral("select count(*) from tarvo_pcp.lote_separacao where codigo_empresa = 1 "
                                    "and situacao in ('A', 'I') and data_lote >= :d and data_lote < :d + 1"),
@@ -109,7 +109,7 @@ TEST_F(LotScreen, OpensOnTodaysOpenAndInconsistentLotsOfTheCurrentCompany) {
 // A second DBSync while the screen is open without being modal closes the screen's data
 // sets on the shared connection; the screen stays, its list empty, and nothing fails.
 TEST_F(LotScreen, DBSyncClosesTheDataSetsOfAScreenLeftOpen) {
-    host.connection->state().sysdate = [] { return 45639.4; };
+    host.setServerClock(45639.4);
     LoadedModule module;
     module.dbSync(nullptr, &handle, nullptr);
     module.openScreen(nullptr, 0);

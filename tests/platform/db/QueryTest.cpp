@@ -98,11 +98,12 @@ TEST_F(QueryTest, RepeatedExecSqlKeepsItsPreparedStatement) {
     q->paramByName(QStringLiteral("CODIGO")).setValue(1);
     q->execSQL();
     EXPECT_EQ(q->rowsAffected(), 1);
-    const auto prepared = statementsOf(m.connection->db());
+    if (!m.sqlite()) return; // the server keeps no prepared statements of ours to count
+    const auto prepared = statementsOf(m.sqlite()->db());
     for (int code = 2; code <= 5; ++code) {
         q->paramByName(QStringLiteral("CODIGO")).setValue(code);
         q->execSQL();
-        EXPECT_EQ(statementsOf(m.connection->db()), prepared);
+        EXPECT_EQ(statementsOf(m.sqlite()->db()), prepared);
     }
     EXPECT_EQ(q->rowsAffected(), 0); // no product 5
     EXPECT_EQ(m.scalar(QStringLiteral("select count(*) from PRODUTO where PESO = 9")).toInt(), 4);

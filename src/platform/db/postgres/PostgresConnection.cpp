@@ -32,6 +32,20 @@ bool isConnectionString(const QString& text) {
     return form.match(text).hasMatch();
 }
 
+QString withoutPassword(const QString& conninfo) {
+    PQconninfoOption* options = PQconninfoParse(conninfo.toUtf8().constData(), nullptr);
+    if (!options) return QString();
+    QStringList pairs;
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val || !*o->val || QByteArray(o->keyword) == "password") continue;
+        QString value = QString::fromUtf8(o->val);
+        value.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+        pairs << QStringLiteral("%1='%2'").arg(QString::fromUtf8(o->keyword), value);
+    }
+    PQconninfoFree(options);
+    return pairs.join(u' ');
+}
+
 PostgresConnection::PostgresConnection(PGconn* conn, bool owned) : conn_(conn), owned_(owned) {}
 
 std::shared_ptr<PostgresConnection> PostgresConnection::open(const QString& conninfo, const Options& options) {

@@ -71,5 +71,8 @@ void registerPostgresEngine();
 // True when the text names a PostgreSQL database (a connection string or URI) rather
 // than a file.
 bool isConnectionString(const QString& text);
+// The connection string with its settings as key=value pairs, the password left out: what
+// may be shown or stored. An unreadable string gives an empty text.
+QString withoutPassword(const QString& conninfo);
 
 } // namespace dbaccess::postgres

@@ -37,7 +37,9 @@ oracle::Catalog readCatalog(pg_conn* conn) {
     catalog.dateColumns =
         firstColumn(conn, "SELECT DISTINCT upper(a.attname) FROM pg_attribute a "
                           "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
-                          "WHERE a.attnum > 0 AND NOT a.attisdropped AND a.atttypid IN (1082, 1114, 1184) "
+                          "JOIN pg_type t ON t.oid = a.atttypid "
+                          "WHERE a.attnum > 0 AND NOT a.attisdropped "
+                          "AND (CASE t.typtype WHEN 'd' THEN t.typbasetype ELSE t.oid END) IN (1082, 1114, 1184) "
                           "AND n.nspname NOT IN ('pg_catalog', 'information_schema')");
     catalog.sessionObjects = firstColumn(
         conn, "SELECT upper(schema_name || '.' || object_name) FROM ora.session_object");

@@ -19,10 +19,21 @@ CREATE TABLE IF NOT EXISTS ora.session_object (
     ddl text NOT NULL);
 GRANT SELECT ON ora.session_object TO PUBLIC;
 
+-- Oracle's type names in a CREATE or a CAST: NUMBER, DATE (to the second), BLOB, CLOB;
+-- VARCHAR2 comes from orafce.
+DO $$ BEGIN
+  IF to_regtype('ora.number') IS NULL THEN CREATE DOMAIN ora.number AS numeric; END IF;
+  IF to_regtype('ora.date') IS NULL THEN CREATE DOMAIN ora.date AS timestamp(0); END IF;
+  IF to_regtype('ora.blob') IS NULL THEN CREATE DOMAIN ora.blob AS bytea; END IF;
+  IF to_regtype('ora.clob') IS NULL THEN CREATE DOMAIN ora.clob AS text; END IF;
+END $$;
+
 -- SYSDATE: the server's local time, to the second, fixed for the statement.
+-- A session may fix the clock (setting lotes.sysdate, for tests of time-dependent rules).
 CREATE OR REPLACE FUNCTION ora.ora_sysdate() RETURNS timestamp(0) LANGUAGE sql STABLE AS $$
-  SELECT date_trunc('second', statement_timestamp()
-         AT TIME ZONE (SELECT reset_val FROM pg_settings WHERE name = 'TimeZone'))::timestamp(0) $$;
+  SELECT coalesce(nullif(current_setting('lotes.sysdate', true), '')::timestamp(0),
+                  date_trunc('second', statement_timestamp()
+                  AT TIME ZONE (SELECT reset_val FROM pg_settings WHERE name = 'TimeZone'))::timestamp(0)) $$;
 
 -- USER: the login (not a role set later), in upper case as Oracle names users.
 CREATE OR REPLACE FUNCTION ora.ora_user() RETURNS text LANGUAGE sql STABLE AS $$

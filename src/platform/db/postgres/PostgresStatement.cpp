@@ -24,8 +24,6 @@ enum Oid : unsigned {
     ObjectId = 26,
     Float4 = 700,
     Float8 = 701,
-    Bpchar = 1042,
-    Varchar = 1043,
     Date = 1082,
     Timestamp = 1114,
     TimestampTz = 1184,
@@ -241,7 +239,8 @@ void PostgresStatement::describeColumns() {
             break;
         case ValueForm::Text:
             info.kind = FieldKind::Text;
-            if ((type == Varchar || type == Bpchar) && PQfmod(r, i) >= 4) info.size = PQfmod(r, i) - 4;
+            // varchar(n), char(n) and orafce's varchar2(n) keep n + 4 as the modifier.
+            if (PQfmod(r, i) >= 4) info.size = PQfmod(r, i) - 4;
             break;
         default: // whole numbers: the field's kind follows its values, as for SQLite's expressions
             break;

@@ -15,7 +15,7 @@ using namespace dbaccess::sqlite;
 namespace {
 
 QString translated(const QString& sql) {
-    static const Catalog catalog{{"TARVO", "TARVO_PCP"}, {"DATA_LOTE", "DATA_PROGRAMACAO", "DATA_CRIACAO"}};
+    static const Catalog catalog{{"TARVO", "TARVO_PCP"}, {"DATA_LOTE", "DATA_PROGRAMACAO", "DATA_CRIACAO"}, {}};
     return translate(sql, catalog).statements.join(QStringLiteral(" | "));
 }
 

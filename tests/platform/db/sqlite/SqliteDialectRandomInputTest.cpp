@@ -88,7 +88,7 @@ const char* const seeds[] = {
 
 TEST(SqliteDialectRandomInput, NeverCrashesAndFailsOnlyWithDatabaseError) {
     sqlite::Catalog catalog{{"TARVO", "TARVO_PCP", "TARVO_VEN", "TARVO_FIS"},
-                            {"DATA_LOTE", "DATA_PROGRAMACAO"}};
+                            {"DATA_LOTE", "DATA_PROGRAMACAO"}, {}};
     std::mt19937 random(20260315);
     const int fragmentCount = int(std::size(fragments));
     int translated = 0;

@@ -10,7 +10,7 @@ namespace {
 
 const Catalog& catalog() {
     static const Catalog c{{"TARVO", "TARVO_PCP", "TARVO_VEN", "TARVO_FIS", "SYS"},
-                           {"DATA_LOTE", "DATA_PROGRAMACAO", "DATA_CRIACAO"}};
+                           {"DATA_LOTE", "DATA_PROGRAMACAO", "DATA_CRIACAO"}, {}};
     return c;
 }
 
