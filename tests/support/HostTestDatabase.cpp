@@ -43,14 +43,26 @@ std::shared_ptr<dbaccess::sqlite::SqliteConnection> openConnection(const HostTes
 } // namespace
 
 HostTestDatabase::HostTestDatabase(const HostTestOptions& options) : db(QStringLiteral("Data_Base"), &session) {
+    const HostTestDatabase* other = options.sameDatabaseAs;
     if (dbtest::onPostgres()) {
-        server_ = std::make_unique<dbtest::ServerDatabase>(dbtest::ServerDatabase::Content::HostSchema);
-        if (options.demo) hostdb::postgres::loadDemoRows(server_->conninfo(), *options.demo);
-        connection = dbtest::openServerConnection(*server_, options.user);
+        if (other) {
+            server_ = other->server_;
+        } else {
+            server_ = std::make_shared<dbtest::ServerDatabase>(dbtest::ServerDatabase::Content::HostSchema);
+            if (options.demo) hostdb::postgres::loadDemoRows(server_->conninfo(), *options.demo);
+        }
+        connection = dbtest::openServerConnection(*server_, options.user, options.busyTimeoutMs);
     } else {
-        auto sqlite = openConnection(options);
-        if (options.install) hostdb::installSchema(*sqlite);
-        if (options.demo) hostdb::loadDemoData(*sqlite, *options.demo);
+        HostTestOptions o = options;
+        if (other) {
+            o.path = other->path_;
+            o.install = false;
+            o.demo.reset();
+        }
+        path_ = o.path;
+        auto sqlite = openConnection(o);
+        if (o.install) hostdb::installSchema(*sqlite);
+        if (o.demo) hostdb::loadDemoData(*sqlite, *o.demo);
         connection = sqlite;
     }
     db.adoptHandle(dbaccess::DatabaseHandle(session, connection));
@@ -97,7 +109,10 @@ dbaccess::Variant HostTestDatabase::scalar(const QString& sql, const Params& par
 }
 
 void HostTestDatabase::native(const QString& sql) {
-    if (!sqlite()) throw std::logic_error("native SQLite on the server: mark the test LOTES_SQLITE_ONLY()");
+    if (!sqlite()) {
+        dbtest::runSqliteTextOnServer(*connection, sql);
+        return;
+    }
     char* error = nullptr;
     if (sqlite3_exec(sqlite()->db(), sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error ? error : "unknown error";

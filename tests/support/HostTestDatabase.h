@@ -35,6 +35,8 @@ struct HostTestOptions {
     bool install = true;                     // schema (on a new database)
     std::optional<hostdb::DemoOptions> demo; // demo data after the schema
     int busyTimeoutMs = 5000;
+    // A second connection to the database of this fixture (its schema and rows as they are).
+    const class HostTestDatabase* sameDatabaseAs = nullptr;
 };
 
 // The demo options tests use: a fixed day and few lots.
@@ -49,8 +51,8 @@ public:
     HostResult select(const QString& sql, const Params& params = {});
     // The first column of the first row, null when there is none.
     dbaccess::Variant scalar(const QString& sql, const Params& params = {});
-    // Native SQLite, for setting up rows without the dialect (tests that use it run on
-    // SQLite only).
+    // SQLite's own SQL, for setting up rows without the dialect (on the server: see
+    // dbtest::runSqliteTextOnServer).
     void native(const QString& sql);
     // Fixes the database's SYSDATE at a day count.
     void setServerClock(double days);
@@ -58,7 +60,8 @@ public:
     dbaccess::sqlite::SqliteConnection* sqlite() const;
 
 private:
-    std::unique_ptr<dbtest::ServerDatabase> server_; // outlives the connection
+    std::shared_ptr<dbtest::ServerDatabase> server_; // outlives the connection
+    QString path_;
 
 public:
     dbaccess::Session session{QStringLiteral("host")};

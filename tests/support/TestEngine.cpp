@@ -8,6 +8,8 @@
 #include "platform/db/sqlite/SqliteConnection.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
+#include <QSet>
 #include <QCoreApplication>
 #include <libpq-fe.h>
 #include <stdexcept>
@@ -69,6 +71,17 @@ QString templateFor(ServerDatabase::Content content) {
                     dbaccess::postgres::installOracleFunctions(target);
                     run(target, QStringLiteral("GRANT CREATE, USAGE ON SCHEMA public TO PUBLIC"));
                 }
+                // Setup rows written for SQLite store dates as day counts: in the test
+                // databases alone, a number assigned to a date column is that day count.
+                run(target, QStringLiteral(
+                                "CREATE FUNCTION public.test_day_count(numeric) RETURNS timestamp LANGUAGE sql "
+                                "IMMUTABLE AS $$ SELECT timestamp '1899-12-30' + $1 * interval '1 day' $$; "
+                                "CREATE CAST (numeric AS timestamp) WITH FUNCTION public.test_day_count(numeric) "
+                                "AS ASSIGNMENT; "
+                                "CREATE FUNCTION public.test_day_count(integer) RETURNS timestamp LANGUAGE sql "
+                                "IMMUTABLE AS $$ SELECT timestamp '1899-12-30' + $1 * interval '1 day' $$; "
+                                "CREATE CAST (integer AS timestamp) WITH FUNCTION public.test_day_count(integer) "
+                                "AS ASSIGNMENT"));
             } catch (...) {
                 PQfinish(target);
                 throw;
@@ -99,6 +112,21 @@ ServerDatabase::ServerDatabase(Content content) {
     name_ = QStringLiteral("lotes_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1));
     run(admin(), QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name_));
     run(admin(), QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name_, source));
+    // The role's password is read when a database is made, as lotes-db create does.
+    if (content == Content::HostSchema) {
+        PGconn* conn = PQconnectdb(conninfo().toUtf8().constData());
+        const QByteArray password = qgetenv(hostdb::rolePasswordVariable);
+        const char* values[] = {password.constData()};
+        PQclear(PQexec(conn, "SET search_path = ora, oracle, pg_catalog, public"));
+        Result(conn, PQexecParams(conn,
+                                  password.isEmpty()
+                                      ? "UPDATE sys.papel SET hash_senha = upper(md5(random()::text))"
+                                      : "UPDATE sys.papel SET hash_senha = upper(encode(sha256(convert_to(sal || $1, "
+                                        "'UTF8')), 'hex'))",
+                                  password.isEmpty() ? 0 : 1, nullptr, password.isEmpty() ? nullptr : values, nullptr,
+                                  nullptr, 0));
+        PQfinish(conn);
+    }
 }
 
 ServerDatabase::~ServerDatabase() {
@@ -109,10 +137,44 @@ QString ServerDatabase::conninfo() const {
     return withDatabase(serverConninfo(), name_);
 }
 
-std::shared_ptr<dbaccess::EngineConnection> openServerConnection(const ServerDatabase& database, const QString& user) {
+std::shared_ptr<dbaccess::EngineConnection> openServerConnection(const ServerDatabase& database, const QString& user,
+                                                                  int lockTimeoutMs) {
     dbaccess::postgres::PostgresConnection::Options options;
-    options.user = user;
+    options.lockTimeoutMs = lockTimeoutMs;
+    if (!user.isEmpty()) {
+        // Any user a test names logs in as a member of the role that holds the table rights.
+        const QString login = hostdb::postgres::loginOf(user);
+        run(admin(), QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
+                                    "CREATE ROLE \"%1\" LOGIN; END IF; "
+                                    "IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'tarvo_user') THEN "
+                                    "GRANT tarvo_user TO \"%1\"; END IF; END $$")
+                         .arg(login));
+        options.user = login;
+    }
     return dbaccess::postgres::PostgresConnection::open(database.conninfo(), options);
+}
+
+void runSqliteTextOnServer(dbaccess::EngineConnection& connection, const QString& sql) {
+    auto& server = dynamic_cast<dbaccess::postgres::PostgresConnection&>(connection);
+    static const QRegularExpression qualified(QStringLiteral(R"(\b([A-Za-z][A-Za-z0-9_]*?)__([A-Za-z][A-Za-z0-9_]*)\b)"));
+    static const QRegularExpression temp(QStringLiteral(R"(\btemp\.)"), QRegularExpression::CaseInsensitiveOption);
+    const Result objects = server.execNative(QStringLiteral("SELECT upper(schema_name || '__' || object_name) FROM ora.session_object"));
+    QSet<QString> sessionObjects;
+    for (int row = 0; row < objects.rows(); ++row)
+        sessionObjects.insert(objects.text(row, 0));
+    QString text = sql;
+    text.remove(temp);
+    QString out;
+    qsizetype last = 0;
+    for (auto it = qualified.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(last, m.capturedStart() - last);
+        const QString name = m.captured(0).toUpper();
+        out += sessionObjects.contains(name) ? QStringLiteral("pg_temp.") + name : m.captured(1) + u'.' + m.captured(2);
+        last = m.capturedEnd();
+    }
+    out += text.mid(last);
+    server.execNative(out);
 }
 
 void setServerClock(dbaccess::EngineConnection& connection, std::optional<double> days) {

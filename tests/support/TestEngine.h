@@ -36,7 +36,15 @@ private:
 };
 
 // Opens a connection to a server database as the given user (Oracle's name, e.g. TARVO).
-std::shared_ptr<dbaccess::EngineConnection> openServerConnection(const ServerDatabase& database, const QString& user);
+// An empty user keeps the server's superuser.
+std::shared_ptr<dbaccess::EngineConnection> openServerConnection(const ServerDatabase& database, const QString& user,
+                                                                  int lockTimeoutMs = 5000);
+
+// Runs setup SQL written for the SQLite host database on the server: SCHEMA__NAME is the
+// server's SCHEMA.NAME (pg_temp.SCHEMA__NAME for a session object), "temp." goes, several
+// statements may follow one another, and a day count stored into a DATE column is that
+// date (an assignment cast that only the test template has).
+void runSqliteTextOnServer(dbaccess::EngineConnection& connection, const QString& sql);
 
 // Fixes SYSDATE of the connection's session at a day count (nothing: the real clock).
 void setServerClock(dbaccess::EngineConnection& connection, std::optional<double> days);

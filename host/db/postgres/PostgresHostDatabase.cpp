@@ -155,8 +155,6 @@ void grantRights(PGconn* conn) {
     }
     // The role's password hashes stay with sys.set_role, which reads them as their owner.
     run(conn, QStringLiteral("REVOKE ALL ON sys.papel FROM tarvo_user"));
-    run(conn, QStringLiteral("REVOKE ALL ON FUNCTION tarvo_fis.registra_erro_contabilizacao(text, numeric, numeric, "
-                             "text) FROM tarvo_user"));
 }
 
 } // namespace
@@ -168,7 +166,7 @@ QStringList hostSchemas() {
 }
 
 QString loginOf(const QString& oracleUser) {
-    return dbaccess::oracle::swapNameCase(oracleUser);
+    return oracleUser == oracleUser.toUpper() ? oracleUser.toLower() : oracleUser;
 }
 
 void installHostDatabase(PGconn* conn, const DemoOptions* demo) {

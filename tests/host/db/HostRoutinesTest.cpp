@@ -124,7 +124,11 @@ TEST(HostRole, PasswordFromTheEnvironmentAndOracleErrorOtherwise) {
             EXPECT_FALSE(e.message().contains(wrong));
         }
     }
-    // Only a salted hash is stored.
+    // Only a salted hash is stored; on the server the users cannot read even that.
+    if (dbtest::onPostgres()) {
+        EXPECT_THROW(host.select(QStringLiteral("select * from sys.papel")), DatabaseError);
+        return;
+    }
     const auto stored = host.select(QStringLiteral("select * from sys.papel"));
     for (const auto& row : stored.rows)
         for (const Variant& v : row)

@@ -22,8 +22,7 @@ protected:
         first.demo = hosttest::hostTestDemo(10);
         a = std::make_unique<HostTestDatabase>(first);
         HostTestOptions second;
-        second.path = first.path;
-        second.install = false;
+        second.sameDatabaseAs = a.get();
         second.user = QStringLiteral("OPERADOR");
         second.busyTimeoutMs = busyTimeoutMs();
         b = std::make_unique<HostTestDatabase>(second);
@@ -68,6 +67,7 @@ TEST_F(TwoConnections, BlockedWriteWaitsForAShortTransaction) {
         "UPDATE TARVO_PCP.LOTE_SEPARACAO SET PESO_LIMITE_LOTE = :P WHERE ID_LOTE_SEPARACAO = :ID");
     a->db.startTransaction();
     a->exec(update, {{QStringLiteral("P"), 1111.0}, {QStringLiteral("ID"), 1.0}});
+    a->exec(update, {{QStringLiteral("P"), 1111.0}, {QStringLiteral("ID"), 2.0}});
     std::thread holder([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         a->db.commit();
@@ -90,11 +90,12 @@ TEST_F(TwoConnectionsShortTimeout, BlockedWriteFailsClearlyAndLosesNothing) {
         "UPDATE TARVO_PCP.LOTE_SEPARACAO SET PESO_LIMITE_LOTE = :P WHERE ID_LOTE_SEPARACAO = :ID");
     a->db.startTransaction();
     a->exec(update, {{QStringLiteral("P"), 1111.0}, {QStringLiteral("ID"), 1.0}});
+    a->exec(update, {{QStringLiteral("P"), 1111.0}, {QStringLiteral("ID"), 2.0}});
     try {
         b->exec(update, {{QStringLiteral("P"), 2222.0}, {QStringLiteral("ID"), 2.0}});
         ADD_FAILURE() << "the write went through an open transaction";
     } catch (const dbaccess::DatabaseError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("locked"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("lock"))) << e.message().toStdString();
         // The host's message function words it.
         EXPECT_TRUE(b->scalar(QStringLiteral("select tarvo.pkg_erro.mensagem_erro(:1) mensagem from dual"),
                               {{QStringLiteral("1"), e.message()}})

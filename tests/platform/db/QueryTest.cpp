@@ -120,7 +120,8 @@ TEST_F(QueryTest, OpenNeedsRowsAndExistingNames) {
 
 TEST_F(QueryTest, FieldsTakeTheirKindsAndValues) {
     auto q = m.query(QStringLiteral("select CODIGO, NOME, PESO, CADASTRO, max(PESO) MAIOR, "
-                                    "max(case when 1 = 0 then NOME end) NADA from PRODUTO where CODIGO = 1"));
+                                    "max(case when 1 = 0 then NOME end) NADA from PRODUTO where CODIGO = 1 "
+                                    "group by CODIGO, NOME, PESO, CADASTRO"));
     q->open();
     struct Case {
         const char* name;
