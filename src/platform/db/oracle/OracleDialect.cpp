@@ -617,10 +617,18 @@ struct DatePass {
     // count; a parameter is read as a date when both it and the date are whole operands.
     void convert(Nodes& nodes, const std::vector<size_t>& sig, size_t k, bool wholeDate) const {
         Node& n = nodes[sig[k]];
-        if (wholeDate && isWholeParameter(nodes, sig, k))
+        if ((wholeDate && isWholeParameter(nodes, sig, k)) || startsDateArithmetic(nodes, sig, k))
             n = callOf("ORA_TEXT_TO_DATE", Nodes{n});
         else
             convertLiteral(n);
+    }
+    // :p + n or :p - n compared with a date, on an engine with a date type: the parameter is
+    // a date even while it is null (the server would take a null for a number there).
+    bool startsDateArithmetic(const Nodes& nodes, const std::vector<size_t>& sig, size_t k) const {
+        const Node& n = nodes[sig[k]];
+        return !target.datesAsDayCounts && !n.group && n.token.kind == Kind::Parameter && k + 1 < sig.size() &&
+               (nodes[sig[k + 1]].isSym("+") || nodes[sig[k + 1]].isSym("-")) &&
+               (k == 0 || !bindsTighter(nodes[sig[k - 1]]));
     }
 
     // The operand of a comparison that ends (starts) at sig position e (s): up to the
@@ -1169,6 +1177,32 @@ std::vector<ColumnHint> columnHints(const Nodes& nodes, const QSet<QString>& dat
 }
 
 // ---------------------------------------------------------------------------------------
+// FROM (SELECT ...) without a name -> FROM (SELECT ...) ORA_FROM_n
+
+void nameFromSubqueries(Nodes& nodes, int& counter) {
+    for (Node& n : nodes)
+        if (n.group) nameFromSubqueries(n.children, counter);
+    const std::vector<size_t> sig = sigIndexes(nodes);
+    for (size_t k = sig.size(); k-- > 1;) {
+        const Node& n = nodes[sig[k]];
+        const Node& before = nodes[sig[k - 1]];
+        if (!n.group || n.bare || !(before.isWordNode() && (before.token.isWord("FROM") || before.token.isWord("JOIN"))))
+            continue;
+        const std::vector<size_t> inner = sigIndexes(n.children);
+        if (inner.empty() || !n.children[inner[0]].isWordNode() ||
+            !(n.children[inner[0]].token.isWord("SELECT") || n.children[inner[0]].token.isWord("WITH")))
+            continue;
+        const Node* after = k + 1 < sig.size() ? &nodes[sig[k + 1]] : nullptr;
+        const bool named = after && ((after->isWordNode() && !isKeyword(after->token.text.toUpper())) ||
+                                     (!after->group && after->token.kind == Kind::QuotedName));
+        if (named) continue;
+        const auto at = nodes.begin() + qsizetype(sig[k]) + 1;
+        nodes.insert(at, {Node{space(), {}, false, true},
+                          Node{word(QStringLiteral("ORA_FROM_") + QString::number(++counter)), {}, false, true}});
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // Quoted names in the engine's case
 
 void swapQuotedNames(Nodes& nodes) {
@@ -1283,6 +1317,10 @@ struct StatementTranslator {
         DatePass{dateNames, target}.run(tree);
         concatPass(tree, target);
         if (hints) *hints = columnHints(tree, dateNames);
+        if (target.nameFromSubqueries) {
+            int counter = 0;
+            nameFromSubqueries(tree, counter);
+        }
         if (target.swapQuotedNameCase) swapQuotedNames(tree);
         QString text;
         serialize(tree, text);

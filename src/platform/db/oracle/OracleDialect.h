@@ -19,7 +19,8 @@
 //  - unquoted names upper-cased, so result columns come out as Oracle names them;
 //  - BEGIN s1; s2; END; -> s1, s2 run in order; a procedure call statement -> SELECT routine(...);
 //  - DELETE t WHERE -> DELETE FROM t WHERE; MINUS -> EXCEPT;
-//  - SET ROLE r IDENTIFIED BY p -> SELECT SYS<separator>SET_ROLE('R', 'p').
+//  - SET ROLE r IDENTIFIED BY p -> SELECT SYS<separator>SET_ROLE('R', 'p');
+//  - where the engine asks: a subquery in FROM or JOIN without a name gets one.
 #include "../DatabaseError.h"
 #include "../FieldKind.h"
 
@@ -53,6 +54,8 @@ struct DialectTarget {
     // The schema of the session-private objects, which are then named SCHEMA__NAME in it
     // (PostgreSQL: pg_temp); empty when the engine finds them under their own names.
     QString sessionSchema;
+    // A subquery in FROM or JOIN needs a name (PostgreSQL before 16); Oracle's may have none.
+    bool nameFromSubqueries = false;
 };
 
 struct ColumnHint {

@@ -97,10 +97,12 @@ PostgresConnection::~PostgresConnection() {
 }
 
 void PostgresConnection::setUp(int lockTimeoutMs) {
-    // The module's functions come before the built-ins (ora, then orafce's oracle), dates
-    // are read day first as the session's Oracle date format says, notices stay quiet, and
-    // a row another workstation holds is waited for as long as SQLite's busy timeout.
-    execNative(QStringLiteral("SET search_path = ora, oracle, pg_catalog, public; "
+    // A name without schema is the user's own object first, as on Oracle (user TARVO, schema
+    // tarvo), and the module's functions come before the built-ins (ora, then orafce's
+    // oracle); dates are read day first as the session's Oracle date format says, notices
+    // stay quiet, and a row another workstation holds is waited for as long as SQLite's
+    // busy timeout.
+    execNative(QStringLiteral("SET search_path = \"$user\", ora, oracle, pg_catalog, public; "
                               "SET datestyle = 'ISO, DMY'; SET intervalstyle = 'postgres'; "
                               "SET client_min_messages = warning; SET lock_timeout = %1")
                    .arg(lockTimeoutMs));

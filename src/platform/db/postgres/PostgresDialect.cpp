@@ -14,6 +14,7 @@ const oracle::DialectTarget& postgresTarget() {
         .concatArgument = QStringLiteral("ORA_TEXT"),
         .swapQuotedNameCase = true,
         .sessionSchema = QStringLiteral("PG_TEMP"),
+        .nameFromSubqueries = true,
     };
     return target;
 }

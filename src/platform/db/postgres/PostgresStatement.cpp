@@ -195,6 +195,10 @@ Result PostgresStatement::run(const QByteArray& sql, const std::vector<bool>& us
         if (!texts[k].isNull()) pointers[k] = texts[k].constData();
     }
     conn_->checkAlive();
+    if (qEnvironmentVariableIsSet("LOTES_PG_TRACE")) {
+        std::fprintf(stderr, "SQL: %s\n", sql.constData());
+        for (int i = 0; i < n; ++i) std::fprintf(stderr, "  $%d type %u = %s\n", i + 1, types[std::size_t(i)], pointers[std::size_t(i)] ? pointers[std::size_t(i)] : "NULL");
+    }
     return Result(conn_->conn(), PQexecParams(conn_->conn(), sql.constData(), n, types.data(), pointers.data(),
                                               lengths.data(), formats.data(), 0));
 }
