@@ -7,6 +7,7 @@
 #include "platform/db/UpdateSql.h"
 
 #include <gtest/gtest.h>
+#include <string_view>
 
 using dbaccess::DateTime;
 using dbaccess::Query;
@@ -116,6 +117,13 @@ TEST_F(HelpersTest, BuscaCampoFindsByBoundKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The server, as Oracle, refuses a text that is no number where a number is compared.
+        if (dbtest::onPostgres() && std::string_view(c.what) == "hostile key stays a value") {
+            EXPECT_THROW(BuscaCampo(QStringLiteral("TARVO_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
+                                    QStringLiteral("CODIGO_EMPRESA"), c.condition, c.key),
+                         dbaccess::DatabaseError);
+            continue;
+        }
         const Variant found = BuscaCampo(QStringLiteral("TARVO_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
                                          QStringLiteral("CODIGO_EMPRESA"), c.condition, c.key);
         EXPECT_EQ(found, c.expected) << found.toText().toStdString();

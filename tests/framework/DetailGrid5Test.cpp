@@ -91,6 +91,20 @@ protected:
     void SetUp() override {
         lotes::startUp();
         lotes::dbSync(&handle);
+        if (dbtest::onPostgres())
+            host.native(QStringLiteral(
+                "CREATE TABLE CLIENTE (ID NUMERIC NOT NULL PRIMARY KEY, NOME VARCHAR(40) NOT NULL, LIMITE NUMERIC);"
+                "CREATE TABLE CLIENTE_LOG (ID NUMERIC);"
+                "INSERT INTO CLIENTE VALUES (1, 'Ana', 100), (2, 'Bruno', 200), (3, 'Carla', 300);"
+                "CREATE FUNCTION CLIENTE_RECUSA() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "IF NEW.NOME = 'Recusado' THEN RAISE EXCEPTION 'Cliente recusado pelo banco'; END IF; "
+                "RETURN NEW; END $$;"
+                "CREATE TRIGGER CLIENTE_RECUSA BEFORE UPDATE ON CLIENTE FOR EACH ROW EXECUTE FUNCTION CLIENTE_RECUSA();"
+                "CREATE FUNCTION CLIENTE_PROTEGIDO() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "IF OLD.ID = 3 THEN RAISE EXCEPTION 'Cliente protegido'; END IF; RETURN OLD; END $$;"
+                "CREATE TRIGGER CLIENTE_PROTEGIDO BEFORE DELETE ON CLIENTE FOR EACH ROW "
+                "EXECUTE FUNCTION CLIENTE_PROTEGIDO();"));
+        else
         host.native(QStringLiteral(
             "CREATE TABLE CLIENTE (ID NUMBER NOT NULL PRIMARY KEY, NOME VARCHAR2(40) NOT NULL, LIMITE "
             "NUMBER);"

@@ -500,7 +500,8 @@ TEST_F(EntryGrid5Test, FailuresOfTheShowStepAndOfASortReachTheHandler) {
     host.native(QStringLiteral("ALTER TABLE TARVO__DIREITO_USUARIO RENAME TO DIREITO_GUARDADO"));
     TF_Produtos* screen = open();
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains(QStringLiteral("DIREITO_USUARIO"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("DIREITO_USUARIO"), Qt::CaseInsensitive))
+        << errors[0].toStdString();
     EXPECT_FALSE(screen->MainTable.isActive());
     screen->close();
     host.native(QStringLiteral("ALTER TABLE DIREITO_GUARDADO RENAME TO TARVO__DIREITO_USUARIO"));
@@ -510,7 +511,9 @@ TEST_F(EntryGrid5Test, FailuresOfTheShowStepAndOfASortReachTheHandler) {
     TF_Produtos* missing = open({QStringLiteral("select codigo_produto, descricao from tarvo_ven.sem_tabela"),
                                  QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */")});
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains(QStringLiteral("no such table"))) << errors[0].toStdString();
+    // The engine's own words: SQLite's, or the server's.
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("no such table")) || errors[0].contains(QStringLiteral("does not exist")))
+        << errors[0].toStdString();
     EXPECT_FALSE(missing->MainTable.isActive());
     missing->close();
 

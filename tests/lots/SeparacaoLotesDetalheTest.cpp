@@ -360,9 +360,16 @@ TEST_F(SeparacaoLotesDetalheTest, WithoutTheUpdateRightNothingCanBeChanged) {
 }
 
 TEST_F(SeparacaoLotesDetalheTest, AMarkTheDatabaseRefusesGoesBackToWhatIsStored) {
-    host->native(
-        QStringLiteral("CREATE TRIGGER PRE_ETIQUETA_BLOQUEADA BEFORE UPDATE ON TARVO_PCP__PRE_ETIQUETA "
-                       "BEGIN SELECT RAISE(ABORT, 'Pré-etiqueta bloqueada pela expedição'); END"));
+    if (dbtest::onPostgres())
+        host->native(QStringLiteral(
+            "CREATE FUNCTION TARVO_PCP__PRE_ETIQUETA_BLOQUEADA() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "RAISE EXCEPTION 'Pré-etiqueta bloqueada pela expedição'; END $$;"
+            "CREATE TRIGGER PRE_ETIQUETA_BLOQUEADA BEFORE UPDATE ON TARVO_PCP__PRE_ETIQUETA FOR EACH ROW "
+            "EXECUTE FUNCTION TARVO_PCP__PRE_ETIQUETA_BLOQUEADA()"));
+    else
+        host->native(
+            QStringLiteral("CREATE TRIGGER PRE_ETIQUETA_BLOQUEADA BEFORE UPDATE ON TARVO_PCP__PRE_ETIQUETA "
+                           "BEGIN SELECT RAISE(ABORT, 'Pré-etiqueta bloqueada pela expedição'); END"));
     open(2, [&](Screen& s) {
         clickSample(s, 2);
         EXPECT_EQ(s.grdPreEtiquetaDBTableView1->displayText(2, Screen::colAmostra), "N");

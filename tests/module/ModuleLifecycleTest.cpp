@@ -225,8 +225,12 @@ TEST_F(ScreenTest, ModelessOpeningShowsTheScreenWithoutAClockCheck) {
 }
 
 TEST_F(ScreenTest, AServerClockThatFailsReachesTheCallerWithTheScreenNotShown) {
-    host.native(QStringLiteral("DROP TABLE temp.DUAL"));
-    host.native(QStringLiteral("DROP TABLE main.DUAL"));
+    if (dbtest::onPostgres()) {
+        host.native(QStringLiteral("REVOKE EXECUTE ON FUNCTION ora.ora_sysdate() FROM PUBLIC"));
+    } else {
+        host.native(QStringLiteral("DROP TABLE temp.DUAL"));
+        host.native(QStringLiteral("DROP TABLE main.DUAL"));
+    }
     EXPECT_THROW(lotes::openLotScreen(true), dbaccess::DatabaseError);
     EXPECT_TRUE(shown.isEmpty());
 }

@@ -81,7 +81,8 @@ QString templateFor(ServerDatabase::Content content) {
                                 "CREATE FUNCTION public.test_day_count(integer) RETURNS timestamp LANGUAGE sql "
                                 "IMMUTABLE AS $$ SELECT timestamp '1899-12-30' + $1 * interval '1 day' $$; "
                                 "CREATE CAST (integer AS timestamp) WITH FUNCTION public.test_day_count(integer) "
-                                "AS ASSIGNMENT"));
+                                "AS ASSIGNMENT; "
+                                "ALTER DEFAULT PRIVILEGES FOR ROLE lotes_admin GRANT ALL ON TABLES TO PUBLIC"));
             } catch (...) {
                 PQfinish(target);
                 throw;
@@ -157,24 +158,65 @@ std::shared_ptr<dbaccess::EngineConnection> openServerConnection(const ServerDat
 void runSqliteTextOnServer(dbaccess::EngineConnection& connection, const QString& sql) {
     auto& server = dynamic_cast<dbaccess::postgres::PostgresConnection&>(connection);
     static const QRegularExpression qualified(QStringLiteral(R"(\b([A-Za-z][A-Za-z0-9_]*?)__([A-Za-z][A-Za-z0-9_]*)\b)"));
-    static const QRegularExpression temp(QStringLiteral(R"(\btemp\.)"), QRegularExpression::CaseInsensitiveOption);
-    const Result objects = server.execNative(QStringLiteral("SELECT upper(schema_name || '__' || object_name) FROM ora.session_object"));
+    static const QRegularExpression temp(QStringLiteral(R"(\b(temp|main)\.)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression blob(QStringLiteral(R"(\bX'([0-9A-Fa-f]*)')"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rename(QStringLiteral(R"(ALTER\s+TABLE\s+(\w+)\s+RENAME\s+TO\s+(\w+))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const Result objects =
+        server.execNative(QStringLiteral("SELECT upper(schema_name || '__' || object_name) FROM ora.session_object"));
     QSet<QString> sessionObjects;
     for (int row = 0; row < objects.rows(); ++row)
         sessionObjects.insert(objects.text(row, 0));
     QString text = sql;
     text.remove(temp);
+    text.replace(blob, QStringLiteral("decode('\\1', 'hex')"));
+    // A renamed table stays in its schema: the unqualified side takes the other's schema.
+    if (const QRegularExpressionMatch m = rename.match(text); m.hasMatch()) {
+        QString from = m.captured(1), to = m.captured(2);
+        const qsizetype fromSplit = from.indexOf(QLatin1String("__")), toSplit = to.indexOf(QLatin1String("__"));
+        if (fromSplit > 0) {
+            from = from.left(fromSplit) + u'.' + from.mid(fromSplit + 2);
+        } else if (toSplit > 0) {
+            from = to.left(toSplit) + u'.' + from;
+            to = to.mid(toSplit + 2);
+        }
+        text.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(from, to));
+    }
+    bool touchesSessionObjects = false;
     QString out;
     qsizetype last = 0;
     for (auto it = qualified.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         out += text.mid(last, m.capturedStart() - last);
         const QString name = m.captured(0).toUpper();
-        out += sessionObjects.contains(name) ? QStringLiteral("pg_temp.") + name : m.captured(1) + u'.' + m.captured(2);
+        if (sessionObjects.contains(name)) {
+            out += QStringLiteral("pg_temp.") + name;
+            touchesSessionObjects = true;
+        } else {
+            out += m.captured(1) + u'.' + m.captured(2);
+        }
         last = m.capturedEnd();
     }
     out += text.mid(last);
-    server.execNative(out);
+    if (touchesSessionObjects) {
+        server.execNative(out);
+        return;
+    }
+    // Shared objects change as their owner would change them (tables dropped, renamed or
+    // made), on a connection of the server's superuser to the same database; what it makes,
+    // every user may use.
+    PGconn* owner = PQconnectdb(withDatabase(serverConninfo(), QString::fromUtf8(PQdb(server.conn()))).toUtf8());
+    try {
+        if (PQstatus(owner) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(owner));
+        run(owner, QStringLiteral("SET client_min_messages = warning; "
+                                  "SET search_path = \"$user\", ora, oracle, pg_catalog, public"));
+        run(owner, out);
+    } catch (...) {
+        PQfinish(owner);
+        throw;
+    }
+    PQfinish(owner);
 }
 
 void setServerClock(dbaccess::EngineConnection& connection, std::optional<double> days) {

@@ -41,9 +41,10 @@ std::shared_ptr<dbaccess::EngineConnection> openServerConnection(const ServerDat
                                                                   int lockTimeoutMs = 5000);
 
 // Runs setup SQL written for the SQLite host database on the server: SCHEMA__NAME is the
-// server's SCHEMA.NAME (pg_temp.SCHEMA__NAME for a session object), "temp." goes, several
-// statements may follow one another, and a day count stored into a DATE column is that
-// date (an assignment cast that only the test template has).
+// server's SCHEMA.NAME (pg_temp.SCHEMA__NAME for a session object, on the connection
+// itself; other objects on the owner's connection), "temp." and "main." go, X'..' is
+// bytes, several statements may follow one another, and a day count stored into a DATE
+// column is that date (an assignment cast that only the test databases have).
 void runSqliteTextOnServer(dbaccess::EngineConnection& connection, const QString& sql);
 
 // Fixes SYSDATE of the connection's session at a day count (nothing: the real clock).

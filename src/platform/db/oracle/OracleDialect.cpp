@@ -220,6 +220,12 @@ struct Rewriter {
                 out.push_back(word(QStringLiteral("ORA_USER")));
                 out.push_back(symbol("("));
                 out.push_back(symbol(")"));
+            } else if (!target.rowId.isEmpty() && upper == QLatin1String("ROWID")) {
+                out.push_back(word(target.rowId));
+                if (after && (isSymbol(*after, ",") || after->isWord("FROM"))) {
+                    out.push_back(space());
+                    out.push_back(word(QStringLiteral("ROWID")));
+                }
             } else if (!afterDot && upper == QLatin1String("MINUS")) {
                 out.push_back(word(QStringLiteral("EXCEPT")));
             } else {

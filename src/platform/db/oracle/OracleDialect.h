@@ -56,6 +56,9 @@ struct DialectTarget {
     QString sessionSchema;
     // A subquery in FROM or JOIN needs a name (PostgreSQL before 16); Oracle's may have none.
     bool nameFromSubqueries = false;
+    // Oracle's ROWID pseudo-column as the engine names a row's address (PostgreSQL: CTID);
+    // empty when the engine has ROWID itself. A select item keeps the name ROWID.
+    QString rowId;
 };
 
 struct ColumnHint {

@@ -49,8 +49,10 @@ public:
     void refreshCatalog();
     // Creates the session-private tables again (after the schema was installed).
     void loadSessionObjects();
-    // Raises when the connection to the server is gone, with the words users see.
+    // Raises when the connection to the server is gone.
     void checkAlive() const;
+    // A name for a new prepared statement of this session.
+    QByteArray nextStatementName() { return "ora_" + QByteArray::number(++statements_); }
 
 private:
     PostgresConnection(PGconn* conn, bool owned);
@@ -62,6 +64,7 @@ private:
     std::optional<oracle::Catalog> catalog_;
     QHash<QString, std::shared_ptr<const oracle::Translation>> cache_;
     int translations_ = 0;
+    qint64 statements_ = 0;
 };
 
 // Registers "POSTGRES" with the engine registry: "SERVER NAME" is the connection string,

@@ -15,6 +15,7 @@ const oracle::DialectTarget& postgresTarget() {
         .swapQuotedNameCase = true,
         .sessionSchema = QStringLiteral("PG_TEMP"),
         .nameFromSubqueries = true,
+        .rowId = QStringLiteral("CTID"),
     };
     return target;
 }

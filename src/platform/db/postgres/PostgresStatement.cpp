@@ -5,6 +5,7 @@
 #include "PostgresDateTime.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <charconv>
 #include <limits>
 
@@ -130,9 +131,16 @@ PostgresStatement::PostgresStatement(PostgresConnection& conn, std::shared_ptr<P
     : conn_(&conn), keepAlive_(std::move(keepAlive)), translation_(std::move(translation)),
       values_(std::size_t(translation_->parameterCount)), query_(translation_->query) {
     for (const QString& part : translation_->statements) {
-        parts_.push_back(part.toUtf8());
-        usedParameters_.push_back(parametersNamed(parts_.back(), translation_->parameterCount));
+        Part p;
+        p.sql = part.toUtf8();
+        p.used = parametersNamed(p.sql, translation_->parameterCount);
+        parts_.push_back(std::move(p));
     }
+}
+
+PostgresStatement::~PostgresStatement() {
+    for (Part& p : parts_)
+        release(p);
 }
 
 void PostgresStatement::bind(int index, const Variant& value) {
@@ -141,66 +149,152 @@ void PostgresStatement::bind(int index, const Variant& value) {
     values_[std::size_t(index)] = value;
 }
 
-Result PostgresStatement::run(const QByteArray& sql, const std::vector<bool>& used) {
+// The type a bound value declares: a number, a date and bytes are what they are; a text
+// (and a null) is left to the server, which types it from where it stands (a number beside
+// a NUMBER, a date beside a DATE), as Oracle converts a bound text.
+static unsigned declaredType(const Variant& v) {
+    switch (v.type()) {
+    case Variant::Type::Int:
+    case Variant::Type::Real:
+    case Variant::Type::Bool:
+        return Numeric;
+    case Variant::Type::DateTime:
+        return Timestamp;
+    case Variant::Type::Bytes:
+        return Bytea;
+    case Variant::Type::Null:
+    case Variant::Type::Text:
+        break;
+    }
+    return Unknown;
+}
+
+// Prepares a part for the kinds of the values bound now. A parameter that nothing around it
+// types is text.
+void PostgresStatement::prepare(Part& part, const std::vector<unsigned>& declaredTypes) {
     const int n = int(values_.size());
-    std::vector<unsigned> types(std::size_t(n), Unknown);
-    std::vector<QByteArray> texts(static_cast<std::size_t>(n));
+    std::vector<unsigned> declared = declaredTypes;
+    const QByteArray name = conn_->nextStatementName();
+    static const QRegularExpression indeterminate(QStringLiteral("parameter \\$(\\d+)"));
+    for (int attempt = 0;; ++attempt) {
+        conn_->checkAlive();
+        PGresult* prepared = PQprepare(conn_->conn(), name.constData(), part.sql.constData(), n, declared.data());
+        const char* state = PQresultErrorField(prepared, PG_DIAG_SQLSTATE);
+        if (attempt < n && state && QByteArray(state) == "42P18") { // indeterminate datatype
+            const QRegularExpressionMatch m =
+                indeterminate.match(QString::fromUtf8(PQresultErrorField(prepared, PG_DIAG_MESSAGE_PRIMARY)));
+            const int k = m.hasMatch() ? m.captured(1).toInt() - 1 : -1;
+            if (k >= 0 && k < n && declared[std::size_t(k)] == Unknown) {
+                PQclear(prepared);
+                declared[std::size_t(k)] = Text;
+                continue;
+            }
+        }
+        Result(conn_->conn(), prepared); // raises unless prepared
+        break;
+    }
+    release(part);
+    part.name = name;
+    part.declared = declaredTypes;
+    const Result described(conn_->conn(), PQdescribePrepared(conn_->conn(), name.constData()));
+    part.types.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        part.types[std::size_t(i)] = PQparamtype(described.get(), i);
+}
+
+void PostgresStatement::release(Part& part) {
+    // A failed transaction refuses the release; the session's end then frees it.
+    if (!part.name.isEmpty() && PQstatus(conn_->conn()) == CONNECTION_OK &&
+        PQtransactionStatus(conn_->conn()) != PQTRANS_INERROR)
+        PQclear(PQexec(conn_->conn(), "DEALLOCATE " + part.name));
+    part.name.clear();
+}
+
+namespace {
+
+// A bound value as the text (or bytes) of the type the server gave its parameter.
+struct Bound {
+    QByteArray data;
+    bool null = true;
+    bool binary = false;
+};
+
+Bound boundValue(const Variant& v, unsigned type) {
+    Bound b;
+    const PostgresStatement::ValueForm want = formOf(type);
+    using Form = PostgresStatement::ValueForm;
+    auto set = [&b](QByteArray data) {
+        b.data = std::move(data);
+        b.null = false;
+    };
+    switch (v.type()) {
+    case Variant::Type::Null:
+        break;
+    case Variant::Type::Text: {
+        QByteArray text = v.toText().toUtf8();
+        if (text.isEmpty()) break; // Oracle: an empty text is null
+        // A number typed with the session's decimal comma, as Oracle reads it.
+        if (want == Form::Real || want == Form::Integer) {
+            text = text.trimmed();
+            if (text.contains(',') && !text.contains('.')) text.replace(',', '.');
+        }
+        b.binary = want == Form::Bytes;
+        set(text);
+        break;
+    }
+    case Variant::Type::Bool:
+        set(want == Form::Boolean ? QByteArray(v.toBool() ? "t" : "f") : QByteArray(v.toBool() ? "1" : "0"));
+        break;
+    case Variant::Type::Int:
+        set(want == Form::DateTime ? timestampText(double(v.toInt())) : QByteArray::number(qlonglong(v.toInt())));
+        break;
+    case Variant::Type::Real:
+        set(want == Form::DateTime ? timestampText(v.toReal())
+                                   : QByteArray::number(v.toReal(), 'g', QLocale::FloatingPointShortest));
+        break;
+    case Variant::Type::DateTime:
+        if (want == Form::Text) {
+            // Oracle writes a date as text in the session's format.
+            const DateTime d = v.toDateTime();
+            const QString format = d.hasTime() ? QStringLiteral("dd/MM/yyyy hh:mm:ss") : QStringLiteral("dd/MM/yyyy");
+            set(d.toQDateTime().toString(format).toUtf8());
+        } else if (want == Form::DateTime) {
+            set(timestampText(v.toReal()));
+        } else {
+            set(QByteArray::number(v.toReal(), 'g', QLocale::FloatingPointShortest));
+        }
+        break;
+    case Variant::Type::Bytes:
+        set(v.toBytes());
+        b.binary = want == Form::Bytes;
+        break;
+    }
+    return b;
+}
+
+} // namespace
+
+Result PostgresStatement::run(Part& part) {
+    const int n = int(values_.size());
+    std::vector<unsigned> declared(std::size_t(n), Unknown);
+    for (std::size_t k = 0; k < std::size_t(n); ++k)
+        declared[k] = part.used[k] ? declaredType(values_[k]) : Text; // named nowhere: any type does
+    if (part.name.isEmpty() || declared != part.declared) prepare(part, declared);
+    std::vector<Bound> bound(static_cast<std::size_t>(n));
     std::vector<const char*> pointers(std::size_t(n), nullptr);
     std::vector<int> lengths(std::size_t(n), 0);
     std::vector<int> formats(std::size_t(n), 0);
-    for (int i = 0; i < n; ++i) {
-        const std::size_t k = std::size_t(i);
-        const Variant& v = values_[k];
-        // A parameter the text does not name still needs a type the server accepts.
-        if (!used[k]) {
-            types[k] = Text;
-            continue;
-        }
-        switch (v.type()) {
-        case Variant::Type::Null:
-            break;
-        case Variant::Type::Bool:
-            types[k] = Int4;
-            texts[k] = v.toBool() ? "1" : "0";
-            break;
-        case Variant::Type::Int: {
-            const std::int64_t value = v.toInt();
-            // A whole number that fits is an integer, so routines taking one accept it.
-            const bool small = value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
-            types[k] = small ? Int4 : Int8;
-            texts[k] = QByteArray::number(qlonglong(value));
-            break;
-        }
-        case Variant::Type::Real:
-            types[k] = Numeric;
-            texts[k] = QByteArray::number(v.toReal(), 'g', QLocale::FloatingPointShortest);
-            break;
-        case Variant::Type::DateTime:
-            types[k] = Timestamp;
-            texts[k] = timestampText(v.toReal());
-            break;
-        case Variant::Type::Text:
-            // Unknown: the server reads it as what it meets, as Oracle converts a text.
-            // Oracle: an empty text is null.
-            texts[k] = v.toText().toUtf8();
-            if (texts[k].isEmpty()) texts[k] = QByteArray();
-            break;
-        case Variant::Type::Bytes:
-            types[k] = Bytea;
-            texts[k] = v.toBytes();
-            formats[k] = 1;
-            lengths[k] = int(texts[k].size());
-            break;
-        }
-        if (!texts[k].isNull()) pointers[k] = texts[k].constData();
+    for (std::size_t k = 0; k < std::size_t(n); ++k) {
+        if (!part.used[k]) continue;
+        bound[k] = boundValue(values_[k], part.types[k]);
+        if (bound[k].null) continue;
+        pointers[k] = bound[k].data.constData();
+        lengths[k] = int(bound[k].data.size());
+        formats[k] = bound[k].binary ? 1 : 0;
     }
     conn_->checkAlive();
-    if (qEnvironmentVariableIsSet("LOTES_PG_TRACE")) {
-        std::fprintf(stderr, "SQL: %s\n", sql.constData());
-        for (int i = 0; i < n; ++i) std::fprintf(stderr, "  $%d type %u = %s\n", i + 1, types[std::size_t(i)], pointers[std::size_t(i)] ? pointers[std::size_t(i)] : "NULL");
-    }
-    return Result(conn_->conn(), PQexecParams(conn_->conn(), sql.constData(), n, types.data(), pointers.data(),
-                                              lengths.data(), formats.data(), 0));
+    return Result(conn_->conn(), PQexecPrepared(conn_->conn(), part.name.constData(), n, pointers.data(),
+                                                lengths.data(), formats.data(), 0));
 }
 
 void PostgresStatement::execute() {
@@ -210,7 +304,7 @@ void PostgresStatement::execute() {
     row_ = -1;
     StatementUnit unit(*conn_, parts_.size() > 1);
     for (std::size_t p = 0; p < parts_.size(); ++p) {
-        Result result = run(parts_[p], usedParameters_[p]);
+        Result result = run(parts_[p]);
         const char* tuples = PQcmdTuples(result.get());
         if (tuples && *tuples) rowsAffected_ += std::atoll(tuples);
         if (p + 1 == parts_.size() && query_) result_ = std::move(result);

@@ -19,6 +19,9 @@ class PostgresStatement : public EngineStatement {
 public:
     PostgresStatement(PostgresConnection& conn, std::shared_ptr<PostgresConnection> keepAlive,
                       std::shared_ptr<const oracle::Translation> translation);
+    ~PostgresStatement() override;
+    PostgresStatement(const PostgresStatement&) = delete;
+    PostgresStatement& operator=(const PostgresStatement&) = delete;
 
     int parameterCount() const override { return translation_->parameterCount; }
     void bind(int index, const Variant& value) override;
@@ -33,14 +36,24 @@ public:
     enum class ValueForm { Text, Integer, Real, DateTime, Bytes, Boolean };
 
 private:
-    Result run(const QByteArray& sql, const std::vector<bool>& used);
+    // One statement of the translation, prepared on the server at its first run.
+    struct Part {
+        QByteArray sql;
+        std::vector<bool> used;      // which $N it names
+        QByteArray name;                // of the prepared statement; empty until prepared
+        std::vector<unsigned> declared; // the types it was prepared with (0: the server's choice)
+        std::vector<unsigned> types;    // the type the server gave each $N
+    };
+    // Prepared again when the kinds of the bound values change.
+    void prepare(Part& part, const std::vector<unsigned>& declared);
+    void release(Part& part);
+    Result run(Part& part);
     void describeColumns();
 
     PostgresConnection* conn_;
     std::shared_ptr<PostgresConnection> keepAlive_;
     std::shared_ptr<const oracle::Translation> translation_;
-    std::vector<QByteArray> parts_;
-    std::vector<std::vector<bool>> usedParameters_; // per part: which $N it names
+    std::vector<Part> parts_;
     std::vector<Variant> values_;
     std::optional<Result> result_;
     std::vector<ColumnInfo> columns_;
