@@ -1183,6 +1183,27 @@ std::vector<ColumnHint> columnHints(const Nodes& nodes, const QSet<QString>& dat
 }
 
 // ---------------------------------------------------------------------------------------
+// x LIKE p -> x LIKE p ESCAPE '' where the engine's LIKE would read a backslash as an escape
+
+void likeWithoutEscape(Nodes& nodes) {
+    for (Node& n : nodes)
+        if (n.group) likeWithoutEscape(n.children);
+    const std::vector<size_t> sig = sigIndexes(nodes);
+    for (size_t k = sig.size(); k-- > 0;) {
+        if (!nodes[sig[k]].isWordNode() || !nodes[sig[k]].token.isWord("LIKE") || k + 1 >= sig.size()) continue;
+        size_t e = k + 1;
+        while (e + 1 < sig.size() && !endsOperand(nodes[sig[e + 1]]))
+            ++e;
+        if (e + 1 < sig.size() && nodes[sig[e + 1]].isWordNode() && nodes[sig[e + 1]].token.isWord("ESCAPE"))
+            continue;
+        const auto at = nodes.begin() + qsizetype(sig[e]) + 1;
+        nodes.insert(at, {Node{space(), {}, false, true}, Node{word(QStringLiteral("ESCAPE")), {}, false, true},
+                          Node{space(), {}, false, true},
+                          Node{Token{Kind::String, QStringLiteral("''"), 0}, {}, false, true}});
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // FROM (SELECT ...) without a name -> FROM (SELECT ...) ORA_FROM_n
 
 void nameFromSubqueries(Nodes& nodes, int& counter) {
@@ -1323,6 +1344,7 @@ struct StatementTranslator {
         DatePass{dateNames, target}.run(tree);
         concatPass(tree, target);
         if (hints) *hints = columnHints(tree, dateNames);
+        if (target.likeWithoutEscape) likeWithoutEscape(tree);
         if (target.nameFromSubqueries) {
             int counter = 0;
             nameFromSubqueries(tree, counter);

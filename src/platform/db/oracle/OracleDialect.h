@@ -59,6 +59,9 @@ struct DialectTarget {
     // Oracle's ROWID pseudo-column as the engine names a row's address (PostgreSQL: CTID);
     // empty when the engine has ROWID itself. A select item keeps the name ROWID.
     QString rowId;
+    // LIKE has no escape character unless ESCAPE names one, as on Oracle (PostgreSQL's
+    // default is the backslash, so LIKE gets an explicit empty ESCAPE).
+    bool likeWithoutEscape = false;
 };
 
 struct ColumnHint {

@@ -16,6 +16,7 @@ const oracle::DialectTarget& postgresTarget() {
         .sessionSchema = QStringLiteral("PG_TEMP"),
         .nameFromSubqueries = true,
         .rowId = QStringLiteral("CTID"),
+        .likeWithoutEscape = true,
     };
     return target;
 }
