@@ -1338,7 +1338,11 @@ struct StatementTranslator {
             tokens = callAsSelect(tokens);
         else if (sig[0].isWord("DELETE"))
             tokens = deleteWithFrom(tokens);
-        Nodes tree = buildTree(Rewriter{catalog, names, target}.rewrite(tokens));
+        Tokens rewritten = Rewriter{catalog, names, target}.rewrite(tokens);
+        if (!target.typeNames.isEmpty() && (sig[0].isWord("CREATE") || sig[0].isWord("ALTER")))
+            for (Token& t : rewritten)
+                if (t.kind == Kind::Word) t.text = target.typeNames.value(t.text, t.text);
+        Nodes tree = buildTree(rewritten);
         lazyCallPass(tree);
         const QSet<QString> dateNames = dateNamesOf(tree, catalog);
         DatePass{dateNames, target}.run(tree);

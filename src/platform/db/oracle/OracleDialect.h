@@ -24,6 +24,7 @@
 #include "../DatabaseError.h"
 #include "../FieldKind.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -62,6 +63,9 @@ struct DialectTarget {
     // LIKE has no escape character unless ESCAPE names one, as on Oracle (PostgreSQL's
     // default is the backslash, so LIKE gets an explicit empty ESCAPE).
     bool likeWithoutEscape = false;
+    // Oracle's type names in CREATE and ALTER as the engine spells them (NUMBER -> NUMERIC);
+    // names not listed stay as written.
+    QHash<QString, QString> typeNames;
 };
 
 struct ColumnHint {

@@ -17,6 +17,12 @@ const oracle::DialectTarget& postgresTarget() {
         .nameFromSubqueries = true,
         .rowId = QStringLiteral("CTID"),
         .likeWithoutEscape = true,
+        .typeNames = {{QStringLiteral("NUMBER"), QStringLiteral("NUMERIC")},
+                      {QStringLiteral("VARCHAR2"), QStringLiteral("VARCHAR")},
+                      {QStringLiteral("NVARCHAR2"), QStringLiteral("VARCHAR")},
+                      {QStringLiteral("DATE"), QStringLiteral("TIMESTAMP(0)")},
+                      {QStringLiteral("BLOB"), QStringLiteral("BYTEA")},
+                      {QStringLiteral("CLOB"), QStringLiteral("TEXT")}},
     };
     return target;
 }

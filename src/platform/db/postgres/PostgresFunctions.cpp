@@ -57,6 +57,8 @@ CREATE OR REPLACE FUNCTION ora.ora_text(double precision) RETURNS text LANGUAGE 
   SELECT $1::text $$;
 CREATE OR REPLACE FUNCTION ora.ora_text(timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS $$
   SELECT to_char($1, 'DD/MM/YYYY') $$;
+-- TO_CHAR of a text is the text (DECODE's results take the first one's kind).
+CREATE OR REPLACE FUNCTION ora.to_char(text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$;
 -- a || b || c: nulls count as empty text, and an empty result is null.
 CREATE OR REPLACE FUNCTION ora.ora_concat(VARIADIC text[]) RETURNS text LANGUAGE sql IMMUTABLE AS $$
   SELECT nullif(array_to_string($1, ''), '') $$;
@@ -77,7 +79,7 @@ CREATE OR REPLACE FUNCTION ora.nvl(timestamp, timestamp) RETURNS timestamp LANGU
 
 -- Date arithmetic in days, as Oracle counts it: date + n, date - n, date - date.
 CREATE OR REPLACE FUNCTION ora.days_between(timestamp, timestamp) RETURNS numeric
-  LANGUAGE sql IMMUTABLE AS $$ SELECT round((extract(epoch FROM $1) - extract(epoch FROM $2)) / 86400, 10) $$;
+  LANGUAGE sql IMMUTABLE AS $$ SELECT (extract(epoch FROM $1) - extract(epoch FROM $2)) / 86400 $$;
 -- For each kind of number, so that ours match better than orafce's (on its own date type).
 DO $$
 DECLARE
