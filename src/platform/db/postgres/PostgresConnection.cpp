@@ -1,6 +1,7 @@
 #include "PostgresConnection.h"
 
 #include "../DatabaseError.h"
+#include "../FormatSettings.h"
 #include "PostgresDialect.h"
 #include "PostgresStatement.h"
 
@@ -18,9 +19,23 @@ QHash<PGconn*, std::weak_ptr<PostgresConnection>>& liveConnections() {
     return live;
 }
 
+// Said in the language of the user's screens: the database cannot word it any more.
 DatabaseError connectionGone() {
-    return DatabaseError(QStringLiteral("The connection to the database server was lost"), 0,
-                         QStringLiteral("08006"));
+    QString message;
+    switch (formatSettings().language) {
+    case 1:
+        message = QStringLiteral("A conexão com o servidor do banco de dados foi perdida. Feche a tela e abra-a "
+                                 "novamente; se o erro continuar, verifique a rede e o servidor.");
+        break;
+    case 2:
+        message = QStringLiteral("Se perdió la conexión con el servidor de la base de datos. Cierre la pantalla y "
+                                 "ábrala de nuevo; si el error continúa, verifique la red y el servidor.");
+        break;
+    default:
+        message = QStringLiteral("The connection to the database server was lost. Close the screen and open it "
+                                 "again; if it goes on, check the network and the server.");
+    }
+    return DatabaseError(message, 0, QStringLiteral("08006"));
 }
 
 } // namespace
