@@ -92,6 +92,35 @@ void BM_LotListDataset(benchmark::State& state) {
 }
 BENCHMARK(BM_LotListDataset)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
+// The list of a year narrowed to the production order with the most lots of company 1.
+void BM_LotListOneOrderAYear(benchmark::State& state) {
+    Engine& e = engine();
+    Query order(e.db.alias());
+    order.setSqlText(QStringLiteral(
+        "select pe.id_tabela_pcp from tarvo_pcp.pre_etiqueta pe, tarvo_pcp.lote_separacao l "
+        "where l.id_lote_separacao = pe.id_lote_separacao and l.codigo_empresa = 1 and l.situacao in ('A', 'I') "
+        "and l.data_lote > to_date('15/12/2025', 'dd/mm/yyyy') group by pe.id_tabela_pcp "
+        "order by count(distinct pe.id_lote_separacao) desc"));
+    order.open();
+    const Variant busiest = order.field(0).value();
+    Query q(e.db.alias());
+    q.setSql(lots::MainTableSql());
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        q.close();
+        q.paramByName(QStringLiteral("DATA_INICIAL")).setValue(Variant(DateTime::fromQDate(firstDayOf(2))));
+        q.paramByName(QStringLiteral("DATA_FINAL")).setValue(Variant(DateTime::fromQDate(lastDay)));
+        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(Variant(std::int64_t(1)));
+        q.paramByName(QStringLiteral("CODIGO_PRODUTO")).setValue(Variant(QStringLiteral("0")));
+        q.paramByName(QStringLiteral("ID_TABELA_PCP")).setValue(busiest);
+        q.open();
+        rows = q.recordCount();
+    }
+    state.counters["rows"] = double(rows);
+    state.SetLabel("a year, one production order");
+}
+BENCHMARK(BM_LotListOneOrderAYear)->Unit(benchmark::kMillisecond);
+
 void BM_LotListBareEngine(benchmark::State& state) {
     Engine& e = engine();
     const auto translation = e.conn->translation(mainTableText());

@@ -116,10 +116,11 @@ void PostgresConnection::setUp(int lockTimeoutMs) {
     // tarvo), and the module's functions come before the built-ins (ora, then orafce's
     // oracle); dates are read day first as the session's Oracle date format says, notices
     // stay quiet, and a row another workstation holds is waited for as long as SQLite's
-    // busy timeout.
+    // busy timeout. The screens' short statements would pay more for compiling them to
+    // machine code (JIT) than the compiled code saves.
     execNative(QStringLiteral("SET search_path = \"$user\", ora, oracle, pg_catalog, public; "
                               "SET datestyle = 'ISO, DMY'; SET intervalstyle = 'postgres'; "
-                              "SET client_min_messages = warning; SET lock_timeout = %1")
+                              "SET client_min_messages = warning; SET jit = off; SET lock_timeout = %1")
                    .arg(lockTimeoutMs));
     loadSessionObjects();
 }
