@@ -50,8 +50,10 @@ oracle::Catalog readCatalog(pg_conn* conn) {
                           "WHERE a.attnum > 0 AND NOT a.attisdropped "
                           "AND (CASE t.typtype WHEN 'd' THEN t.typbasetype ELSE t.oid END) IN (1082, 1114, 1184) "
                           "AND n.nspname NOT IN ('pg_catalog', 'information_schema')");
-    catalog.sessionObjects = firstColumn(
-        conn, "SELECT upper(schema_name || '.' || object_name) FROM ora.session_object");
+    // A database without the module's functions (schema ora) has no session objects either.
+    if (!firstColumn(conn, "SELECT 1 WHERE to_regclass('ora.session_object') IS NOT NULL").isEmpty())
+        catalog.sessionObjects =
+            firstColumn(conn, "SELECT upper(schema_name || '.' || object_name) FROM ora.session_object");
     return catalog;
 }
 

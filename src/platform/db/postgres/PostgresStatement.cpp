@@ -7,7 +7,6 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <charconv>
-#include <limits>
 
 namespace dbaccess::postgres {
 

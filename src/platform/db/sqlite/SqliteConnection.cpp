@@ -6,7 +6,6 @@
 #include "SqliteStatement.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QUrl>
 #include <sqlite3.h>
 
