@@ -4,6 +4,7 @@
 
 #include "data/DatabaseHelpers.h"
 #include "host/db/HostDatabase.h"
+#include "host/db/postgres/PostgresHostDatabase.h"
 #include "platform/db/DatabaseError.h"
 
 #include <QDir>
@@ -68,12 +69,18 @@ TEST_F(ParametrosSessaoTest, ImportsAndConsumesTheModulesRows) {
 
 // ---- opening the connection from the parameter list ----
 
-// A host database file whose role password is the one given.
+// A host database (a file, or a database on the test server) whose role password is the
+// one given; the module finds it by its file name or connection string.
 class OwnConnectionTest : public ::testing::Test {
 protected:
     QString createDatabase(const QByteArray& rolePassword) {
-        const QString path = dir.filePath(QStringLiteral("host%1.db").arg(++files));
         hosttest::HostEnvironmentVariable password(hostdb::rolePasswordVariable, rolePassword);
+        if (dbtest::onPostgres()) {
+            servers.push_back(std::make_unique<dbtest::ServerDatabase>(dbtest::ServerDatabase::Content::HostSchema));
+            hostdb::postgres::loadDemoRows(servers.back()->conninfo(), hosttest::hostTestDemo(4));
+            return servers.back()->conninfo();
+        }
+        const QString path = dir.filePath(QStringLiteral("host%1.db").arg(++files));
         hostdb::createDemoDatabase(path, hosttest::hostTestDemo(4), false);
         return path;
     }
@@ -92,6 +99,7 @@ protected:
 
     QTemporaryDir dir;
     int files = 0;
+    std::vector<std::unique_ptr<dbtest::ServerDatabase>> servers;
 };
 
 TEST_F(OwnConnectionTest, DesignTimeParametersTakeDeploymentSettingsFromTheEnvironment) {
