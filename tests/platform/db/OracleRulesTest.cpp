@@ -138,6 +138,56 @@ TEST_F(OracleRules, DecodeMatchesNullWithNullAndEvaluatesOnlyTheBranchTaken) {
               Variant(QStringLiteral("todos")));
 }
 
+// Oracle's functions as the module's statements use them, with Oracle's answers: each
+// expression is read as text (null as "NULL"), numbers in plain decimals.
+TEST_F(OracleRules, FunctionsGiveOraclesAnswers) {
+    struct Case {
+        const char* expression;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"nvl(null, 'x')", "x"},
+        {"nvl('a', 'x')", "a"},
+        {"nvl2('a', 1, 2)", "1"},
+        {"decode(null, null, 'nulo', 'outro')", "nulo"},
+        {"decode(2, 1, 'um', 2, 'dois', 'outro')", "dois"},
+        {"substr('abcdef', 0, 2)", "ab"},
+        {"substr('abcdef', 2, 3)", "bcd"},
+        {"substr('abcdef', -2)", "ef"},
+        {"substr('abc', 5)", "NULL"},
+        {"lpad('7', 4, '0')", "0007"},
+        {"rpad('ab', 4, '*')", "ab**"},
+        {"lpad('abcdef', 3)", "abc"},
+        {"instr('banana', 'an')", "2"},
+        {"length('ação')", "4"},
+        {"upper('ação é')", "AÇÃO É"},
+        {"lower('ÇÃO')", "ção"},
+        {"replace('a-b-c', '-', '')", "abc"},
+        {"trim('  x  ')", "x"},
+        {"mod(7, 3)", "1"},
+        {"round(2.345, 2)", "2.35"},
+        {"trunc(2.789, 1)", "2.7"},
+        {"to_char(12.5)", "12.5"},
+        {"to_char(7)", "7"},
+        {"to_char(to_date('13/12/2024 09:05:07', 'dd/mm/yyyy hh24:mi:ss'), 'DD/MM/YYYY HH24:MI:SS')",
+         "13/12/2024 09:05:07"},
+        {"to_char(to_date('13/12/2024', 'dd/mm/yyyy'), 'DDMMYY')", "131224"},
+        {"to_char(trunc(to_date('13/12/2024 18:00', 'dd/mm/yyyy hh24:mi')), 'DD/MM/YYYY HH24:MI')", "13/12/2024 00:00"},
+        {"to_char(add_months(to_date('31/01/2024', 'dd/mm/yyyy'), 1), 'DD/MM/YYYY')", "29/02/2024"},
+        {"to_char(last_day(to_date('10/02/2023', 'dd/mm/yyyy')), 'DD/MM/YYYY')", "28/02/2023"},
+        {"greatest(3, 7, 5)", "7"},
+        {"least('b', 'a', 'c')", "a"},
+        {"to_number('12.5') + 1", "13.5"},
+    };
+    for (const Case& c : cases) {
+        const Variant v = host->scalar(QStringLiteral("select %1 from dual").arg(QString::fromUtf8(c.expression)));
+        const QString text = v.isNull() ? QStringLiteral("NULL")
+                             : v.isNumeric() ? QString::number(v.toReal(), 'g', 15)
+                                             : v.toText();
+        EXPECT_EQ(text.toStdString(), c.expected) << c.expression;
+    }
+}
+
 TEST_F(OracleRules, PackageRoutinesWithAndWithoutParentheses) {
     host->exec(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(2); END;"));
     EXPECT_EQ(host->scalar(QStringLiteral("select tarvo.pkg_tarvo.get_empresa from dual")).toInt(), 2);

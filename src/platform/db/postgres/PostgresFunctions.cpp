@@ -57,6 +57,20 @@ CREATE OR REPLACE FUNCTION ora.ora_text(double precision) RETURNS text LANGUAGE 
   SELECT $1::text $$;
 CREATE OR REPLACE FUNCTION ora.ora_text(timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS $$
   SELECT to_char($1, 'DD/MM/YYYY') $$;
+-- SUBSTR past the end is null, as on Oracle (orafce's gives an empty text).
+CREATE OR REPLACE FUNCTION ora.substr(text, integer) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT nullif(oracle.substr($1, $2), '') $$;
+CREATE OR REPLACE FUNCTION ora.substr(text, integer, integer) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT nullif(oracle.substr($1, $2, $3), '') $$;
+CREATE OR REPLACE FUNCTION ora.substr(varchar, numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT nullif(oracle.substr($1, $2), '') $$;
+CREATE OR REPLACE FUNCTION ora.substr(varchar, numeric, numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT nullif(oracle.substr($1, $2, $3), '') $$;
+-- REPLACE with a null (empty) replacement removes what it searches; a null search changes nothing.
+CREATE OR REPLACE FUNCTION ora.replace(text, text, text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN $2 IS NULL THEN $1 ELSE nullif(pg_catalog.replace($1, $2, coalesce($3, '')), '') END $$;
+CREATE OR REPLACE FUNCTION ora.replace(text, text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT ora.replace($1, $2, NULL) $$;
 -- TO_CHAR of a text is the text (DECODE's results take the first one's kind).
 CREATE OR REPLACE FUNCTION ora.to_char(text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$;
 -- a || b || c: nulls count as empty text, and an empty result is null.
