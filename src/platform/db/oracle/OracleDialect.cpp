@@ -10,7 +10,6 @@
 
 namespace dbaccess::oracle {
 
-using oracle::Token;
 using Kind = Token::Kind;
 using Tokens = std::vector<Token>;
 
@@ -46,7 +45,7 @@ bool isKeyword(const QString& upper) {
 // ---------------------------------------------------------------------------------------
 // Statement splitting
 
-// Deeper nesting than SQLite's own expression limit would fail there anyway; refusing it
+// Deeper nesting than the engines' own expression limits would fail there anyway; refusing it
 // here keeps the recursive passes below within a small stack.
 constexpr int maxNesting = 1000;
 
@@ -93,7 +92,7 @@ bool startsQuery(const Tokens& sig) {
     return first < sig.size() && (sig[first].isWord("SELECT") || sig[first].isWord("WITH"));
 }
 
-// BEGIN opening an anonymous block (not SQLite's BEGIN [TRANSACTION]).
+// BEGIN opening an anonymous block (not BEGIN [TRANSACTION]).
 bool opensBlock(const Tokens& sig) {
     if (sig.empty() || !sig[0].isWord("BEGIN")) return false;
     if (sig.size() == 1) return false;
@@ -160,9 +159,6 @@ struct Rewriter {
                                     target.parameterMark +
                                         QString::number(names.indexOf(t.parameterName().toUpper()) + 1),
                                     t.position});
-                continue;
-            case Kind::QuotedName:
-                out.push_back(t);
                 continue;
             case Kind::String:
                 out.push_back(t.text == QLatin1String("''") ? word(QStringLiteral("NULL")) : t);
@@ -974,11 +970,11 @@ void concatPass(Nodes& nodes, const DialectTarget& target) {
             op = *end + 1;
         }
         if (operands.size() < 2) {
-            from = k + 1; // left for SQLite to run or reject as written
+            from = k + 1; // left for the engine to run or reject as written
             continue;
         }
-        // SQLite takes at most 127 arguments: a longer chain becomes a tree of calls, each
-        // of at most 100, shallow enough for SQLite's parser.
+        // A function takes at most 127 arguments on SQLite (100 on PostgreSQL): a longer chain
+        // becomes a tree of calls, each of at most 100, shallow enough for either parser.
         constexpr size_t maxArguments = 100;
         std::vector<Nodes> items;
         for (const auto& [firstSig, lastSig] : operands) {
@@ -1325,7 +1321,7 @@ struct StatementTranslator {
         return out;
     }
 
-    // The SQLite text, or nothing for a statement with no effect.
+    // The engine's text, or nothing for a statement with no effect.
     std::optional<QString> translate(const Tokens& raw, bool inBlock, std::vector<ColumnHint>* hints) const {
         Tokens tokens = trimmed(raw);
         const Tokens sig = significantOf(tokens);
@@ -1380,7 +1376,7 @@ QString swapNameCase(const QString& name) {
 
 Translation translate(const QString& oracleSql, const Catalog& catalog, const DialectTarget& target) {
     Translation result;
-    // SQLite would stop reading at a NUL and run only the text before it.
+    // An engine's C interface would stop reading at a NUL and run only the text before it.
     if (oracleSql.contains(QChar(0))) throw invalidCharacter();
     const QStringList names = oracle::parameterNames(oracleSql);
     result.parameterCount = int(names.size());
@@ -1424,7 +1420,7 @@ Translation translate(const QString& oracleSql, const Catalog& catalog, const Di
             if (!significantOf(parts[i]).empty())
                 throw DatabaseError(QStringLiteral("Unexpected text after the END of a block"));
         parts.resize(end);
-        // A ';' inside parentheses would be a second statement for SQLite.
+        // A ';' inside parentheses would be a second statement for the engine.
         for (const Tokens& part : parts)
             for (const Token& t : part)
                 if (isSymbol(t, ";")) throw invalidCharacter();
