@@ -9,7 +9,6 @@
 #include <cctype>
 #include <functional>
 #include <gtest/gtest.h>
-#include <string_view>
 
 namespace {
 
@@ -417,9 +416,6 @@ class ModuleStatement : public ::testing::TestWithParam<StatementCase> {};
 
 TEST_P(ModuleStatement, RunsUnchangedWithTheExpectedResult) {
     const StatementCase& c = GetParam();
-    // The server reads a number typed with a decimal comma only as a text, not into a NUMBER.
-    if (dbtest::onPostgres() && std::string_view(c.name) == "InsereClausulaIn, NUMERO")
-        GTEST_SKIP() << "decimal comma into a NUMBER column: embedded engine only";
     auto host = caseDatabase(QStringLiteral("supervisor"));
     if (c.before) c.before(*host);
     HostResult result;
