@@ -15,6 +15,8 @@
 #include "platform/db/Session.h"
 #include "platform/db/postgres/PostgresConnection.h"
 #include "platform/db/postgres/PostgresDateTime.h"
+#include "platform/db/postgres/PostgresResult.h"
+#include "platform/db/DatabaseError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,10 +41,14 @@ QString benchDatabase() {
         conninfo = QString::fromUtf8(script.readAllStandardOutput()).trimmed().replace(
             QStringLiteral("dbname=postgres"), QStringLiteral("dbname=lotes_bench"));
     }
-    PGconn* probe = PQconnectdb(conninfo.toUtf8().constData());
-    const bool ready = PQstatus(probe) == CONNECTION_OK &&
-                       PQresultStatus(PQexec(probe, "SELECT 1 FROM tarvo_pcp.lote_separacao LIMIT 1")) == PGRES_TUPLES_OK;
-    PQfinish(probe);
+    bool ready = false;
+    try {
+        ready = postgres::exec(postgres::connectBare(conninfo).get(),
+                               QStringLiteral("SELECT 1 FROM tarvo_pcp.lote_separacao LIMIT 1"))
+                    .rows() > 0;
+    } catch (const DatabaseError&) {
+        // no database yet, or no host schema in it
+    }
     if (!ready) {
         hostdb::DemoOptions options;
         options.lots = 100000;

@@ -36,6 +36,8 @@ public:
     double columnReal(int index) const;
     QString columnText(int index) const;
     void reset();
+    // The statement itself, for reading a column by its own type.
+    sqlite3_stmt* get() const { return stmt_; }
 
 private:
     [[noreturn]] void fail(int rc) const;

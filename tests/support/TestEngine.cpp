@@ -19,6 +19,7 @@ namespace dbtest {
 namespace {
 
 using dbaccess::postgres::Result;
+constexpr auto run = dbaccess::postgres::exec;
 
 // The test server's folder (scripts/pg-server.sh) holds its socket; its superuser is lotes_admin.
 QString serverConninfo() {
@@ -28,18 +29,12 @@ QString serverConninfo() {
 
 // The superuser's connection to the server's maintenance database, kept for the process.
 PGconn* admin() {
-    static PGconn* conn = [] {
-        PGconn* c = PQconnectdb(serverConninfo().toUtf8().constData());
-        if (PQstatus(c) != CONNECTION_OK)
-            throw std::runtime_error("Cannot reach the test server: " + std::string(PQerrorMessage(c)));
-        PQclear(PQexec(c, "SET client_min_messages = warning"));
+    static const dbaccess::postgres::BareConnection conn = [] {
+        auto c = dbaccess::postgres::connectBare(serverConninfo());
+        run(c.get(), QStringLiteral("SET client_min_messages = warning"));
         return c;
     }();
-    return conn;
-}
-
-Result run(PGconn* conn, const QString& sql) {
-    return Result(conn, PQexec(conn, sql.toUtf8().constData()));
+    return conn.get();
 }
 
 QString withDatabase(const QString& conninfo, const QString& name) {
@@ -61,9 +56,10 @@ QString templateFor(ServerDatabase::Content content) {
                                                    .constData()));
         if (exists.rows() == 0) {
             run(conn, QStringLiteral("CREATE DATABASE %1_new TEMPLATE template0").arg(name));
-            PGconn* target = PQconnectdb(withDatabase(serverConninfo(), name + QStringLiteral("_new")).toUtf8());
-            try {
-                if (PQstatus(target) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(target));
+            {
+                const auto connection =
+                    dbaccess::postgres::connectBare(withDatabase(serverConninfo(), name + QStringLiteral("_new")));
+                PGconn* target = connection.get();
                 if (content == ServerDatabase::Content::HostSchema) {
                     hostdb::postgres::installHostDatabase(target, nullptr);
                 } else {
@@ -83,11 +79,7 @@ QString templateFor(ServerDatabase::Content content) {
                                 "CREATE CAST (integer AS timestamp) WITH FUNCTION public.test_day_count(integer) "
                                 "AS ASSIGNMENT; "
                                 "ALTER DEFAULT PRIVILEGES FOR ROLE lotes_admin GRANT ALL ON TABLES TO PUBLIC"));
-            } catch (...) {
-                PQfinish(target);
-                throw;
             }
-            PQfinish(target);
             // Renamed only when whole, so a failed build is never used as a template.
             run(conn, QStringLiteral("ALTER DATABASE %1_new RENAME TO %1").arg(name));
         }
@@ -115,7 +107,8 @@ ServerDatabase::ServerDatabase(Content content) {
     run(admin(), QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name_, source));
     // The role's password is read when a database is made, as lotes-db create does.
     if (content == Content::HostSchema) {
-        PGconn* conn = PQconnectdb(conninfo().toUtf8().constData());
+        const auto connection = dbaccess::postgres::connectBare(conninfo());
+        PGconn* conn = connection.get();
         const QByteArray password = qgetenv(hostdb::rolePasswordVariable);
         const char* values[] = {password.constData()};
         PQclear(PQexec(conn, "SET search_path = ora, oracle, pg_catalog, public"));
@@ -126,7 +119,6 @@ ServerDatabase::ServerDatabase(Content content) {
                                         "'UTF8')), 'hex'))",
                                   password.isEmpty() ? 0 : 1, nullptr, password.isEmpty() ? nullptr : values, nullptr,
                                   nullptr, 0));
-        PQfinish(conn);
     }
 }
 
@@ -206,17 +198,11 @@ void runSqliteTextOnServer(dbaccess::EngineConnection& connection, const QString
     // Shared objects change as their owner would change them (tables dropped, renamed or
     // made), on a connection of the server's superuser to the same database; what it makes,
     // every user may use.
-    PGconn* owner = PQconnectdb(withDatabase(serverConninfo(), QString::fromUtf8(PQdb(server.conn()))).toUtf8());
-    try {
-        if (PQstatus(owner) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(owner));
-        run(owner, QStringLiteral("SET client_min_messages = warning; "
-                                  "SET search_path = \"$user\", ora, oracle, pg_catalog, public"));
-        run(owner, out);
-    } catch (...) {
-        PQfinish(owner);
-        throw;
-    }
-    PQfinish(owner);
+    const auto owner =
+        dbaccess::postgres::connectBare(withDatabase(serverConninfo(), QString::fromUtf8(PQdb(server.conn()))));
+    run(owner.get(), QStringLiteral("SET client_min_messages = warning; "
+                                    "SET search_path = \"$user\", ora, oracle, pg_catalog, public"));
+    run(owner.get(), out);
 }
 
 void setServerClock(dbaccess::EngineConnection& connection, std::optional<double> days) {

@@ -15,18 +15,12 @@
 
 namespace hostdb::postgres {
 
+using dbaccess::postgres::connectBare;
 using dbaccess::postgres::Result;
 
 namespace {
 
-struct Connection {
-    PGconn* conn = nullptr;
-    ~Connection() { PQfinish(conn); }
-};
-
-Result run(PGconn* conn, const QString& sql) {
-    return Result(conn, PQexec(conn, sql.toUtf8().constData()));
-}
+constexpr auto run = dbaccess::postgres::exec;
 
 // The SQLite host database the PostgreSQL one is read off: schema and fixed rows, and the
 // demo rows when asked.
@@ -101,15 +95,12 @@ void copyRows(PGconn* conn, sqlite3* source, const detail::SqliteTable& table) {
             throw dbaccess::postgres::errorOf(conn, nullptr);
         buffer.clear();
     };
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(source, QStringLiteral("SELECT * FROM %1").arg(table.sqliteName).toUtf8().constData(), -1, &st,
-                       nullptr);
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
+    hostdb::raw::Statement select(source, QStringLiteral("SELECT * FROM %1").arg(table.sqliteName).toUtf8().constData());
     const int n = int(table.columns.size());
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    while (select.step()) {
         for (int c = 0; c < n; ++c) {
             if (c) buffer += '\t';
-            appendCopyValue(buffer, st, c, table.dateColumn[std::size_t(c)], table.blobColumn[std::size_t(c)]);
+            appendCopyValue(buffer, select.get(), c, table.dateColumn[std::size_t(c)], table.blobColumn[std::size_t(c)]);
         }
         buffer += '\n';
         if (buffer.size() > (1 << 20)) flush();
@@ -184,11 +175,7 @@ void installHostDatabase(PGconn* conn, const DemoOptions* demo) {
         run(conn, table.ddl);
     run(conn, detail::sessionObjectsSql());
     // The session objects of this connection, which the routines and views name.
-    {
-        const Result ddl(conn, PQexec(conn, "SELECT ddl FROM ora.session_object ORDER BY seq"));
-        for (int row = 0; row < ddl.rows(); ++row)
-            run(conn, ddl.text(row, 0));
-    }
+    dbaccess::postgres::createSessionObjects(conn);
     copyAllRows(conn, source.db, tables);
     for (const QString& ddl : detail::viewsAndIndexes(source.db))
         run(conn, ddl);
@@ -200,50 +187,47 @@ void installHostDatabase(PGconn* conn, const DemoOptions* demo) {
 }
 
 void loadDemoRows(const QString& conninfo, const DemoOptions& options) {
-    Connection target;
-    target.conn = PQconnectdb(conninfo.toUtf8().constData());
-    if (PQstatus(target.conn) != CONNECTION_OK)
-        throw std::runtime_error(QString::fromUtf8(PQerrorMessage(target.conn)).trimmed().toStdString());
+    const auto target = connectBare(conninfo);
     const SqliteSource source(&options);
     const std::vector<detail::SqliteTable> tables = detail::hostTables(source.db);
     QStringList names;
     for (const detail::SqliteTable& table : tables)
         names << table.schema + u'.' + table.name;
-    run(target.conn, QStringLiteral("SET client_min_messages = warning; BEGIN; TRUNCATE %1").arg(names.join(u',')));
-    copyAllRows(target.conn, source.db, tables);
-    run(target.conn, QStringLiteral("COMMIT; ANALYZE"));
+    run(target.get(), QStringLiteral("SET client_min_messages = warning; BEGIN; TRUNCATE %1").arg(names.join(u',')));
+    copyAllRows(target.get(), source.db, tables);
+    run(target.get(), QStringLiteral("COMMIT; ANALYZE"));
 }
 
 void createDemoDatabase(const QString& conninfo, const DemoOptions& options, bool overwrite) {
-    Connection target;
-    target.conn = PQconnectdb(conninfo.toUtf8().constData());
-    if (PQstatus(target.conn) != CONNECTION_OK) {
-        const QString message = QString::fromUtf8(PQerrorMessage(target.conn)).trimmed();
+    dbaccess::postgres::BareConnection target(nullptr, PQfinish);
+    try {
+        target = connectBare(conninfo);
+    } catch (const dbaccess::DatabaseError& e) {
         // A database that does not exist yet is created from the server's maintenance database.
-        if (!message.contains(QLatin1String("does not exist")) || !message.contains(QLatin1String("database")))
-            throw std::runtime_error(message.toStdString());
-        const QString name = QString::fromUtf8(PQdb(target.conn));
-        PQfinish(target.conn);
-        target.conn = nullptr;
-        Connection maintenance;
-        const QByteArray other = "postgres";
-        const char* keys[] = {"dbname", "dbname", nullptr};
+        if (!e.message().contains(QLatin1String("does not exist")) || !e.message().contains(QLatin1String("database")))
+            throw std::runtime_error(e.message().toStdString());
         const QByteArray info = conninfo.toUtf8();
-        const char* values[] = {info.constData(), other.constData(), nullptr};
-        maintenance.conn = PQconnectdbParams(keys, values, 1);
-        if (PQstatus(maintenance.conn) != CONNECTION_OK)
-            throw std::runtime_error(QString::fromUtf8(PQerrorMessage(maintenance.conn)).trimmed().toStdString());
-        char* quoted = PQescapeIdentifier(maintenance.conn, name.toUtf8().constData(), std::size_t(name.toUtf8().size()));
+        const char* keys[] = {"dbname", "dbname", nullptr};
+        const char* values[] = {info.constData(), "postgres", nullptr};
+        const auto maintenance = connectBare(keys, values, true);
+        // The database the connection string names, as libpq reads it.
+        PQconninfoOption* parsed = PQconninfoParse(info.constData(), nullptr);
+        QByteArray name;
+        for (PQconninfoOption* o = parsed; o && o->keyword; ++o)
+            if (QByteArray(o->keyword) == "dbname" && o->val) name = o->val;
+        PQconninfoFree(parsed);
+        char* quoted = PQescapeIdentifier(maintenance.get(), name.constData(), std::size_t(name.size()));
         const QString identifier = QString::fromUtf8(quoted);
         PQfreemem(quoted);
-        run(maintenance.conn, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(identifier));
-        target.conn = PQconnectdb(conninfo.toUtf8().constData());
-        if (PQstatus(target.conn) != CONNECTION_OK)
-            throw std::runtime_error(QString::fromUtf8(PQerrorMessage(target.conn)).trimmed().toStdString());
+        run(maintenance.get(), QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(identifier));
+        target = connectBare(conninfo);
     }
-    PGconn* conn = target.conn;
-    const Result existing(conn, PQexec(conn, "SELECT count(*) FROM pg_namespace WHERE nspname IN "
-                                             "('tarvo', 'tarvo_pcp', 'tarvo_fis', 'tarvo_ven', 'ora')"));
+    PGconn* conn = target.get();
+    // The schemas the host database has, checked and (when forced) dropped alike.
+    QStringList schemas = hostSchemas();
+    schemas << QStringLiteral("ora");
+    const Result existing = run(conn, QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname IN ('%1')")
+                                          .arg(schemas.join(QStringLiteral("', '"))));
     const QString database = QString::fromUtf8(PQdb(conn));
     if (existing.text(0, 0) != QLatin1String("0")) {
         if (!overwrite)
@@ -251,16 +235,14 @@ void createDemoDatabase(const QString& conninfo, const DemoOptions& options, boo
                                                     "is.")
                                          .arg(database)
                                          .toStdString());
-        const Result others(conn, PQexec(conn, "SELECT count(*) FROM pg_stat_activity "
-                                               "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+        const Result others = run(conn, QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                                       "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
         if (others.text(0, 0) != QLatin1String("0"))
             throw std::runtime_error(QStringLiteral("The database %1 is in use by %2 other connection(s); it is kept "
                                                     "as it is. Close the programs that use it and try again.")
                                          .arg(database, others.text(0, 0))
                                          .toStdString());
         run(conn, QStringLiteral("SET client_min_messages = warning"));
-        QStringList schemas = hostSchemas();
-        schemas << QStringLiteral("ora");
         run(conn, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schemas.join(QStringLiteral(", "))));
     }
     installHostDatabase(conn, &options);

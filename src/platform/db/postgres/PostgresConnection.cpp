@@ -3,6 +3,7 @@
 #include "../DatabaseError.h"
 #include "../FormatSettings.h"
 #include "PostgresDialect.h"
+#include "PostgresFunctions.h"
 #include "PostgresStatement.h"
 
 #include <QRegularExpression>
@@ -82,15 +83,15 @@ std::shared_ptr<PostgresConnection> PostgresConnection::open(const QString& conn
     }
     keyPointers.push_back(nullptr);
     valuePointers.push_back(nullptr);
-    PGconn* conn = PQconnectdbParams(keyPointers.data(), valuePointers.data(), 1);
-    for (QByteArray& v : values)
-        v.fill('\0'); // the password leaves memory with the connection string
-    if (!conn) throw DatabaseError(QStringLiteral("Out of memory while connecting to the database server"));
-    if (PQstatus(conn) != CONNECTION_OK) {
-        const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-        PQfinish(conn);
-        throw DatabaseError(message, 0, QStringLiteral("08001"));
-    }
+    // The password leaves memory with the connection string, whether or not the server let us in.
+    struct Wipe {
+        std::vector<QByteArray>& values;
+        ~Wipe() {
+            for (QByteArray& v : values)
+                v.fill('\0');
+        }
+    } wipe{values};
+    PGconn* conn = connectBare(keyPointers.data(), valuePointers.data(), true).release();
     std::shared_ptr<PostgresConnection> connection(new PostgresConnection(conn, true));
     connection->setUp(options.lockTimeoutMs);
     liveConnections().insert(conn, connection);
@@ -126,12 +127,8 @@ void PostgresConnection::setUp(int lockTimeoutMs) {
 }
 
 void PostgresConnection::loadSessionObjects() {
-    const Result installed = execNative(QStringLiteral("SELECT to_regclass('ora.session_object') IS NOT NULL"));
-    if (installed.text(0, 0) == QLatin1String("t")) {
-        const Result ddl = execNative(QStringLiteral("SELECT ddl FROM ora.session_object ORDER BY seq"));
-        for (int row = 0; row < ddl.rows(); ++row)
-            execNative(ddl.text(row, 0));
-    }
+    checkAlive();
+    createSessionObjects(conn_);
     refreshCatalog();
 }
 
@@ -162,7 +159,7 @@ std::unique_ptr<EngineStatement> PostgresConnection::prepare(const QString& orac
 
 Result PostgresConnection::execNative(const QString& sql) {
     checkAlive();
-    return Result(conn_, PQexec(conn_, sql.toUtf8().constData()));
+    return exec(conn_, sql);
 }
 
 void PostgresConnection::checkAlive() const {

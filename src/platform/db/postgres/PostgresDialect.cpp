@@ -30,7 +30,7 @@ const oracle::DialectTarget& postgresTarget() {
 namespace {
 
 QSet<QString> firstColumn(pg_conn* conn, const char* sql) {
-    const Result result(conn, PQexec(conn, sql));
+    const Result result = exec(conn, QString::fromUtf8(sql));
     QSet<QString> values;
     for (int row = 0; row < result.rows(); ++row)
         values.insert(result.text(row, 0));

@@ -125,7 +125,15 @@ CREATE OR REPLACE FUNCTION ora.trunc(timestamp, text) RETURNS timestamp(0) LANGU
 }
 
 void installOracleFunctions(pg_conn* conn) {
-    Result(conn, PQexec(conn, oracleFunctionsSql().toUtf8().constData()));
+    exec(conn, oracleFunctionsSql());
+}
+
+void createSessionObjects(pg_conn* conn) {
+    if (exec(conn, QStringLiteral("SELECT to_regclass('ora.session_object') IS NOT NULL")).text(0, 0) != u't')
+        return;
+    const Result ddl = exec(conn, QStringLiteral("SELECT ddl FROM ora.session_object ORDER BY seq"));
+    for (int row = 0; row < ddl.rows(); ++row)
+        exec(conn, ddl.text(row, 0));
 }
 
 } // namespace dbaccess::postgres

@@ -13,5 +13,8 @@ namespace dbaccess::postgres {
 QString oracleFunctionsSql();
 // Runs it on the connection (a superuser's or the database owner's).
 void installOracleFunctions(pg_conn* conn);
+// Creates, for this connection, the session-private objects ora.session_object lists
+// (nothing in a database without them).
+void createSessionObjects(pg_conn* conn);
 
 } // namespace dbaccess::postgres

@@ -24,6 +24,25 @@ QString Result::text(int row, int column) const {
     return QString::fromUtf8(PQgetvalue(result_, row, column), PQgetlength(result_, row, column));
 }
 
+Result exec(PGconn* conn, const QString& sql) {
+    return Result(conn, PQexec(conn, sql.toUtf8().constData()));
+}
+
+BareConnection connectBare(const char* const* keys, const char* const* values, bool expandDbname) {
+    BareConnection conn(PQconnectdbParams(keys, values, expandDbname ? 1 : 0), PQfinish);
+    if (!conn) throw DatabaseError(QStringLiteral("Out of memory while connecting to the database server"));
+    if (PQstatus(conn.get()) != CONNECTION_OK)
+        throw DatabaseError(QString::fromUtf8(PQerrorMessage(conn.get())).trimmed(), 0, QStringLiteral("08001"));
+    return conn;
+}
+
+BareConnection connectBare(const QString& conninfo) {
+    const QByteArray info = conninfo.toUtf8();
+    const char* keys[] = {"dbname", nullptr};
+    const char* values[] = {info.constData(), nullptr};
+    return connectBare(keys, values, true);
+}
+
 DatabaseError errorOf(PGconn* conn, const PGresult* result) {
     const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <libpq-fe.h>
+#include <memory>
 
 namespace dbaccess::postgres {
 
@@ -30,5 +31,16 @@ private:
 
 // The error of a failed command, or of a connection that failed or was lost.
 DatabaseError errorOf(PGconn* conn, const PGresult* result);
+
+// Runs the server's own text (one or more commands); raises unless it succeeded.
+Result exec(PGconn* conn, const QString& sql);
+
+// A bare connection for the server's own work (installing a schema, test set-up), closed
+// with its owner.
+using BareConnection = std::unique_ptr<PGconn, void (*)(PGconn*)>;
+// Connects with a connection string (expanded from keys[0] when expandDbname, later keys
+// overriding it); raises DatabaseError with libpq's reason.
+BareConnection connectBare(const char* const* keys, const char* const* values, bool expandDbname);
+BareConnection connectBare(const QString& conninfo);
 
 } // namespace dbaccess::postgres
