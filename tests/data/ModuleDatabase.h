@@ -1,11 +1,12 @@
 #pragma once
 // The module's data module working on a host database with demo data, the way the
 // module frame sets it up: the host's connection adopted by Database1 in the default
-// session (so the after-connect steps do not run).
+// session (so the after-connect steps do not run), through a FaultyConnection.
 #include "data/DataModuleLibrary.h"
 #include "support/HostEnvironment.h"
 #include "support/HostTestDatabase.h"
 
+#include "platform/db/FaultyConnection.h"
 #include "platform/db/FormatSettings.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,15 @@ inline hosttest::HostTestOptions demoHost() {
 }
 
 class ModuleDatabaseTest : public ::testing::Test {
-protected:
+public:
     ModuleDatabaseTest() {
-        module.Database1.adoptHandle(
-            dbaccess::DatabaseHandle(dbaccess::Session::defaultSession(), host.connection));
+        module.Database1.adoptHandle(dbaccess::DatabaseHandle(dbaccess::Session::defaultSession(), faults));
     }
 
     hosttest::HostTestDatabase host{demoHost()};
+    // The module's connection, which a test can make fail at any step.
+    std::shared_ptr<dbaccess::FaultyConnection> faults =
+        std::make_shared<dbaccess::FaultyConnection>(host.connection);
     TDataModule_Library module;
 };
 

@@ -1,96 +1,21 @@
 // The error dialog as the module's exception handler, on a host database in memory: the
 // message function words the raw text, the accounting marker lists and clears the
 // recorded inconsistencies instead, and the technical copy goes to the clipboard.
-#include "framework/Erro.h"
-
-#include "data/DataModuleLibrary.h"
-#include "module/Module.h"
-#include "platform/db/DatabaseError.h"
-#include "platform/db/Query.h"
-#include "platform/db/Session.h"
-#include "platform/db/Variant.h"
-#include "platform/grid/GridTableView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ContextMenu.h"
-#include "platform/ui/SpeedButton.h"
-#include "reports/ProcessarContabilizacaoInconsistencia.h"
-#include "support/HostTestDatabase.h"
-#include "support/ModuleGuiEnvironment.h"
+#include "ErroFixture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
-
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+using namespace errotest;
+
 namespace {
 
-const QString duplicateKey = QStringLiteral("Registro duplicado: já existe um registro com esta chave.");
-const QString changedMeanwhile = QStringLiteral(
-    "O registro foi alterado ou excluído por outro usuário.\nAtualize a consulta e tente novamente.");
-
-// What one showing of a modal window looked like.
-struct Shown {
-    QString form;
-    QString memo;
-    int gridRows = -1;
-    QString footer;
-};
-
-class ErroTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        lotes::startUp();
-        lotes::dbSync(&handle);
-        app().scriptMessageAnswers({});
-        app().setModalScript([this](QWidget& window) {
-            Shown s{window.objectName(), {}, -1, {}};
-            if (auto* dialog = qobject_cast<TF_Erro*>(&window)) s.memo = dialog->Memo1->toPlainText();
-            if (auto* screen = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(&window)) {
-                s.gridRows = screen->cxGrid1DBTableView1->rowCount();
-                s.footer = screen->cxGrid1DBTableView1->footerText(0);
-            }
-            shown.push_back(s);
-            if (onShow) onShow(window);
-            return 1;
-        });
-    }
-    void TearDown() override {
-        app().setModalScript(nullptr);
-        app().stopScriptingMessages();
-        lotes::libExit();
-    }
-
-    static platform::Application& app() { return platform::Application::instance(); }
-
-    // An error escaping an event handler.
-    template <class E> void raise(const E& error) {
-        app().guard([&] { throw error; });
-    }
-
-    void logAccountingErrors(const QString& user, int count) {
-        for (int i = 1; i <= count; ++i)
-            host.exec(
-                QStringLiteral("insert into tarvo_fis.erro_contabilizacao (usuario, codigo_empresa, data, "
-                               "chave, especie, documento, descricao_erro) "
-                               "values (:u, 1, to_date('13/12/2024', 'dd/mm/yyyy'), :c, 'NF', :d, :t)"),
-                {{"u", user},
-                 {"c", i},
-                 {"d", QStringLiteral("DOC%1").arg(i)},
-                 {"t", QStringLiteral("Conta contábil não informada %1").arg(i)}});
-    }
-    qint64 count(const QString& table) {
-        return host.scalar(QStringLiteral("select count(*) from ") + table).toInt();
-    }
-
-    hosttest::HostTestDatabase host{{.demo = hosttest::hostTestDemo(2)}};
-    dbaccess::DatabaseHandle handle{dbaccess::Session::defaultSession(), host.connection};
-    std::vector<Shown> shown;
-    std::function<void(QWidget&)> onShow;
-};
+using ErroTest = ErroFixture;
 
 TEST_F(ErroTest, TheMessageFunctionWordsWhatIsShownAndTheRawTextIsKept) {
     host.exec(QStringLiteral("insert into tarvo.mensagem_erro (prioridade, padrao, mensagem) "
