@@ -1,5 +1,7 @@
 #include "framework/FiltroGlobal2.h"
 
+#include "framework/FilterValue.h"
+
 #include "platform/db/DateTime.h"
 #include "platform/db/Field.h"
 #include "platform/db/FormatSettings.h"
@@ -15,7 +17,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QRegularExpression>
 #include <optional>
 
 using dbaccess::Field;
@@ -107,25 +108,6 @@ QString parameterPrefix(const QStringList& keptLines) {
 struct Refused {
     bool invalidDate = false;
 };
-
-QDate readDate(const QString& text) {
-    const QString format = dbaccess::formatSettings().shortDateFormat;
-    QDate d = QDate::fromString(text, format);
-    if (!d.isValid()) {
-        QString lenient = format;
-        lenient.replace(QStringLiteral("dd"), QStringLiteral("d"))
-            .replace(QStringLiteral("MM"), QStringLiteral("M"));
-        d = QDate::fromString(text, lenient);
-    }
-    return d;
-}
-
-QChar dateSeparator() {
-    for (const QChar c : dbaccess::formatSettings().shortDateFormat) {
-        if (!c.isLetter()) return c;
-    }
-    return QLatin1Char('/');
-}
 
 } // namespace
 
@@ -428,25 +410,21 @@ bool TF_FiltroGlobal2::assemble(const Query& MTable, Assembled& out) {
     // One value by the rule of the field's kind: text is bound, numbers and dates become
     // literals only after they have been read as such.
     auto value = [&](const Field& f, const QString& v) -> QString {
-        switch (f.fieldClass()) {
-        case Field::Class::Text: {
+        const filter::FilterValue sql = filter::filterValue(f.fieldClass(), v);
+        switch (sql.kind) {
+        case filter::FilterValue::Kind::Bind: {
             const QString name = prefix + QString::number(out.binds.size() + 1);
             out.binds.emplace_back(name, Variant(v));
             return QLatin1Char(':') + name;
         }
-        case Field::Class::DateTime: {
-            const QDate d = readDate(v);
-            if (!d.isValid()) throw Refused{true};
-            const QChar sep = dateSeparator();
-            const QString date = d.toString(QStringLiteral("dd%1MM%1yyyy").arg(sep));
-            return QStringLiteral("TO_DATE('%1', 'DD-MM-YYYY')").arg(date);
+        case filter::FilterValue::Kind::Literal:
+            return sql.literal;
+        case filter::FilterValue::Kind::NotADate:
+            throw Refused{true};
+        case filter::FilterValue::Kind::NotANumber:
+            break;
         }
-        default: {
-            static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
-            if (!number.match(v).hasMatch()) throw Refused{};
-            return v;
-        }
-        }
+        throw Refused{};
     };
 
     try {

@@ -21,18 +21,10 @@ void restoreParams(dbaccess::Query& q, const std::vector<dbaccess::Param>& saved
 
 } // namespace
 
-void OrdenaGridPorColuna(platform::DbGrid& Grid, int Column) {
-    platform::WaitCursor wait;
-    dbaccess::Query* q = Grid.dataSource() ? Grid.dataSource()->dataSet() : nullptr;
-    if (q == nullptr) return;
-    const dbaccess::Field* field = Grid.queryModel()->fieldOfColumn(Column);
-    if (field == nullptr) return;
-
-    const QStringList previous = q->sql();
+QString statementSortedBy(const QStringList& previous, const QString& fieldName) {
     QString s;
     for (const QString& line : previous)
         s += line + QLatin1Char('\n');
-    const std::vector<dbaccess::Param> saved = q->params();
 
     // Split at the first "where" and the first "order by", as plain text.
     const QString lower = s.toLower();
@@ -62,7 +54,7 @@ void OrdenaGridPorColuna(platform::DbGrid& Grid, int Column) {
         statement.chop(1);
     if (!condition.trimmed().isEmpty()) statement += QStringLiteral(" where ") + condition.trimmed();
 
-    QString quoted = field->name();
+    QString quoted = fieldName;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
     const QString ascending = QStringLiteral(" ASC /* ORDER ASC */");
@@ -71,7 +63,19 @@ void OrdenaGridPorColuna(platform::DbGrid& Grid, int Column) {
     // routine ascending: the click turns it round.
     const bool isAscending =
         s.contains(QStringLiteral(" order by ") + quoted + ascending) || order.trimmed() == quoted;
-    statement += QStringLiteral(" order by ") + quoted + (isAscending ? descending : ascending);
+    return statement + QStringLiteral(" order by ") + quoted + (isAscending ? descending : ascending);
+}
+
+void OrdenaGridPorColuna(platform::DbGrid& Grid, int Column) {
+    platform::WaitCursor wait;
+    dbaccess::Query* q = Grid.dataSource() ? Grid.dataSource()->dataSet() : nullptr;
+    if (q == nullptr) return;
+    const dbaccess::Field* field = Grid.queryModel()->fieldOfColumn(Column);
+    if (field == nullptr) return;
+
+    const QStringList previous = q->sql();
+    const std::vector<dbaccess::Param> saved = q->params();
+    const QString statement = statementSortedBy(previous, field->name());
 
     q->close();
     q->setSql(QStringList{statement});
