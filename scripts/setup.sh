@@ -10,6 +10,7 @@ packages=(
   fonts-liberation fonts-dejavu poppler-utils xvfb xauth valgrind
   libqt6sql6-sqlite qt6-translations-l10n
   postgresql-15 postgresql-15-orafce
+  clang libclang-rt-14-dev
 
 )
 

@@ -16,12 +16,16 @@
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/SpeedButton.h"
 #include "support/HostTestDatabase.h"
+#include "support/HostileValues.h"
+#include "support/StatementWatch.h"
 #include "support/ModuleGuiEnvironment.h"
 
 #include <QTest>
 
 #include <functional>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -59,7 +63,7 @@ const QStringList sortText = {
 class FiltroGlobal2Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        dataBase.adoptHandle(dbaccess::DatabaseHandle(dbaccess::Session::defaultSession(), host.connection));
+        dataBase.adoptHandle(dbaccess::DatabaseHandle(dbaccess::Session::defaultSession(), faults));
         const struct {
             int chave;
             const char* usuario;
@@ -162,6 +166,7 @@ protected:
     }
 
     hosttest::HostTestDatabase host;
+    std::shared_ptr<dbaccess::FaultyConnection> faults = std::make_shared<dbaccess::FaultyConnection>(host.connection);
     dbaccess::Database dataBase{QStringLiteral("Data_Base"), &dbaccess::Session::defaultSession()};
     Query mainTable{QStringLiteral("Data_Base")};
     std::unique_ptr<TF_FiltroGlobal2> dialog;
@@ -408,6 +413,78 @@ TEST_F(FiltroGlobal2Test, HostileValuesMatchLiterallyOrAreRefused) {
             mainTable.open();
         }
     }
+}
+
+// The shared table of hostile values, put into the value and into the field name of a
+// criteria row as a script would (the controls themselves refuse some of the characters):
+// a text field binds it, so no statement runs but those a plain value runs; a number or
+// date field takes it only as a number or a date, or refuses it with the filter's message.
+TEST_F(FiltroGlobal2Test, TheHostileTableIsBoundTakenAsANumberOrDateOrRefused) {
+    struct Place {
+        const char* campo;
+        const char* operador;
+        const char* plain; // a harmless value: the statements it runs are the intended ones
+    };
+    const Place places[] = {
+        {"USUARIO", "IGUAL", "ANA"},    {"USUARIO", "CONTENDO", "AN"}, {"USUARIO", "DENTRO", "ANA"},
+        {"DOCUMENTO", "MAIOR", "NF"},   {"CHAVE", "IGUAL", "1"},       {"CHAVE", "MAIOR", "1"},
+        {"DATA", "IGUAL", "10/01/2024"}, {"", "IGUAL", "ANA"},
+    };
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
+    auto run = [&](const QString& campo, const char* operador, const QString& value, QStringList& texts) {
+        app().clearShownMessages();
+        dialog = std::make_unique<TF_FiltroGlobal2>();
+        hostile::StatementWatch watch(*faults);
+        try {
+            filter({{"", "USUARIO", QString::fromLatin1(operador), "x", ""}}, true, [&](TF_FiltroGlobal2& d) {
+                d.Q_Criterio.edit();
+                d.Q_Criterio.fieldByName(QStringLiteral("CAMPO")).setValue(dbaccess::Variant(campo));
+                d.Q_Criterio.fieldByName(QStringLiteral("VALOR1")).setValue(dbaccess::Variant(value));
+                d.Q_Criterio.post();
+            });
+        } catch (const platform::SilentAbort&) {
+        }
+        texts = watch.texts();
+        const bool accepted = dialog->OK;
+        mainTable.close();
+        mainTable.setSql(fixedText + QStringList{QStringLiteral("/* Clausula WHERE */")} + sortText);
+        mainTable.open();
+        return accepted;
+    };
+    int tried = 0;
+    for (const Place& place : places) {
+        const QString campo = QString::fromLatin1(place.campo);
+        QStringList intended;
+        ASSERT_TRUE(run(campo.isEmpty() ? QStringLiteral("USUARIO") : campo, place.operador,
+                        QString::fromLatin1(place.plain), intended));
+        for (const hostile::Value& v : hostile::values()) {
+            for (bool asFieldName : {false, true}) {
+                if (asFieldName != campo.isEmpty()) continue;
+                SCOPED_TRACE(testing::Message() << place.campo << " " << place.operador << ": " << v.what);
+                ++tried;
+                QStringList texts;
+                const bool accepted = asFieldName ? run(v.text(), place.operador, QString::fromLatin1(place.plain), texts)
+                                                  : run(campo, place.operador, v.text(), texts);
+                EXPECT_EQ(host.scalar("select count(*) from tarvo_fis.erro_contabilizacao").toInt(), 5);
+                if (!accepted) {
+                    const QStringList shown = shownTexts();
+                    ASSERT_EQ(shown.size(), 1);
+                    EXPECT_TRUE(shown[0] == criteriaError || shown[0] == dateError) << shown[0].toStdString();
+                    continue;
+                }
+                EXPECT_FALSE(asFieldName) << "a field the statement does not have was taken";
+                EXPECT_TRUE(shownTexts().isEmpty());
+                if (campo == "CHAVE") {
+                    EXPECT_TRUE(number.match(v.text().trimmed()).hasMatch()) << "taken as a number";
+                    continue; // the number itself is the literal
+                }
+                for (const QString& t : texts)
+                    EXPECT_TRUE(intended.contains(t)) << "a statement the plain value does not run:\n"
+                                                      << t.toStdString();
+            }
+        }
+    }
+    std::cout << "[hostile] filter: " << tried << " values tried\n";
 }
 
 TEST_F(FiltroGlobal2Test, EditingRulesOfTheRowControls) {

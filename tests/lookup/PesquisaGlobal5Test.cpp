@@ -12,6 +12,8 @@
 #include "platform/ui/ContextMenu.h"
 #include "platform/ui/SpeedButton.h"
 #include "support/HostTestDatabase.h"
+#include "support/HostileValues.h"
+#include "support/StatementWatch.h"
 #include "support/ModuleGuiEnvironment.h"
 
 #include <QComboBox>
@@ -24,6 +26,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 
 using dbaccess::Variant;
 
@@ -68,7 +71,7 @@ struct Seen {
 class PesquisaGlobal5Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        dataBase.adoptHandle(dbaccess::DatabaseHandle(dbaccess::Session::defaultSession(), host.connection));
+        dataBase.adoptHandle(dbaccess::DatabaseHandle(dbaccess::Session::defaultSession(), faults));
         const struct {
             int id;
             const char* date;
@@ -185,6 +188,7 @@ protected:
     }
 
     hosttest::HostTestDatabase host;
+    std::shared_ptr<dbaccess::FaultyConnection> faults = std::make_shared<dbaccess::FaultyConnection>(host.connection);
     dbaccess::Database dataBase{QStringLiteral("Data_Base"), &dbaccess::Session::defaultSession()};
     TF_PesquisaGlobal5* dialog = nullptr;
     std::function<void(TF_PesquisaGlobal5&)> user;
@@ -441,6 +445,46 @@ TEST_F(PesquisaGlobal5Test, HostileTextStaysABoundValueAndNeverChangesTheStateme
     EXPECT_EQ(after.rows, 0);
     EXPECT_TRUE(stillOpen);
     EXPECT_LE(errors.size(), 1);
+}
+
+// The shared table of hostile values pasted into the search box of the order lookup, on its
+// text and on its number column: the search runs no statement but those a plain search
+// runs and changes no row; a text the number column cannot read is refused by the
+// database's own conversion error, through the error dialog.
+TEST_F(PesquisaGlobal5Test, TheHostileTableRunsOnlyTheIntendedStatement) {
+    const int orders = host.scalar(QStringLiteral("select count(*) from tarvo_pcp.tabela_pcp")).toInt();
+    int tried = 0;
+    for (const char* field : {"Descrição", "Ordem Produção"}) {
+        const QString column = QString::fromUtf8(field);
+        auto run = [&](const QString& typed, QStringList& texts) {
+            user = [&](TF_PesquisaGlobal5& d) {
+                QTest::mouseClick(d.RadioIdentico, Qt::LeftButton);
+                chooseField(d, column);
+                chooseOperator(d, QStringLiteral("="));
+                hostile::StatementWatch watch(*faults);
+                d.Word_Search->setText(typed);
+                QTest::keyClick(d.Word_Search, Qt::Key_Return);
+                texts = watch.texts();
+                if (d.isVisible()) QTest::keyClick(d.DBGrid1, Qt::Key_Escape);
+            };
+            open(ordersSql);
+        };
+        QStringList intended;
+        run(QStringLiteral("1001"), intended);
+        ASSERT_FALSE(intended.isEmpty());
+        for (const hostile::Value& v : hostile::values()) {
+            SCOPED_TRACE(testing::Message() << field << ": " << v.what);
+            ++tried;
+            errors.clear();
+            QStringList texts;
+            run(v.text(), texts);
+            for (const QString& t : texts)
+                EXPECT_TRUE(intended.contains(t)) << "not a statement of the search:\n" << t.toStdString();
+            EXPECT_LE(errors.size(), 1);
+        }
+    }
+    EXPECT_EQ(host.scalar(QStringLiteral("select count(*) from tarvo_pcp.tabela_pcp")).toInt(), orders);
+    std::cout << "[hostile] order lookup: " << tried << " values tried\n";
 }
 
 TEST_F(PesquisaGlobal5Test, ARejectedSearchReachesTheErrorHandlerAndTheNextSearchWorks) {

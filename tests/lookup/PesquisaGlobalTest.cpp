@@ -12,6 +12,8 @@
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/SpeedButton.h"
 #include "support/HostTestDatabase.h"
+#include "support/HostileValues.h"
+#include "support/StatementWatch.h"
 #include "support/ModuleGuiEnvironment.h"
 
 #include <QFrame>
@@ -22,6 +24,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <string>
 
 using dbaccess::Variant;
@@ -34,7 +37,7 @@ const QString productsSql = QStringLiteral("select codigo_produto, descricao fro
 class PesquisaGlobalTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dataBase.adoptHandle(dbaccess::DatabaseHandle(dbaccess::Session::defaultSession(), host.connection));
+        dataBase.adoptHandle(dbaccess::DatabaseHandle(dbaccess::Session::defaultSession(), faults));
         const char* products[][2] = {
             {"1007", "Picanha Bovina"}, {"1014", "picanha suína"}, {"1021", "Contrafilé"},
             {"1028", "Peito d'Ave"},    {"1035", "Abacaxi"},       {"1042", "Cupim 50%"},
@@ -88,6 +91,7 @@ protected:
     }
 
     hosttest::HostTestDatabase host;
+    std::shared_ptr<dbaccess::FaultyConnection> faults = std::make_shared<dbaccess::FaultyConnection>(host.connection);
     dbaccess::Database dataBase{QStringLiteral("Data_Base"), &dbaccess::Session::defaultSession()};
     std::unique_ptr<TF_PesquisaGlobal> dialog;
     std::function<void(TF_PesquisaGlobal&)> user;
@@ -161,6 +165,40 @@ TEST_F(PesquisaGlobalTest, HostileSearchTextMatchesLiterally) {
     dialog->Open();
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(host.scalar("select count(*) from tarvo_ven.produto").toInt(), 6);
+}
+
+// The shared table of hostile values pasted into the search box: the search runs no
+// statement but those a plain search runs, changes no row, and the dialog stays usable.
+TEST_F(PesquisaGlobalTest, TheHostileTableRunsOnlyTheIntendedStatement) {
+    QStringList intended;
+    int tried = 0, searches = 0;
+    auto run = [&](const QString& typed, QStringList& texts) {
+        user = [&](TF_PesquisaGlobal& d) {
+            hostile::StatementWatch watch(*faults);
+            d.Word_Search->setText(typed);
+            QTest::keyClick(d.Word_Search, Qt::Key_Return);
+            texts = watch.texts();
+            ++searches;
+            search(d, "pica");
+            EXPECT_EQ(codes().size(), 2) << "the next search works";
+            QTest::keyClick(d.DBGrid1, Qt::Key_Escape);
+        };
+        dialog->Open();
+    };
+    run(QStringLiteral("pica"), intended);
+    ASSERT_FALSE(intended.isEmpty());
+    for (const hostile::Value& v : hostile::values()) {
+        SCOPED_TRACE(v.what);
+        ++tried;
+        QStringList texts;
+        run(v.text(), texts);
+        for (const QString& t : texts)
+            EXPECT_TRUE(intended.contains(t)) << "not a statement of the search:\n" << t.toStdString();
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(searches, tried + 1);
+    EXPECT_EQ(host.scalar("select count(*) from tarvo_ven.produto").toInt(), 6);
+    std::cout << "[hostile] word search: " << tried << " values tried\n";
 }
 
 TEST_F(PesquisaGlobalTest, TitleClicksAlternateTheOrderAndKeepConditionAndParameters) {

@@ -13,14 +13,13 @@ bool onPostgres(const EngineConnection& c) { return c.engineName() == QLatin1Str
 
 class FaultyStatement : public EngineStatement {
 public:
-    FaultyStatement(std::shared_ptr<FaultyConnection> owner, std::unique_ptr<EngineStatement> inner,
-                    QString firstLine)
-        : owner_(std::move(owner)), inner_(std::move(inner)), firstLine_(std::move(firstLine)) {}
+    FaultyStatement(std::shared_ptr<FaultyConnection> owner, std::unique_ptr<EngineStatement> inner, QString sql)
+        : owner_(std::move(owner)), inner_(std::move(inner)), sql_(std::move(sql)) {}
 
     int parameterCount() const override { return inner_->parameterCount(); }
     void bind(int index, const Variant& value) override { inner_->bind(index, value); }
     void execute() override {
-        owner_->step(QStringLiteral("execute: ") + firstLine_);
+        owner_->execute(sql_);
         inner_->execute();
     }
     bool next() override { return inner_->next(); }
@@ -33,7 +32,7 @@ public:
 private:
     std::shared_ptr<FaultyConnection> owner_;
     std::unique_ptr<EngineStatement> inner_;
-    QString firstLine_;
+    QString sql_;
 };
 
 QString firstLineOf(const QString& sql) {
@@ -64,7 +63,7 @@ QString FaultyConnection::faultMessage() const {
 
 std::unique_ptr<EngineStatement> FaultyConnection::prepare(const QString& oracleSql) {
     if (lost_ && !onPostgres(*inner_)) raise();
-    return std::make_unique<FaultyStatement>(shared_from_this(), inner_->prepare(oracleSql), firstLineOf(oracleSql));
+    return std::make_unique<FaultyStatement>(shared_from_this(), inner_->prepare(oracleSql), oracleSql);
 }
 
 void FaultyConnection::begin() {
@@ -91,6 +90,11 @@ void FaultyConnection::rollback() {
         raise();
     }
     inner_->rollback();
+}
+
+void FaultyConnection::execute(const QString& sql) {
+    executed_ << sql;
+    step(QStringLiteral("execute: ") + firstLineOf(sql));
 }
 
 void FaultyConnection::step(const QString& what) {

@@ -1,6 +1,7 @@
 #pragma once
-// A connection that passes everything on to another one and can make one of its steps
-// fail, so tests can check what a failure at each step of a write leaves behind. A step is
+// A connection that passes everything on to another one, records every statement text
+// run on it, and can make one of its steps fail, so tests can check what a failure
+// at each step of a write leaves behind and that no typed value became SQL. A step is
 // a statement's execute(), a begin() or a commit(); steps are counted from the last arm().
 // The armed step fails with the engine's own kind of error (a lock wait that ran out), or
 // the connection drops there: on PostgreSQL the server ends the session for real, on
@@ -26,6 +27,10 @@ public:
     bool fired() const { return fired_; }
     // One line per step since arm(): "execute: <first line of the text>", "begin", "commit".
     const QStringList& log() const { return log_; }
+    // The full text of every statement run since the last clearExecuted(), as the module
+    // wrote it (values are bound, so they never appear here).
+    const QStringList& executed() const { return executed_; }
+    void clearExecuted() { executed_.clear(); }
     // The message of the error an armed step raises on this engine.
     QString faultMessage() const;
 
@@ -39,7 +44,9 @@ public:
 
     const std::shared_ptr<EngineConnection>& inner() const { return inner_; }
 
-    // Called by the statements: counts a step and raises when it is the armed one.
+    // Called by the statements before they run: records the text, counts a step and
+    // raises when it is the armed one.
+    void execute(const QString& sql);
     void step(const QString& what);
 
 private:
@@ -52,6 +59,7 @@ private:
     bool fired_ = false;
     bool lost_ = false;
     QStringList log_;
+    QStringList executed_;
 };
 
 } // namespace dbaccess
