@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -73,7 +75,11 @@ double TNumEdit::parseNumber(const QString& text, QChar decimalSeparator) {
         }
     }
     if (digits.endsWith(QLatin1Char('.'))) digits.chop(1);
-    double number = digits.toDouble();
+    bool ok = false;
+    double number = digits.toDouble(&ok);
+    // More digits than any number holds: the largest number, never an infinity that
+    // would reach the database; the range check refuses it.
+    if (!ok || !std::isfinite(number)) number = std::numeric_limits<double>::max();
     if (digits != QStringLiteral("0") && text.startsWith(QLatin1Char('-'))) number = -number;
     return number == 0 ? 0.0 : number; // never a negative zero
 }
@@ -108,8 +114,9 @@ void TNumEdit::setNumberAlignment(Qt::Alignment alignment) {
 }
 
 bool TNumEdit::inRange() const {
-    if (minValue_ == 0 && maxValue_ == 0) return true;
     const double number = value();
+    if (std::fabs(number) == std::numeric_limits<double>::max()) return false; // beyond any number
+    if (minValue_ == 0 && maxValue_ == 0) return true;
     return minValue_ <= number && number <= maxValue_;
 }
 

@@ -37,13 +37,15 @@ public:
     // Writes value in fixed notation with Decimals decimals (so it reads back rounded).
     void setValue(double value);
 
-    // Whether the value passes the range check run when the focus leaves.
+    // Whether the value passes the range check run when the focus leaves. A text with more
+    // digits than any number holds never passes.
     bool inRange() const;
     // The text painted while the control does not have the focus.
     QString paintedText() const;
 
     // Parses text as this control does: digits and the first decimal separator count,
-    // everything else is skipped, a leading "-" makes it negative.
+    // everything else is skipped, a leading "-" makes it negative. Never infinite: a text
+    // beyond the largest number reads as the largest number.
     static double parseNumber(const QString& text, QChar decimalSeparator);
 
 signals:

@@ -14,7 +14,12 @@
 #include <QVBoxLayout>
 #include "support/BrazilianSettings.h"
 
+#include "support/HostileValues.h"
+
+#include <QRegularExpression>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -128,6 +133,39 @@ TEST_F(NumEditTest, TypedKeysMakeOnlyWellFormedNumbers) {
         EXPECT_DOUBLE_EQ(edit->value(), c.value);
         EXPECT_EQ(refused.count(), c.refused);
     }
+}
+
+// The shared table of hostile values, typed key by key and put in as a paste would: typing
+// leaves a well-formed number; any text reads as a finite number, paints, and is either
+// in range or stops the focus with the range check.
+TEST_F(NumEditTest, TheHostileTableAlwaysReadsAsAFiniteNumber) {
+    int tried = 0;
+    for (const hostile::Value& v : hostile::values()) {
+        SCOPED_TRACE(v.what);
+        ++tried;
+        focusWithText(3, QString());
+        for (QChar c : v.text().left(200)) {
+            if (c.unicode() >= 32 && c.unicode() < 127)
+                QTest::keyClick(edit, char(c.unicode()));
+            else // QTest maps printable ASCII only; anything else comes as its text
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        static const QRegularExpression wellFormed(QStringLiteral("^-?[0-9]*(,[0-9]{0,3})?$"));
+        EXPECT_TRUE(wellFormed.match(edit->text()).hasMatch()) << edit->text().toStdString();
+        EXPECT_TRUE(std::isfinite(edit->value()));
+
+        edit->setText(v.text());
+        EXPECT_TRUE(std::isfinite(edit->value())) << edit->text().left(40).toStdString();
+        edit->setMinValue(0);
+        edit->setMaxValue(1000000);
+        EXPECT_EQ(edit->inRange(), edit->value() >= 0 && edit->value() <= 1000000);
+        other->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(QApplication::focusWidget() == other, edit->inRange());
+        (void)edit->paintedText();
+        edit->setMinValue(0);
+        edit->setMaxValue(0);
+    }
+    std::cout << "[hostile] numeric edit: " << tried << " values tried\n";
 }
 
 TEST_F(NumEditTest, PasteGoesToTheBox) {

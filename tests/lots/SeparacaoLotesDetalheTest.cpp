@@ -4,9 +4,13 @@
 // weight limit saved by "&Grava", the user without the update right, and a write the
 // database refuses. The database is read back after each step.
 #include "DetailScreenFixture.h"
+#include "support/HostileValues.h"
+#include "support/StatementWatch.h"
 
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <iostream>
 
 using namespace lotstest;
 
@@ -190,6 +194,56 @@ TEST_F(SeparacaoLotesDetalheTest, TheWeightLimitIsSavedByGravaUnderTheProducedWe
     EXPECT_DOUBLE_EQ(lote(1).at(0, "PESO_LIMITE_LOTE").toReal(), 50.5);
     EXPECT_EQ(stored(13).amostra, "S");
     EXPECT_DOUBLE_EQ(MainTable.fieldByName("PESO_LIMITE_LOTE").asFloat(), 50.5);
+}
+
+// The shared table of hostile values pasted into the weight limit, then "&Grava": the lot
+// either stores a finite limit no lower than the produced weight, stamped, or stays in edit
+// with the refusal shown and the stored limit untouched; nothing runs but the statements a
+// plain limit runs.
+TEST_F(SeparacaoLotesDetalheTest, TheHostileTableInTheWeightLimitIsStoredAsANumberOrRefused) {
+    auto save = [&](const QString& typed, QStringList& texts) {
+        host->exec(QStringLiteral("update tarvo_pcp.lote_separacao set peso_limite_lote = 500, "
+                                  "usuario_alteracao_peso = null, data_alteracao_peso = null "
+                                  "where id_lote_separacao = 1"));
+        MainTable.close();
+        MainTable.open();
+        app().clearShownMessages();
+        errors.clear();
+        bool closed = false;
+        open(1, [&](Screen& s) {
+            hostile::StatementWatch watch(*faults);
+            s.edtPesoLimite->setFocus(Qt::OtherFocusReason);
+            s.edtPesoLimite->setText(typed);
+            QTest::keyClick(s.edtPesoLimite, Qt::Key_S, Qt::ControlModifier);
+            texts = watch.texts();
+            closed = !s.isVisible();
+            if (closed) return;
+            app().scriptMessageAnswers({MessageButton::No}); // discard the limit on leaving
+            QTest::mouseClick(s.B_Sair, Qt::LeftButton);
+        });
+        return closed;
+    };
+    QStringList intended;
+    ASSERT_TRUE(save(QStringLiteral("600"), intended));
+    int tried = 0;
+    for (const hostile::Value& v : hostile::values()) {
+        SCOPED_TRACE(v.what);
+        ++tried;
+        QStringList texts;
+        const bool saved = save(v.text(), texts);
+        for (const QString& t : texts)
+            EXPECT_TRUE(intended.contains(t)) << "not a statement of the save:\n" << t.toStdString();
+        const double limit = lote(1).at(0, "PESO_LIMITE_LOTE").toReal();
+        EXPECT_TRUE(std::isfinite(limit)) << limit;
+        if (saved) {
+            EXPECT_GE(limit, 50.5);
+            EXPECT_TRUE(errors.isEmpty());
+        } else {
+            EXPECT_EQ(limit, 500) << "a refused limit was stored";
+            EXPECT_EQ(errors.size() + app().shownMessages().size(), 2u) << "the refusal, then the close question";
+        }
+    }
+    std::cout << "[hostile] weight limit: " << tried << " values tried\n";
 }
 
 TEST_F(SeparacaoLotesDetalheTest, WithoutTheUpdateRightNothingCanBeChanged) {

@@ -27,10 +27,16 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include "support/HostileValues.h"
+#include "support/StatementWatch.h"
+
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 
 using dbaccess::Variant;
 using platform::Application;
@@ -124,7 +130,8 @@ protected:
     }
 
     std::unique_ptr<hosttest::HostTestDatabase> host = lotstest::lotDatabase();
-    dbaccess::DatabaseHandle handle{dbaccess::Session::defaultSession(), host->connection};
+    std::shared_ptr<dbaccess::FaultyConnection> faults = std::make_shared<dbaccess::FaultyConnection>(host->connection);
+    dbaccess::DatabaseHandle handle{dbaccess::Session::defaultSession(), faults};
     TF_SeparacaoLotes* screen = nullptr;
     std::function<int(QWidget&)> modal;
     bool ownLookup = false;
@@ -248,6 +255,57 @@ TEST_F(SeparacaoLotesTest, TheOrderBoxChecksTheOrderWhenLeftAndNarrowsTheSearch)
     screen->B_Localiza->click();
     EXPECT_EQ(screen->lblOrdemProducao->text(), "OP 1002 - Exportação");
     EXPECT_EQ(lots(), (std::vector<int>{2}));
+}
+
+// The shared table of hostile values pasted into the order and the product boxes, then
+// "&Localiza": each box takes the value as an order number or a product code, or answers
+// with its own message and goes back to "all"; the search runs no statement but those a
+// plain value runs, and no row changes.
+TEST_F(SeparacaoLotesTest, TheHostileTableInTheOrderAndProductBoxesIsTakenOrAnswered) {
+    open();
+    const std::vector<int> all = lots();
+    const int lotCount = host->scalar(QStringLiteral("select count(*) from tarvo_pcp.lote_separacao")).toInt();
+    struct Box {
+        const char* what;
+        QLineEdit* edit;
+        QString plain;
+        QString refusal;
+    };
+    const Box boxes[] = {
+        {"order", screen->edtOrdemProducao, QStringLiteral("1001"), TF_SeparacaoLotes::ordemNaoCadastrada()},
+        {"product", screen->edtProduto, QStringLiteral("1007"), TF_SeparacaoLotes::produtoNaoCadastrado()},
+    };
+    auto search = [&](QLineEdit* edit, const QString& typed, QStringList& texts) {
+        app().clearShownMessages();
+        app().scriptMessageAnswers({MessageButton::Ok});
+        hostile::StatementWatch watch(*faults);
+        edit->setFocus(Qt::TabFocusReason);
+        edit->setText(typed);
+        screen->B_Localiza->click();
+        texts = watch.texts();
+    };
+    int tried = 0;
+    for (const Box& box : boxes) {
+        QStringList intended;
+        search(box.edit, box.plain, intended);
+        ASSERT_TRUE(messages().isEmpty());
+        for (const hostile::Value& v : hostile::values()) {
+            SCOPED_TRACE(testing::Message() << box.what << ": " << v.what);
+            ++tried;
+            QStringList texts;
+            search(box.edit, v.text(), texts);
+            for (const QString& t : texts)
+                EXPECT_TRUE(intended.contains(t)) << "not a statement of the search:\n" << t.toStdString();
+            const QStringList shown = messages();
+            EXPECT_TRUE(shown.isEmpty() || shown == QStringList{box.refusal}) << shown.join('|').toStdString();
+            for (int id : lots())
+                EXPECT_NE(std::find(all.begin(), all.end(), id), all.end());
+            EXPECT_TRUE(std::isfinite(screen->edtOrdemProducao->value()));
+        }
+        box.edit->setText(QStringLiteral("0"));
+    }
+    EXPECT_EQ(host->scalar(QStringLiteral("select count(*) from tarvo_pcp.lote_separacao")).toInt(), lotCount);
+    std::cout << "[hostile] order and product boxes: " << tried << " values tried\n";
 }
 
 TEST_F(SeparacaoLotesTest, F3PicksAnOrderAndCancellingLeavesTheBoxAsItWas) {
