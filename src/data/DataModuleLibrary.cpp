@@ -1,5 +1,7 @@
 #include "DataModuleLibrary.h"
 
+#include <cmath>
+
 #include "platform/db/postgres/PostgresConnection.h"
 
 #include "platform/ui/Application.h"
@@ -126,6 +128,15 @@ QStringList TDataModule_Library::designTimeParams() {
     };
 }
 
+namespace {
+
+QString oneLine(QString text) {
+    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
 QString TDataModule_Library::ParametrosSessao() {
     dbaccess::Query q(QStringLiteral("data_base"));
     q.setSqlText(
@@ -135,7 +146,9 @@ QString TDataModule_Library::ParametrosSessao() {
     for (q.first(); !q.eof(); q.next()) {
         QString name = q.fieldByName(QStringLiteral("NAME")).asString();
         name.remove(QStringLiteral("*BDE*"), Qt::CaseSensitive);
-        lines.append(name + QLatin1Char('=') + q.fieldByName(QStringLiteral("C_VALUE")).asString());
+        // One row is one line: a line break inside a name or value becomes a blank, so a
+        // row can never add a parameter of its own making.
+        lines.append(oneLine(name) + QLatin1Char('=') + oneLine(q.fieldByName(QStringLiteral("C_VALUE")).asString()));
     }
     QString text;
     for (const QString& line : lines)
@@ -195,7 +208,7 @@ void TDataModule_Library::Database1AfterConnect() {
     bool ok = false;
     double company = dbaccess::formatSettings().locale.toDouble(
         Database1.param(QStringLiteral("DEFAULT COMPANY")).value_or(QString()).trimmed(), &ok);
-    if (!ok) company = 1;
+    if (!ok || !std::isfinite(company)) company = 1; // "inf" and "nan" read as numbers too
     q.setSqlText(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:empresa); END;"));
     q.paramByName(QStringLiteral("empresa")).setValue(company);
     q.execSQL();

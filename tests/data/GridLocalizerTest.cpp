@@ -3,7 +3,10 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include "support/HostileValues.h"
+
 #include <gtest/gtest.h>
+#include <iostream>
 
 #include <stdexcept>
 
@@ -94,6 +97,56 @@ TEST_F(GridLocalizerTest, RefusesFilesItCannotUseAndKeepsWhatItHad) {
     }
     EXPECT_EQ(localizer.fileName(), good);
     EXPECT_EQ(localizer.text(QStringLiteral("FooterSum")), QStringLiteral("Soma"));
+}
+
+// The shared table of hostile values in every place of the file: as a text, as a language
+// name, as the language count and as the whole file. Each file loads (a text read back as
+// written, or as the INI format reads it) or is refused naming the file, keeping what the
+// localizer had; the file's path itself may hold them too.
+TEST_F(GridLocalizerTest, TheHostileTableInTheFileLoadsOrIsRefusedNamingTheFile) {
+    int tried = 0;
+    for (const hostile::Value& v : hostile::values()) {
+        SCOPED_TRACE(v.what);
+        const QByteArray contents[] = {
+            "[Languages]\nCount=1\n[Language1]\nFooterSum=" + v.bytes + "\n",
+            "[Languages]\nCount=1\n1=" + v.bytes + "\n[Language1]\nFooterSum=Soma\n",
+            "[Languages]\nCount=" + v.bytes + "\n[Language1]\nFooterSum=Soma\n",
+            "[Languages]\nCount=1\n[Language1]\n" + v.bytes + "=Soma\n",
+            v.bytes,
+        };
+        for (const QByteArray& content : contents) {
+            ++tried;
+            GridLocalizer localizer;
+            const QString path = write(content);
+            const QString error = loadError(localizer, path);
+            if (!error.isEmpty()) {
+                EXPECT_TRUE(error.contains(path)) << error.toStdString();
+                EXPECT_EQ(localizer.languageCount(), 0);
+                continue;
+            }
+            ASSERT_GE(localizer.languageCount(), 1);
+            localizer.setActive(true);
+            for (int language = 0; language < localizer.languageCount(); ++language) {
+                localizer.selectLanguage(language);
+                (void)localizer.languageName(language);
+                for (const QString& id : GridLocalizer::identifiers())
+                    (void)localizer.text(id);
+            }
+        }
+        // A path holding the value (where a file system allows its bytes).
+        if (v.bytes.contains('\0') || v.bytes.contains('/') || v.bytes.isEmpty() || v.bytes.size() > 200) continue;
+        ++tried;
+        const QString path = dir.filePath(QString::fromUtf8(v.bytes) + QStringLiteral(".ini"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) continue;
+        file.write("[Languages]\nCount=1\n[Language1]\nFooterSum=Soma\n");
+        file.close();
+        GridLocalizer localizer;
+        EXPECT_TRUE(loadError(localizer, path).isEmpty());
+        localizer.setActive(true);
+        EXPECT_EQ(localizer.text(QStringLiteral("FooterSum")), QStringLiteral("Soma"));
+    }
+    std::cout << "[hostile] grid translation file: " << tried << " files tried\n";
 }
 
 } // namespace

@@ -16,7 +16,10 @@
 #include "support/ModuleGuiEnvironment.h"
 #include <QApplication>
 
+#include "support/HostileValues.h"
+
 #include <gtest/gtest.h>
+#include <iostream>
 #include <optional>
 
 using dbaccess::Variant;
@@ -92,6 +95,33 @@ TEST_F(ModuleTest, LanguageComesFromTheImportedParameters) {
         EXPECT_EQ(app().languages().activeLanguage(), c.expected);
         EXPECT_EQ(app().messageTitle(platform::MessageKind::Error), c.errorTitle);
     }
+}
+
+// The shared table of hostile values as session rows the host writes, in the value and in
+// the name of the parameters the module reads: DBSync takes each as one parameter, as
+// written (a line break, which the parameter list cannot hold, as a blank), never a second
+// one, and opens the module; the language step takes a number or falls back to its default.
+TEST_F(ModuleTest, TheHostileTableInSessionRowsStaysOneLiteralParameterEach) {
+    int tried = 0;
+    for (const hostile::Value& v : hostile::values()) {
+        for (const char* name : {"LANGUAGE", "DEFAULT COMPANY", "SERVER NAME"}) {
+            SCOPED_TRACE(testing::Message() << name << ": " << v.what);
+            ++tried;
+            const QString value = v.text();
+            writeRows({{QStringLiteral("*BDE*") + QString::fromLatin1(name), value, 1},
+                       {QStringLiteral("*BDE*") + value, QStringLiteral("x"), 2}});
+            lotes::dbSync(&handle);
+            EXPECT_FALSE(dbaccess::Session::defaultSession().takePendingError().has_value());
+            QString oneLine = value;
+            oneLine.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            EXPECT_EQ(database1().param(QString::fromLatin1(name)).value_or("(none)"), oneLine);
+            EXPECT_EQ(database1().params().size(), 2) << database1().params().join('|').toStdString();
+            const int language = DataModule_Library->siLangDispatcher_Main.activeLanguage();
+            EXPECT_TRUE(language >= 1 && language <= 3) << language;
+            EXPECT_TRUE(remainingRows().isEmpty());
+        }
+    }
+    std::cout << "[hostile] session rows: " << tried << " values tried\n";
 }
 
 TEST_F(ModuleTest, ASecondDBSyncWithoutNewRowsEmptiesTheParameters) {
