@@ -1,10 +1,14 @@
 // lotes-db run as a program: creating demo databases, running statements with typed
 // parameters, the text form of its output, and its failures.
 #include <QFile>
+#include <algorithm>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include "support/HostileValues.h"
+
 #include <gtest/gtest.h>
+#include <iostream>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -270,6 +274,49 @@ TEST_F(LotesDb, SeveralStatementsShareOneSession) {
 }
 
 // One argument is one statement: a ';' inside it never runs a second one.
+// The shared table of hostile values as option values of "sql": a parameter is bound as
+// the kind asked (text taken literally, a number or date refused unless it is one), the
+// company must be a whole number, the user is only a name; every run either succeeds or
+// refuses with a message and a non-zero exit, and no row changes.
+TEST_F(LotesDb, TheHostileTableAsOptionValuesIsBoundOrRefused) {
+    const QString count = QStringLiteral("select count(*) from tarvo_pcp.lote_separacao");
+    const QString lots = sql(count).out;
+    int tried = 0;
+    for (const hostile::Value& v : hostile::values()) {
+        if (v.bytes.contains('\0')) continue; // no program argument can hold a NUL
+        const QString value = v.text();
+        const struct {
+            QString statement;
+            QStringList options;
+        } runs[] = {
+            {"select count(*) from tarvo_pcp.lote_separacao where numero_lote = :p", {"--param", "p=" + value}},
+            {"select :p from dual", {"--param", "p:text=" + value}},
+            {"select :p + 1 from dual", {"--param", "p:number=" + value}},
+            {"select :p from dual", {"--param", "p:date=" + value}},
+            {count, {"--company", value}},
+            {count, {"--user", value}},
+        };
+        for (const auto& r : runs) {
+            SCOPED_TRACE(testing::Message() << v.what << ": " << r.options.join(' ').left(80).toStdString());
+            ++tried;
+            const ProgramRun run = sql(r.statement, r.options);
+            EXPECT_GE(run.exitCode, 0) << "crashed";
+            if (run.exitCode != 0) {
+                EXPECT_FALSE(run.err.trimmed().isEmpty()) << "a refusal says why";
+            }
+            const bool printable = std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u' '; });
+            if (r.options[1] == "p:text=" + value && printable && !value.trimmed().isEmpty()) {
+                EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+                QString printed = value;
+                printed.replace(QLatin1Char('\\'), QStringLiteral("\\\\")); // the output's one escape here
+                EXPECT_TRUE(run.out.contains(printed)) << "the text comes back as passed: " << run.out.left(80).toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(sql(count).out, lots);
+    std::cout << "[hostile] lotes-db options: " << tried << " runs\n";
+}
+
 TEST_F(LotesDb, OneArgumentNeverRunsTwoStatements) {
     const QString count = QStringLiteral("SELECT COUNT(*) FROM TARVO_PCP.LOTE_SEPARACAO");
     const QString before = sql(count).out;

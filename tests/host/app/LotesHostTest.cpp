@@ -7,7 +7,10 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include "support/HostileValues.h"
+
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace {
 
@@ -16,9 +19,10 @@ struct HostRun {
     QString errors;
 };
 
-// Runs the host without a display, as on a server or in CI.
-HostRun runHost(const QStringList& arguments) {
+// Runs the host without a display, as on a server or in CI (in the folder given, when one is).
+HostRun runHost(const QStringList& arguments, const QString& folder = {}) {
     QProcess p;
+    if (!folder.isEmpty()) p.setWorkingDirectory(folder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -26,6 +30,7 @@ HostRun runHost(const QStringList& arguments) {
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(LOTES_HOST_PROGRAM), arguments);
     if (!p.waitForFinished(120000)) return {};
+    if (p.exitStatus() != QProcess::NormalExit) return {-1, QStringLiteral("crashed")};
     return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
@@ -85,6 +90,40 @@ TEST(LotesHost, RefusesABadCommandLine) {
         EXPECT_EQ(run.exitCode, 2) << c.message;
         EXPECT_TRUE(run.errors.contains(c.message)) << run.errors.toStdString();
     }
+}
+
+// The shared table of hostile values as each option's value: the host takes it (a file name
+// as a file name, a printout written) or refuses it with its message and exit code 2;
+// it never crashes and never waits for a click.
+TEST(LotesHost, TheHostileTableAsOptionValuesIsTakenOrRefused) {
+    QTemporaryDir folder;
+    const QString db = folder.filePath(QStringLiteral("demo.db"));
+    const QString pdf = folder.filePath(QStringLiteral("out.pdf"));
+    ASSERT_EQ(runHost({"--db", db, "--print-list", pdf}, folder.path()).exitCode, 0);
+    int tried = 0;
+    for (const hostile::Value& v : hostile::values()) {
+        if (v.bytes.contains('\0')) continue; // no program argument can hold a NUL
+        const QString value = v.text();
+        const QStringList runs[] = {
+            {"--db", db, "--company", value, "--print-list", pdf},
+            {"--db", db, "--language", value, "--print-list", pdf},
+            {"--db", db, "--print-pending", value, pdf},
+            {"--db", value, "--print-list", pdf},
+        };
+        for (const QStringList& arguments : runs) {
+            SCOPED_TRACE(testing::Message() << v.what << ": " << arguments.join(' ').left(80).toStdString());
+            ++tried;
+            QFile::remove(pdf);
+            const HostRun run = runHost(arguments, folder.path());
+            EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1 || run.exitCode == 2) << run.errors.toStdString();
+            if (run.exitCode == 0) {
+                EXPECT_TRUE(QFile::exists(pdf));
+            } else {
+                EXPECT_FALSE(run.errors.trimmed().isEmpty()) << "a refusal says why";
+            }
+        }
+    }
+    std::cout << "[hostile] lotes-host options: " << tried << " runs\n";
 }
 
 TEST(LotesHost, ScreenshotOfAScreenThatFailsEndsWithTheErrorInsteadOfWaitingForAClick) {

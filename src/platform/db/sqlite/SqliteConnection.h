@@ -56,6 +56,8 @@ public:
 
     // The translation of a statement text, from the cache when it was translated before.
     std::shared_ptr<const Translation> translation(const QString& oracleSql);
+    // What the dialect knows of this database (read on first use).
+    const Catalog& catalog();
     // Runs SQLite's own text (no translation), for setting up the connection.
     void execNative(const QString& sql);
 
@@ -67,7 +69,6 @@ private:
     SqliteConnection(sqlite3* db, bool owned, const QString& user);
     void setUp();
     void registerRoutines();
-    const Catalog& catalog();
 
     sqlite3* db_;
     bool owned_;
