@@ -26,6 +26,8 @@ QDate readFilterDate(const QString& text) {
         lenient.replace(QStringLiteral("dd"), QStringLiteral("d")).replace(QStringLiteral("MM"), QStringLiteral("M"));
         d = QDate::fromString(text, lenient);
     }
+    // Qt reads "-2024" or "0000" as a year too; the database's dates run from 1 to 9999.
+    if (d.isValid() && (d.year() < 1 || d.year() > 9999)) return {};
     return d;
 }
 

@@ -17,7 +17,7 @@ struct FilterValue {
 FilterValue filterValue(dbaccess::Field::Class fieldClass, const QString& text);
 
 // A date as the user types it (the regional short format, day and month with or without
-// a leading zero); invalid when it is no date.
+// a leading zero, a year from 1 to 9999); invalid when it is no date.
 QDate readFilterDate(const QString& text);
 
 } // namespace filter

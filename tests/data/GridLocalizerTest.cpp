@@ -89,6 +89,7 @@ TEST_F(GridLocalizerTest, RefusesFilesItCannotUseAndKeepsWhatItHad) {
         {write("[Language1]\nFooterSum=Soma\n"), "no languages"},
         {write("[Languages]\nCount=-2\n"), "no languages"},
         {write("[Languages]\nCount=many\n"), "no languages"},
+        {write("[Languages]\nCount=2000000000\n"), "more languages (2000000000)"},
     };
     for (const auto& [path, reason] : bad) {
         const QString error = loadError(localizer, path);

@@ -380,6 +380,8 @@ TEST_F(FiltroGlobal2Test, HostileValuesMatchLiterallyOrAreRefused) {
         {"DATA", "IGUAL", "01/01/2024') OR (1=1", {}, dateError},
         {"DATA", "INICIADO", "01/01/2024", {}, dateError},
         {"DATA", "IGUAL", "31/02/2024", {}, dateError},
+        {"DATA", "IGUAL", "13/12/-2024", {}, dateError},
+        {"DATA", "IGUAL", "13/12/0000", {}, dateError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

@@ -64,6 +64,11 @@ void GridLocalizer::loadFromFile(const QString& path) {
     if (!ok || count < 1)
         fail(path,
              QStringLiteral("the file defines no languages ([Languages] Count=N missing or not positive)"));
+    // A count no file means (a language takes a line at least) would only tie the program up.
+    if (count > maxLanguages)
+        fail(path, QStringLiteral("the file defines more languages (%1) than the grid offers (at most %2)")
+                       .arg(count)
+                       .arg(maxLanguages));
     std::vector<Language> languages(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const QString name = valueText(settings.value(QString::number(i + 1))).trimmed();

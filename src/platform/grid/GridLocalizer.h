@@ -29,11 +29,13 @@ namespace platform {
 
 class GridLocalizer {
 public:
+    static constexpr int maxLanguages = 100;
+
     GridLocalizer() = default;
 
     // Reads the languages of a file. Raises std::runtime_error naming the file when it is
-    // missing, cannot be read, is not a valid INI file or defines no language; the
-    // localizer then keeps what it had.
+    // missing, cannot be read, is not a valid INI file, defines no language or more than
+    // maxLanguages; the localizer then keeps what it had.
     void loadFromFile(const QString& path);
     const QString& fileName() const { return fileName_; }
 
