@@ -367,7 +367,9 @@ TEST_F(PesquisaGlobal5ReportTest, CancellingReturnsNoListClosesTheQueryAndResets
         {"Esc in the search box", [](Dialog& d) { QTest::keyClick(d.Word_Search, Qt::Key_Escape); }},
         {"window closed", [](Dialog& d) { d.close(); }},
     };
-    for (const auto& [name, cancel] : ways) {
+    for (const auto& way : ways) {
+        const char* const name = way.first;
+        const std::function<void(Dialog&)>& cancel = way.second;
         SCOPED_TRACE(name);
         TParametrosPesquisa& p = dialog->parametrosPesquisa;
         p.Sql = clientesSel;
@@ -461,7 +463,10 @@ TEST_F(PesquisaGlobal5ReportTest, HostileSearchTextStaysABoundValue) {
         // A typed "%" or "_" is a wildcard.
         {"50%desc", "2"}, {"X_-Y", "6"},
     };
-    for (const auto& [typed, codigo] : cases) {
+    for (const auto& c : cases) {
+        // Named copies: lambdas below capture them (structured bindings they cannot, in older compilers).
+        const auto& typed = c.first;
+        const auto& codigo = c.second;
         SCOPED_TRACE(typed.toStdString());
         dialog->parametrosPesquisa.Sql = notas;
         dialog->Word_Search->clear(); // the box keeps the text of the previous call
