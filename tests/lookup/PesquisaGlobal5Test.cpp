@@ -529,7 +529,9 @@ TEST_F(PesquisaGlobal5Test, EveryWayOfCancellingReturnsNullAndClosesTheQuery) {
         {"Cancela menu item", [](TF_PesquisaGlobal5& d) { d.Cancela1->trigger(); }},
         {"closing the window", [](TF_PesquisaGlobal5& d) { d.close(); }},
     };
-    for (const auto& [what, cancel] : ways) {
+    for (const auto& way : ways) {
+        const auto& what = way.first;
+        const auto& cancel = way.second; // named: the lambda below captures it
         SCOPED_TRACE(what);
         bool closed = false;
         user = [&](TF_PesquisaGlobal5& d) {
@@ -550,7 +552,9 @@ TEST_F(PesquisaGlobal5Test, EnterConfirmsFromTheGridTheListsAndTheCaseOptions) {
         {"operator list", [](TF_PesquisaGlobal5& d) -> QWidget* { return d.ComboBox2; }},
         {"case option", [](TF_PesquisaGlobal5& d) -> QWidget* { return d.RadioIdentico; }},
     };
-    for (const auto& [what, place] : places) {
+    for (const auto& entry : places) {
+        const auto& what = entry.first;
+        const auto& place = entry.second; // named: the lambda below captures it
         SCOPED_TRACE(what);
         user = [&](TF_PesquisaGlobal5& d) {
             QTest::keyClick(d.DBGrid1, Qt::Key_Down); // second row
