@@ -168,6 +168,11 @@ TEST_F(PesquisaGlobal2Test, TheHostileTableRunsOnlyTheIntendedStatement) {
         run(v.text(), texts);
         for (const QString& t : texts)
             EXPECT_TRUE(intended.contains(t)) << "not a statement of the search:\n" << t.toStdString();
+        if (hostile::engineRefuses(v)) {
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_TRUE(errors[0].contains(hostile::engineRefusal())) << errors[0].toStdString();
+            errors.clear();
+        }
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_EQ(host.scalar("select count(*) from tarvo_ven.produto").toInt(), 6);

@@ -194,6 +194,11 @@ TEST_F(PesquisaGlobalTest, TheHostileTableRunsOnlyTheIntendedStatement) {
         run(v.text(), texts);
         for (const QString& t : texts)
             EXPECT_TRUE(intended.contains(t)) << "not a statement of the search:\n" << t.toStdString();
+        if (hostile::engineRefuses(v)) {
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_TRUE(errors[0].contains(hostile::engineRefusal())) << errors[0].toStdString();
+            errors.clear();
+        }
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_EQ(searches, tried + 1);

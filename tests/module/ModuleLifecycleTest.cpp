@@ -108,8 +108,16 @@ TEST_F(ModuleTest, TheHostileTableInSessionRowsStaysOneLiteralParameterEach) {
             SCOPED_TRACE(testing::Message() << name << ": " << v.what);
             ++tried;
             const QString value = v.text();
-            writeRows({{QStringLiteral("*BDE*") + QString::fromLatin1(name), value, 1},
-                       {QStringLiteral("*BDE*") + value, QStringLiteral("x"), 2}});
+            try {
+                writeRows({{QStringLiteral("*BDE*") + QString::fromLatin1(name), value, 1},
+                           {QStringLiteral("*BDE*") + value, QStringLiteral("x"), 2}});
+            } catch (const dbaccess::DatabaseError&) {
+                // The server refuses to store it (a NUL, more than the column holds): no
+                // host can hand it over.
+                EXPECT_TRUE(dbtest::onPostgres());
+                host.exec(QStringLiteral("delete from tarvo.tarvo_session"));
+                continue;
+            }
             lotes::dbSync(&handle);
             EXPECT_FALSE(dbaccess::Session::defaultSession().takePendingError().has_value());
             QString oneLine = value;

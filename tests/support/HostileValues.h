@@ -3,6 +3,8 @@
 // openers, statement separators, NUL, wildcards, very long text, control characters,
 // invalid UTF-8, numbers out of range, not-a-number, dates that do not exist, parameter
 // marks. Each place takes them literally or refuses them with the system's message.
+#include "support/TestEngine.h"
+
 #include <QByteArray>
 #include <QString>
 #include <vector>
@@ -43,6 +45,15 @@ inline const std::vector<Value>& values() {
         {"blank", "   "},
     };
     return table;
+}
+
+// The server's texts cannot hold a NUL: there a value with one is refused as a text, in the
+// server's words (engineRefusal), wherever it is bound.
+inline bool engineRefuses(const Value& v) {
+    return dbtest::onPostgres() && v.bytes.contains('\0');
+}
+inline const char* engineRefusal() {
+    return "invalid byte sequence";
 }
 
 } // namespace hostile

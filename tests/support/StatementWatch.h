@@ -27,8 +27,13 @@ public:
     StatementWatch(const StatementWatch&) = delete;
     StatementWatch& operator=(const StatementWatch&) = delete;
 
-    // Every text that ran since the watch began.
-    QStringList texts() const { return module_.executed() + engineTexts_; }
+    // Every text that ran since the watch began, but the error dialog's lookup of the words
+    // for a refusal (the module's own fixed statement).
+    QStringList texts() const {
+        QStringList all = module_.executed() + engineTexts_;
+        all.removeIf([](const QString& t) { return t.contains(QLatin1String("pkg_erro.mensagem_erro"), Qt::CaseInsensitive); });
+        return all;
+    }
 
 private:
     static int traced(unsigned, void* self, void*, void* sql) {

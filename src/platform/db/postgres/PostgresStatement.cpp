@@ -232,6 +232,11 @@ Bound boundValue(const Variant& v, unsigned type) {
     case Variant::Type::Text: {
         QByteArray text = v.toText().toUtf8();
         if (text.isEmpty()) break; // Oracle: an empty text is null
+        // The server's texts cannot hold a NUL, and libpq would cut the value there: refused
+        // in the server's own words instead of stored cut short.
+        if (want != Form::Bytes && text.contains('\0'))
+            throw DatabaseError(QStringLiteral("invalid byte sequence for encoding \"UTF8\": 0x00"), 0,
+                                QStringLiteral("22021"));
         // A number typed with the session's decimal comma, as Oracle reads it.
         if (want == Form::Real || want == Form::Integer) {
             text = text.trimmed();
