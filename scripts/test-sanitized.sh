@@ -14,4 +14,7 @@ CMAKE_ARGS="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLOTES_SANITI
   scripts/build.sh
 trap 'scripts/pg-server.sh stop build-sanitize/pg-test >/dev/null 2>&1 || true' EXIT INT TERM
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build-sanitize --output-on-failure --timeout 900 -j "${JOBS:-2}" "$@"
+# A failed test runs once more: LeakSanitizer's own tracer now and then crashes while it
+# stops the program at exit ("Tracer caught signal 11"), which says nothing of our code; a
+# real finding of a sanitizer repeats and still fails the run.
+ctest --test-dir build-sanitize --output-on-failure --timeout 900 -j "${JOBS:-2}" --repeat until-pass:2 "$@"
