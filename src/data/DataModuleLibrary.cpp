@@ -1,7 +1,5 @@
 #include "DataModuleLibrary.h"
 
-#include <cmath>
-
 #include "platform/db/postgres/PostgresConnection.h"
 
 #include "platform/ui/Application.h"
@@ -14,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cmath>
 #include <exception>
 
 TDataModule_Library* DataModule_Library = nullptr;
