@@ -16,9 +16,7 @@ using faulttest::Fault;
 
 namespace {
 
-struct World : datatest::ModuleDatabaseTest {
-    void TestBody() override {}
-
+struct World : faulttest::Fresh<datatest::ModuleDatabaseTest> {
     void addSessionRow(const QString& name, const QString& value, double order) {
         host.exec(QStringLiteral("insert into tarvo.tarvo_session (name, c_value, n_value) values (:n, :c, :o)"),
                   {{"n", name}, {"c", value}, {"o", order}});

@@ -14,20 +14,8 @@ using faulttest::Fault;
 
 namespace {
 
-struct World : ErroFixture {
-    World() { SetUp(); }
-    ~World() override { TearDown(); }
-    void TestBody() override {}
-
-    hosttest::HostTestDatabase& reader() {
-        if (!dbtest::onPostgres()) return host;
-        if (!observer) {
-            hosttest::HostTestOptions options;
-            options.sameDatabaseAs = &host;
-            observer = std::make_unique<hosttest::HostTestDatabase>(options);
-        }
-        return *observer;
-    }
+struct World : faulttest::Fresh<ErroFixture> {
+    hosttest::HostTestDatabase& reader() { return reader_.get(); }
     int rowsOf(const char* user) {
         return reader()
             .scalar(QStringLiteral("select count(*) from tarvo_fis.erro_contabilizacao where usuario = :u"),
@@ -35,7 +23,7 @@ struct World : ErroFixture {
             .toInt();
     }
 
-    std::unique_ptr<hosttest::HostTestDatabase> observer;
+    faulttest::Reader reader_{host};
 };
 
 const QString rawError = QStringLiteral("ORA-00001: unique constraint (TARVO.PK_X) violated");

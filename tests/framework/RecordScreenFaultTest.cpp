@@ -15,21 +15,8 @@ using faulttest::Fault;
 
 namespace {
 
-struct World : ClientScreenFixture {
-    World() { SetUp(); }
-    ~World() override { TearDown(); }
-    void TestBody() override {}
-
-    // A connection of its own on the server (the dropped one is gone); the fixture's on SQLite.
-    hosttest::HostTestDatabase& reader() {
-        if (!dbtest::onPostgres()) return host;
-        if (!observer) {
-            hosttest::HostTestOptions options;
-            options.sameDatabaseAs = &host;
-            observer = std::make_unique<hosttest::HostTestDatabase>(options);
-        }
-        return *observer;
-    }
+struct World : faulttest::Fresh<ClientScreenFixture> {
+    hosttest::HostTestDatabase& reader() { return reader_.get(); }
     int count(const char* sql) { return reader().scalar(QString::fromLatin1(sql)).toInt(); }
     // The commit hook logs the client through the module's own connection.
     void logInTheSameTransaction(int id) {
@@ -41,7 +28,7 @@ struct World : ClientScreenFixture {
         };
     }
 
-    std::unique_ptr<hosttest::HostTestDatabase> observer;
+    faulttest::Reader reader_{host};
     bool stillOpen = false;
     bool inEdit = false;
     QString shownName;

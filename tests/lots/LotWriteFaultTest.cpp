@@ -16,23 +16,8 @@ using faulttest::Fault;
 namespace {
 
 // One fresh database, module and screen for each failed step.
-struct World : DetailScreenFixture {
-    World() { SetUp(); }
-    ~World() override { TearDown(); }
-    void TestBody() override {}
-
-    // What the checks read through: a connection of its own on the server, whose session
-    // the dropped one cannot take along; the fixture's own on SQLite (a drop there is
-    // simulated above the engine).
-    hosttest::HostTestDatabase& reader() {
-        if (!dbtest::onPostgres()) return *host;
-        if (!observer) {
-            hosttest::HostTestOptions options;
-            options.sameDatabaseAs = host.get();
-            observer = std::make_unique<hosttest::HostTestDatabase>(options);
-        }
-        return *observer;
-    }
+struct World : faulttest::Fresh<DetailScreenFixture> {
+    hosttest::HostTestDatabase& reader() { return reader_.get(); }
     Marca storedMark(int preEtiqueta) {
         const hosttest::HostResult r = reader().select(
             QStringLiteral("select amostra, amostra_automatica, data_separacao_amostra, user_separacao_amostra "
@@ -50,7 +35,7 @@ struct World : DetailScreenFixture {
     using DetailScreenFixture::clickSample;
     using DetailScreenFixture::typeLimit;
 
-    std::unique_ptr<hosttest::HostTestDatabase> observer;
+    faulttest::Reader reader_{*host};
     // Seen while the screen was up: the grid's mark and footer, whether it stayed open.
     QString shownMark;
     QString footer;

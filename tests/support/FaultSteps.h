@@ -7,6 +7,7 @@
 // Every run's step log goes into the failure messages. Returns the number of runs that
 // failed a step, so suites can report how many they tried.
 #include "platform/db/FaultyConnection.h"
+#include "support/HostTestDatabase.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -16,6 +17,35 @@
 namespace faulttest {
 
 using Fault = dbaccess::FaultyConnection::Fault;
+
+// A test fixture as one fresh world: set up when made, torn down when dropped.
+template <class Fixture>
+struct Fresh : Fixture {
+    Fresh() { this->SetUp(); }
+    ~Fresh() override { this->TearDown(); }
+    void TestBody() override {}
+};
+
+// What the checks read the database through: on the server a connection of its own (a
+// dropped connection takes its session along), on SQLite the fixture's own (a drop there
+// is simulated above the engine).
+class Reader {
+public:
+    explicit Reader(hosttest::HostTestDatabase& host) : host_(host) {}
+    hosttest::HostTestDatabase& get() {
+        if (!dbtest::onPostgres()) return host_;
+        if (!observer_) {
+            hosttest::HostTestOptions options;
+            options.sameDatabaseAs = &host_;
+            observer_ = std::make_unique<hosttest::HostTestDatabase>(options);
+        }
+        return *observer_;
+    }
+
+private:
+    hosttest::HostTestDatabase& host_;
+    std::unique_ptr<hosttest::HostTestDatabase> observer_;
+};
 
 inline const char* faultName(Fault fault) {
     return fault == Fault::EngineError ? "engine error" : "connection lost";
