@@ -10,7 +10,7 @@
 #include "platform/ui/ContextMenu.h"
 #include "platform/ui/SpeedButton.h"
 #include "support/HostTestDatabase.h"
-#include "support/HostileValues.h"
+#include "HostileSearch.h"
 #include "support/StatementWatch.h"
 #include "support/ModuleGuiEnvironment.h"
 
@@ -145,36 +145,24 @@ TEST_F(PesquisaGlobal2Test, HostileSearchTextStaysABoundValue) {
 // The shared table of hostile values pasted into the search box: the search runs no
 // statement but those a plain search runs, changes no row, and the dialog stays usable.
 TEST_F(PesquisaGlobal2Test, TheHostileTableRunsOnlyTheIntendedStatement) {
-    QStringList intended;
-    int tried = 0;
-    auto run = [&](const QString& typed, QStringList& texts) {
+    int searches = 0;
+    auto run = [&](const QString& typed) {
+        QStringList texts;
         user = [&](TF_PesquisaGlobal2& d) {
             hostile::StatementWatch watch(*faults);
             d.Word_Search->setText(typed);
             QTest::keyClick(d.Word_Search, Qt::Key_Return);
             texts = watch.texts();
+            ++searches;
             search(d, "pica");
             EXPECT_EQ(codes(), "1007,1014") << "the next search works";
             QTest::keyClick(d.DBGrid1, Qt::Key_Escape);
         };
         open();
+        return texts;
     };
-    run(QStringLiteral("pica"), intended);
-    ASSERT_FALSE(intended.isEmpty());
-    for (const hostile::Value& v : hostile::values()) {
-        SCOPED_TRACE(v.what);
-        ++tried;
-        QStringList texts;
-        run(v.text(), texts);
-        for (const QString& t : texts)
-            EXPECT_TRUE(intended.contains(t)) << "not a statement of the search:\n" << t.toStdString();
-        if (hostile::engineRefuses(v)) {
-            ASSERT_EQ(errors.size(), 1);
-            EXPECT_TRUE(errors[0].contains(hostile::engineRefusal())) << errors[0].toStdString();
-            errors.clear();
-        }
-    }
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    const int tried = lookuptest::expectOnlyTheIntendedStatements(run, QStringLiteral("pica"), errors);
+    EXPECT_EQ(searches, tried + 1);
     EXPECT_EQ(host.scalar("select count(*) from tarvo_ven.produto").toInt(), 6);
     std::cout << "[hostile] parameterised search: " << tried << " values tried\n";
 }
