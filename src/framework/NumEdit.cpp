@@ -275,7 +275,8 @@ void TNumEdit::focusInEvent(QFocusEvent* event) {
     // A click gives the focus before the control sees the button press.
     focusByClick_ = event->reason() == Qt::MouseFocusReason;
     if (!movesBetweenFields(event->reason())) return;
-    setText(fixedText(value()));
+    // A text beyond any number stays as typed, for the user to mend.
+    if (std::fabs(value()) != std::numeric_limits<double>::max()) setText(fixedText(value()));
     emit entered();
     selectAll();
 }

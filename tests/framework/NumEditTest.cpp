@@ -18,6 +18,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
@@ -159,8 +160,11 @@ TEST_F(NumEditTest, TheHostileTableAlwaysReadsAsAFiniteNumber) {
         edit->setMinValue(0);
         edit->setMaxValue(1000000);
         EXPECT_EQ(edit->inRange(), edit->value() >= 0 && edit->value() <= 1000000);
-        other->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(edit, Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget() == other, edit->inRange());
+        if (std::fabs(edit->value()) == std::numeric_limits<double>::max()) {
+            EXPECT_EQ(edit->text(), v.text()) << "a text beyond any number stays as typed";
+        }
         (void)edit->paintedText();
         edit->setMinValue(0);
         edit->setMaxValue(0);
