@@ -32,8 +32,6 @@ struct World : faulttest::Fresh<DetailScreenFixture> {
                            "from tarvo_pcp.lote_separacao where id_lote_separacao = :id"),
             {{"id", id}});
     }
-    using DetailScreenFixture::clickSample;
-    using DetailScreenFixture::typeLimit;
 
     faulttest::Reader reader_{*host};
     // Seen while the screen was up: the grid's mark and footer, whether it stayed open.
