@@ -6,7 +6,10 @@
 # build-sanitize/pg-test, stopped however the run ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
+# intercept_tls_get_addr=0: at the exit of some test programs LeakSanitizer 14 reads a bogus
+# dynamic TLS range and its own tracer crashes ("Tracer caught signal 11"); without tracking
+# dynamic TLS it scans stacks and static TLS only, so it may report more, never less.
+export ASAN_OPTIONS="detect_leaks=1:intercept_tls_get_addr=0:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
 BUILD_DIR=build-sanitize \
@@ -14,7 +17,4 @@ CMAKE_ARGS="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLOTES_SANITI
   scripts/build.sh
 trap 'scripts/pg-server.sh stop build-sanitize/pg-test >/dev/null 2>&1 || true' EXIT INT TERM
 export QT_QPA_PLATFORM=offscreen
-# A failed test runs once more: LeakSanitizer's own tracer now and then crashes while it
-# stops the program at exit ("Tracer caught signal 11"), which says nothing of our code; a
-# real finding of a sanitizer repeats and still fails the run.
-ctest --test-dir build-sanitize --output-on-failure --timeout 900 -j "${JOBS:-2}" --repeat until-pass:2 "$@"
+ctest --test-dir build-sanitize --output-on-failure --timeout 900 -j "${JOBS:-2}" "$@"
