@@ -16,8 +16,7 @@ QChar dateSeparator() {
     return QLatin1Char('/');
 }
 
-} // namespace
-
+// A date as the user types it; invalid when it is no date.
 QDate readFilterDate(const QString& text) {
     const QString format = dbaccess::formatSettings().shortDateFormat;
     QDate d = QDate::fromString(text, format);
@@ -30,6 +29,8 @@ QDate readFilterDate(const QString& text) {
     if (d.isValid() && (d.year() < 1 || d.year() > 9999)) return {};
     return d;
 }
+
+} // namespace
 
 FilterValue filterValue(dbaccess::Field::Class fieldClass, const QString& text) {
     switch (fieldClass) {

@@ -14,10 +14,8 @@ struct FilterValue {
     QString literal; // the SQL text of a Literal
 };
 
+// A date is read in the regional short format, day and month with or without a leading
+// zero, a year from 1 to 9999.
 FilterValue filterValue(dbaccess::Field::Class fieldClass, const QString& text);
-
-// A date as the user types it (the regional short format, day and month with or without
-// a leading zero, a year from 1 to 9999); invalid when it is no date.
-QDate readFilterDate(const QString& text);
 
 } // namespace filter

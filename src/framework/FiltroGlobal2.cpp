@@ -2,9 +2,7 @@
 
 #include "framework/FilterValue.h"
 
-#include "platform/db/DateTime.h"
 #include "platform/db/Field.h"
-#include "platform/db/FormatSettings.h"
 #include "platform/grid/DbCtrlGrid.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbComboBox.h"
@@ -12,7 +10,6 @@
 #include "platform/ui/DbNavigator.h"
 #include "platform/ui/SpeedButton.h"
 
-#include <QDate>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
