@@ -11,6 +11,7 @@ packages=(
   libqt6sql6-sqlite qt6-translations-l10n
   postgresql-15 postgresql-15-orafce
   clang libclang-rt-14-dev
+  libxlsxwriter-dev python3-openpyxl
 
 )
 
