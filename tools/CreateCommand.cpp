@@ -16,16 +16,42 @@ void complain(const QString& message) {
     std::fprintf(stderr, "lotes-db: %s\n", message.toUtf8().constData());
 }
 
+namespace {
+
+// Installs what an older host database lacks; its rows stay as they are.
+int runUpgrade(const QString& path, bool server) {
+    // A connection string may carry a password: it is never echoed.
+    const QString name = server ? QStringLiteral("the PostgreSQL database") : path;
+    try {
+        const bool changed = server ? hostdb::postgres::upgradeDatabase(path) : hostdb::upgradeDatabase(path);
+        std::printf("%s\n", (changed ? QStringLiteral("Upgraded %1: the lot history is installed.")
+                                     : QStringLiteral("%1 is up to date; nothing was changed."))
+                                    .arg(name)
+                                    .toUtf8()
+                                    .constData());
+    } catch (const std::exception& e) {
+        complain(QString::fromUtf8(e.what()));
+        return exitFailure;
+    }
+    return 0;
+}
+
+} // namespace
+
 int runCreate(const QStringList& args) {
     QString path;
     hostdb::DemoOptions options;
     bool force = false;
+    bool upgrade = false;
+    bool demoOption = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
         bool ok = true;
         if (a == QLatin1String("--force")) {
             force = true;
+        } else if (a == QLatin1String("--upgrade")) {
+            upgrade = true;
         } else if (a == QLatin1String("--lots") && hasValue) {
             options.lots = args[++i].toInt(&ok);
             ok = ok && options.lots >= 0;
@@ -44,12 +70,20 @@ int runCreate(const QStringList& args) {
             complain(QStringLiteral("create: invalid value '%1' for %2").arg(args[i], a));
             return exitUsage;
         }
+        demoOption = demoOption || (a.startsWith(QLatin1String("--")) && a != QLatin1String("--upgrade"));
     }
     if (path.isEmpty()) {
         complain(QStringLiteral("create: the database FILE is missing (a file, or a PostgreSQL connection string)"));
         return exitUsage;
     }
     const bool server = dbaccess::postgres::isConnectionString(path);
+    if (upgrade) {
+        if (demoOption) {
+            complain(QStringLiteral("create: --upgrade keeps the database and its rows; it takes no other option"));
+            return exitUsage;
+        }
+        return runUpgrade(path, server);
+    }
     if (!server && !force && QFileInfo::exists(path)) {
         complain(
             QStringLiteral("The file %1 already exists; it is kept as it is (use --force to replace it).")

@@ -14,6 +14,7 @@ void installSchema(sqlite3* db) {
     raw::Transaction transaction(db);
     detail::createTables(db);
     detail::createOnlineAccounting(db);
+    detail::installLotHistory(db);
     detail::installRoutines(db);
     detail::installErrorMessages(db);
     detail::installRole(db);
@@ -88,6 +89,34 @@ void createFile(const QString& path, const DemoOptions& options) {
 }
 
 } // namespace
+
+bool upgradeDatabase(const QString& path) {
+    if (!QFileInfo::exists(path))
+        throw std::runtime_error(QStringLiteral("There is no database %1 to upgrade.").arg(path).toStdString());
+    Handle handle;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &handle.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        throw std::runtime_error(QStringLiteral("Cannot open %1: %2")
+                                     .arg(path, QString::fromUtf8(sqlite3_errmsg(handle.db)))
+                                     .toStdString());
+    // Other programs may keep working on the database; the upgrade waits for their writes.
+    sqlite3_busy_timeout(handle.db, 10000);
+    bool hostDatabase = false;
+    try {
+        raw::Statement st(handle.db, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table' "
+                                     "AND name = 'TARVO_PCP__LOTE_SEPARACAO'");
+        hostDatabase = st.step() && st.columnInt(0) == 1;
+    } catch (const std::exception&) {
+        hostDatabase = false; // not a database file at all
+    }
+    if (!hostDatabase)
+        throw std::runtime_error(
+            QStringLiteral("%1 is not a host database; it is kept as it is.").arg(path).toStdString());
+    if (detail::hasLotHistory(handle.db)) return false;
+    raw::Transaction transaction(handle.db);
+    detail::installLotHistory(handle.db);
+    transaction.commit();
+    return true;
+}
 
 void createDemoDatabase(const QString& path, const DemoOptions& options, bool overwrite) {
     if (QFileInfo::exists(path)) {

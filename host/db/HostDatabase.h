@@ -44,6 +44,12 @@ void loadDemoData(sqlite3* db, const DemoOptions& options);
 // made: the file and its -wal, -shm and -journal companions.
 void createDemoDatabase(const QString& path, const DemoOptions& options, bool overwrite);
 
+// Installs in an existing host database what an older one lacks: the lot history's table
+// and the rules that fill it. Returns false when the database had them already. Refuses
+// (std::runtime_error) a file that does not exist or holds no host database. Nothing else
+// is changed; the module itself never upgrades a database.
+bool upgradeDatabase(const QString& path);
+
 // The environment variable that holds the password of the role TARVO_USER.
 inline constexpr const char* rolePasswordVariable = "LOTES_ROLE_PASSWORD";
 inline constexpr const char* roleName = "TARVO_USER";

@@ -21,6 +21,10 @@ void installSessionObjects(sqlite3* db);
 void createOnlineAccounting(sqlite3* db);
 void loadDemoAccountingSettings(sqlite3* db);
 void installRoutines(sqlite3* db);
+// The lot history: its table and the rules that fill it (idempotent), and whether a
+// database has all of them.
+void installLotHistory(sqlite3* db);
+bool hasLotHistory(sqlite3* db);
 void installErrorMessages(sqlite3* db);
 // Stores the salted hash of the role password taken from the environment, or of a
 // random password when the variable is unset (the role then cannot be enabled).

@@ -1,6 +1,7 @@
 #include "lots/SeparacaoLotesDetalhe.h"
 
 #include "data/DatabaseHelpers.h"
+#include "lots/HistoricoLote.h"
 #include "lots/LotGridStyle.h"
 #include "lots/LotStatements.h"
 #include "platform/grid/GridTableView.h"
@@ -11,6 +12,7 @@
 
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -57,6 +59,17 @@ platform::GridColumn column(const QString& field, const QString& caption, int wi
     return c;
 }
 
+// A button and a menu item that only read: the read-only mode for users without the update
+// right disables the base's buttons and items by their exact class and leaves these alone.
+class ReadingButton : public platform::SpeedButton {
+public:
+    using platform::SpeedButton::SpeedButton;
+};
+class ReadingMenuItem : public platform::MenuItem {
+public:
+    using platform::MenuItem::MenuItem;
+};
+
 } // namespace
 
 TF_SeparacaoLotesDetalhe::TF_SeparacaoLotesDetalhe(dbaccess::DataSource* DS_Empresa,
@@ -68,6 +81,24 @@ TF_SeparacaoLotesDetalhe::TF_SeparacaoLotesDetalhe(dbaccess::DataSource* DS_Empr
     siLang_F_DetailGrid5.addComponent(platform::TranslationTable::CaptionKey(), windowTitle());
     setFixedSize(763, 442);
     B_Novo->hide();
+
+    B_Historico = new ReadingButton(ToolBar1, QStringLiteral("B_Historico"), QStringLiteral("&Histórico"),
+                                    QStringLiteral("Histórico de alterações do lote (F9)"));
+    auto* toolBar = static_cast<QHBoxLayout*>(ToolBar1->layout());
+    toolBar->insertWidget(toolBar->indexOf(B_Grava) + 1, B_Historico);
+    B_Historico->setClickHandler([this] { B_HistoricoClick(); });
+    Historico1 = new ReadingMenuItem(PopupMenu1, QStringLiteral("Historico1"), QStringLiteral("&Histórico"),
+                                     QKeySequence(Qt::Key_F9), B_Historico);
+    PopupMenu1->insertAction(N1, Historico1);
+    siLang_F_DetailGrid5
+        .addComponent(QStringLiteral("B_Historico"), QStringLiteral("&Histórico"), QStringLiteral("&Historial"),
+                      QStringLiteral("&History"))
+        .addComponent(QStringLiteral("Historico1"), QStringLiteral("&Histórico"), QStringLiteral("&Historial"),
+                      QStringLiteral("&History"))
+        .addProperty(QStringLiteral("B_Historico"), "hint",
+                     QStringLiteral("Histórico de alterações do lote (F9)"),
+                     QStringLiteral("Historial de modificaciones del lote (F9)"),
+                     QStringLiteral("History of the lot's changes (F9)"));
 
     Panel1 = new QFrame(clientArea());
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -182,6 +213,12 @@ void TF_SeparacaoLotesDetalhe::B_NovoClick() {
 void TF_SeparacaoLotesDetalhe::B_GravaClick() {
     if (Q_PreEtiqueta.state() == Query::State::Edit) Q_PreEtiqueta.post();
     TF_DetailGrid5::B_GravaClick();
+}
+
+void TF_SeparacaoLotesDetalhe::B_HistoricoClick() {
+    if (MainTable == nullptr) return; // no lot opened yet
+    showLotHistory(Variant(MainTable->fieldByName(QStringLiteral("ID_LOTE_SEPARACAO")).asFloat()),
+                   MainTable->fieldByName(QStringLiteral("NUMERO_LOTE")).asString(), this);
 }
 
 void TF_SeparacaoLotesDetalhe::Q_PreEtiquetaAfterOpen() {

@@ -12,6 +12,11 @@ class QFrame;
 class QLabel;
 
 namespace platform {
+class MenuItem;
+class SpeedButton;
+} // namespace platform
+
+namespace platform {
 class DbEdit;
 class DbText;
 class GridTableView;
@@ -30,6 +35,10 @@ public:
     TF_SeparacaoLotesDetalhe(dbaccess::DataSource* DS_Empresa, dbaccess::DataSource* DS_MainTable,
                              QWidget* parent = nullptr);
     ~TF_SeparacaoLotesDetalhe() override;
+
+    // The lot's history (read only, so it stays enabled without the update right).
+    platform::SpeedButton* B_Historico = nullptr;
+    platform::MenuItem* Historico1 = nullptr; // F9
 
     QFrame* Panel1 = nullptr;
     QLabel* lblEmpresa = nullptr;
@@ -58,6 +67,7 @@ public:
     void FormShow() override;
     void B_NovoClick() override;
     void B_GravaClick() override;
+    void B_HistoricoClick();
     void Q_PreEtiquetaAfterOpen();
     void grdPreEtiquetaDBTableView1Column7PropertiesValidate();
     void Q_PreEtiquetaBeforePost();

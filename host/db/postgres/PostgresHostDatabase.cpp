@@ -182,8 +182,24 @@ void installHostDatabase(PGconn* conn, const DemoOptions* demo) {
     run(conn, detail::routinesSql());
     run(conn, detail::onlineAccountingSql());
     grantRights(conn);
+    run(conn, detail::lotHistorySql());
     run(conn, QStringLiteral("COMMIT"));
     run(conn, QStringLiteral("ANALYZE"));
+}
+
+bool upgradeDatabase(const QString& conninfo) {
+    const auto conn = connectBare(conninfo);
+    run(conn.get(), QStringLiteral("SET client_min_messages = warning"));
+    if (Result(conn.get(), PQexec(conn.get(), "SELECT to_regclass('tarvo_pcp.lote_separacao') IS NULL")).text(0, 0) ==
+        QLatin1String("t"))
+        throw std::runtime_error("The database holds no host database; it is kept as it is.");
+    if (Result(conn.get(), PQexec(conn.get(), detail::hasLotHistorySql().toUtf8().constData())).text(0, 0) ==
+        QLatin1String("3"))
+        return false;
+    run(conn.get(), QStringLiteral("BEGIN"));
+    run(conn.get(), detail::lotHistorySql());
+    run(conn.get(), QStringLiteral("COMMIT"));
+    return true;
 }
 
 void loadDemoRows(const QString& conninfo, const DemoOptions& options) {

@@ -19,6 +19,10 @@ QStringList hostSchemas();
 // half-installed (all of it runs in one transaction).
 void installHostDatabase(pg_conn* conn, const DemoOptions* demo);
 
+// Installs in an existing host database what an older one lacks (the lot history), in one
+// transaction; returns false when it had it already. Refuses a database without the host
+// schema. Needs the rights of the database's owner.
+bool upgradeDatabase(const QString& conninfo);
 // Replaces every row of a host database with the demo rows (and the fixed rows).
 void loadDemoRows(const QString& conninfo, const DemoOptions& options);
 

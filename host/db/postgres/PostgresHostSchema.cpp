@@ -32,8 +32,9 @@ QString postgresDdl(QString sql) {
 
 std::vector<SqliteTable> hostTables(sqlite3* db) {
     std::vector<SqliteTable> tables;
+    // The lot history is written for PostgreSQL by hand (lotHistorySql), not read off.
     hostdb::raw::Statement st(db, "SELECT name, sql FROM sqlite_schema WHERE type = 'table' AND name LIKE '%\\_\\_%' "
-                                  "ESCAPE '\\' ORDER BY rowid");
+                                  "ESCAPE '\\' AND name <> 'TARVO_PCP__HISTORICO_LOTE' ORDER BY rowid");
     while (st.step()) {
         SqliteTable t;
         t.sqliteName = st.columnText(0);
@@ -60,7 +61,7 @@ QStringList viewsAndIndexes(sqlite3* db) {
     QStringList ddl;
     hostdb::raw::Statement st(db, "SELECT sql FROM sqlite_schema WHERE type IN ('view', 'index') AND sql IS NOT NULL "
                                   "AND name NOT LIKE 'sqlite_%' AND tbl_name LIKE '%\\_\\_%' ESCAPE '\\' "
-                                  "ORDER BY type DESC, rowid");
+                                  "AND tbl_name <> 'TARVO_PCP__HISTORICO_LOTE' ORDER BY type DESC, rowid");
     while (st.step())
         ddl << postgresDdl(st.columnText(0));
     return ddl;

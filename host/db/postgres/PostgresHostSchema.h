@@ -23,5 +23,9 @@ QString routinesSql();
 QString onlineAccountingSql();
 QString sessionObjectsSql();
 QString serverErrorMessagesSql();
+// The lot history's table and rules, idempotent; and a query whose one value is 3 when a
+// database has all three.
+QString lotHistorySql();
+QString hasLotHistorySql();
 
 } // namespace hostdb::postgres::detail

@@ -11,6 +11,8 @@ namespace platform {
 
 class SpeedButton : public QToolButton {
     Q_OBJECT
+    // Translation tables set the hint by this name.
+    Q_PROPERTY(QString hint READ hint WRITE setHint)
 public:
     using ClickHandler = std::function<void()>;
 

@@ -1,0 +1,63 @@
+// The lot history: every change of a lot's weight limit and of a pre-label's sample mark,
+// recorded by the database itself, so that a change made by any program that writes the
+// host database is recorded, inside the same transaction as the change (a change that
+// fails or is rolled back leaves no row). Writing the same value again is no change.
+// A null sample mark reads as "N", as everywhere else.
+#include "HostSchema.h"
+#include "SqliteRaw.h"
+
+namespace hostdb::detail {
+
+namespace {
+
+const char* const lotHistoryDdl = R"SQL(
+CREATE TABLE IF NOT EXISTS TARVO_PCP__HISTORICO_LOTE (
+    ID_HISTORICO INTEGER PRIMARY KEY,
+    ID_LOTE_SEPARACAO NUMBER NOT NULL,
+    ID_PRE_ETIQUETA NUMBER,
+    TIPO VARCHAR2(1) NOT NULL,
+    PESO_ANTERIOR NUMBER,
+    PESO_NOVO NUMBER,
+    AMOSTRA_ANTERIOR VARCHAR2(1),
+    AMOSTRA_NOVA VARCHAR2(1),
+    AMOSTRA_AUTOMATICA NUMBER,
+    USUARIO VARCHAR2(30),
+    DATA_ALTERACAO DATE NOT NULL);
+
+CREATE INDEX IF NOT EXISTS IX_HISTORICO_LOTE_LOTE ON TARVO_PCP__HISTORICO_LOTE (ID_LOTE_SEPARACAO, ID_HISTORICO);
+
+CREATE TRIGGER IF NOT EXISTS TARVO_PCP__LOTE_SEPARACAO_HISTORICO_PESO
+AFTER UPDATE OF PESO_LIMITE_LOTE ON TARVO_PCP__LOTE_SEPARACAO
+WHEN OLD.PESO_LIMITE_LOTE IS NOT NEW.PESO_LIMITE_LOTE
+BEGIN
+    INSERT INTO TARVO_PCP__HISTORICO_LOTE
+        (ID_LOTE_SEPARACAO, TIPO, PESO_ANTERIOR, PESO_NOVO, USUARIO, DATA_ALTERACAO)
+    VALUES (NEW.ID_LOTE_SEPARACAO, 'P', OLD.PESO_LIMITE_LOTE, NEW.PESO_LIMITE_LOTE, ORA_USER(), ORA_SYSDATE());
+END;
+
+CREATE TRIGGER IF NOT EXISTS TARVO_PCP__PRE_ETIQUETA_HISTORICO_AMOSTRA
+AFTER UPDATE OF AMOSTRA ON TARVO_PCP__PRE_ETIQUETA
+WHEN COALESCE(OLD.AMOSTRA, 'N') <> COALESCE(NEW.AMOSTRA, 'N')
+BEGIN
+    INSERT INTO TARVO_PCP__HISTORICO_LOTE
+        (ID_LOTE_SEPARACAO, ID_PRE_ETIQUETA, TIPO, AMOSTRA_ANTERIOR, AMOSTRA_NOVA, AMOSTRA_AUTOMATICA,
+         USUARIO, DATA_ALTERACAO)
+    VALUES (NEW.ID_LOTE_SEPARACAO, NEW.ID_PRE_ETIQUETA, 'A', COALESCE(OLD.AMOSTRA, 'N'),
+            COALESCE(NEW.AMOSTRA, 'N'), COALESCE(NEW.AMOSTRA_AUTOMATICA, 0), ORA_USER(), ORA_SYSDATE());
+END;
+)SQL";
+
+} // namespace
+
+void installLotHistory(sqlite3* db) {
+    raw::exec(db, lotHistoryDdl);
+}
+
+bool hasLotHistory(sqlite3* db) {
+    raw::Statement st(db, "SELECT COUNT(*) FROM sqlite_schema WHERE name IN ('TARVO_PCP__HISTORICO_LOTE', "
+                          "'TARVO_PCP__LOTE_SEPARACAO_HISTORICO_PESO', "
+                          "'TARVO_PCP__PRE_ETIQUETA_HISTORICO_AMOSTRA')");
+    return st.step() && st.columnInt(0) == 3;
+}
+
+} // namespace hostdb::detail

@@ -1,0 +1,238 @@
+// The lot history the database records by itself: which changes of a weight limit and of
+// a sample mark leave a row (and which leave none), from any connection, and the upgrade
+// of a database made before the history existed.
+#include "host/db/HostDatabase.h"
+#include "host/db/postgres/PostgresHostDatabase.h"
+#include "lots/LotFixture.h"
+#include "support/TestEngine.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <libpq-fe.h>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using dbaccess::Variant;
+using hosttest::HostTestDatabase;
+
+constexpr double relogio = lotstest::dayD + 0.5; // 13/12/2024 12:00 on the server
+
+// One history row, as text for comparing.
+struct Linha {
+    QString tipo;
+    QString preEtiqueta;
+    QString anterior;
+    QString novo;
+    QString automatica;
+    QString usuario;
+};
+
+bool operator==(const Linha& a, const Linha& b) {
+    return a.tipo == b.tipo && a.preEtiqueta == b.preEtiqueta && a.anterior == b.anterior && a.novo == b.novo &&
+           a.automatica == b.automatica && a.usuario == b.usuario;
+}
+
+std::ostream& operator<<(std::ostream& out, const Linha& l) {
+    return out << l.tipo.toStdString() << ' ' << l.preEtiqueta.toStdString() << ' ' << l.anterior.toStdString()
+               << "->" << l.novo.toStdString() << " auto=" << l.automatica.toStdString() << ' '
+               << l.usuario.toStdString();
+}
+
+std::vector<Linha> historico(HostTestDatabase& host) {
+    const hosttest::HostResult r = host.select(QStringLiteral(
+        "select tipo, id_pre_etiqueta, peso_anterior, peso_novo, amostra_anterior, amostra_nova, "
+        "amostra_automatica, usuario, data_alteracao from tarvo_pcp.historico_lote order by id_historico"));
+    std::vector<Linha> linhas;
+    for (std::size_t i = 0; i < r.rows.size(); ++i) {
+        const bool peso = r.at(i, "TIPO").toText() == QLatin1String("P");
+        linhas.push_back({r.at(i, "TIPO").toText(), r.at(i, "ID_PRE_ETIQUETA").toText(),
+                          (peso ? r.at(i, "PESO_ANTERIOR") : r.at(i, "AMOSTRA_ANTERIOR")).toText(),
+                          (peso ? r.at(i, "PESO_NOVO") : r.at(i, "AMOSTRA_NOVA")).toText(),
+                          r.at(i, "AMOSTRA_AUTOMATICA").toText(), r.at(i, "USUARIO").toText()});
+        EXPECT_DOUBLE_EQ(r.at(i, "DATA_ALTERACAO").toReal(), relogio) << "the server's time of the change";
+    }
+    return linhas;
+}
+
+// A lot database on a file and a second connection to it as another user, both with the
+// server's clock fixed.
+struct World {
+    World() {
+        host->setServerClock(relogio);
+        other.setServerClock(relogio);
+    }
+    static hosttest::HostTestOptions supervisorOn(const HostTestDatabase& host) {
+        hosttest::HostTestOptions options;
+        options.user = QStringLiteral("SUPERVISOR");
+        options.sameDatabaseAs = &host;
+        return options;
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<HostTestDatabase> host = lotstest::lotDatabase(dir.filePath(QStringLiteral("lotes.db")));
+    HostTestDatabase other{supervisorOn(*host)};
+};
+
+void exec(HostTestDatabase& host, const char* sql) {
+    host.exec(QString::fromUtf8(sql));
+}
+
+struct Caso {
+    const char* nome;
+    std::function<void(HostTestDatabase& host, HostTestDatabase& outra)> alteracao;
+    std::vector<Linha> esperado;
+};
+
+TEST(LotHistory, EachChangeIsRecordedOnceAndNothingElseIs) {
+    // Lot 2: limit 100. Pre-labels: 21 automatic sample, 23 not a sample, 24 sample by hand;
+    // lot 1: 12 has a null mark.
+    const Caso casos[] = {
+        {"limit changed",
+         [](HostTestDatabase& h, HostTestDatabase&) {
+             exec(h, "update tarvo_pcp.lote_separacao set peso_limite_lote = 150.5 where id_lote_separacao = 2");
+         },
+         {{"P", "", "100", "150.5", "", "TARVO"}}},
+        {"limit written again unchanged",
+         [](HostTestDatabase& h, HostTestDatabase&) {
+             exec(h, "update tarvo_pcp.lote_separacao set peso_limite_lote = 100, usuario_alteracao_peso = USER "
+                     "where id_lote_separacao = 2");
+         },
+         {}},
+        {"limit changed and rolled back",
+         [](HostTestDatabase& h, HostTestDatabase&) {
+             h.db.startTransaction();
+             exec(h, "update tarvo_pcp.lote_separacao set peso_limite_lote = 900 where id_lote_separacao = 2");
+             h.db.rollback();
+         },
+         {}},
+        {"mark set by hand",
+         [](HostTestDatabase& h, HostTestDatabase&) {
+             exec(h, "update tarvo_pcp.pre_etiqueta set amostra = 'S', amostra_automatica = 0 "
+                     "where id_pre_etiqueta = 23");
+         },
+         {{"A", "23", "N", "S", "0", "TARVO"}}},
+        {"mark unset",
+         [](HostTestDatabase& h, HostTestDatabase&) {
+             exec(h, "update tarvo_pcp.pre_etiqueta set amostra = 'N', data_separacao_amostra = null "
+                     "where id_pre_etiqueta = 24");
+         },
+         {{"A", "24", "S", "N", "0", "TARVO"}}},
+        {"mark set automatically",
+         [](HostTestDatabase& h, HostTestDatabase&) {
+             exec(h, "update tarvo_pcp.pre_etiqueta set amostra = 'S', amostra_automatica = 1 "
+                     "where id_pre_etiqueta = 23");
+         },
+         {{"A", "23", "N", "S", "1", "TARVO"}}},
+        {"null mark written as N (no change)",
+         [](HostTestDatabase& h, HostTestDatabase&) {
+             exec(h, "update tarvo_pcp.pre_etiqueta set amostra = 'N' where id_pre_etiqueta = 12");
+         },
+         {}},
+        {"mark refused by the database",
+         [](HostTestDatabase& h, HostTestDatabase&) {
+             // Company 3 keeps its accounts on line without a sample account: the mark fails.
+             exec(h, "update tarvo_pcp.lote_separacao set codigo_empresa = 3 where id_lote_separacao = 1");
+             EXPECT_ANY_THROW(exec(h, "update tarvo_pcp.pre_etiqueta set amostra = 'S' where id_pre_etiqueta = 13"));
+         },
+         {}},
+        {"changes from another connection",
+         [](HostTestDatabase&, HostTestDatabase& o) {
+             exec(o, "update tarvo_pcp.lote_separacao set peso_limite_lote = 80 where id_lote_separacao = 8");
+             exec(o, "update tarvo_pcp.pre_etiqueta set amostra = 'N' where id_pre_etiqueta = 24");
+         },
+         {{"P", "", "300", "80", "", "SUPERVISOR"}, {"A", "24", "S", "N", "0", "SUPERVISOR"}}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        World world;
+        caso.alteracao(*world.host, world.other);
+        EXPECT_EQ(historico(*world.host), caso.esperado);
+    }
+}
+
+TEST(LotHistory, UsersReadTheHistoryButCannotWriteIt) {
+    World world;
+    HostTestDatabase* main = world.host.get();
+    HostTestDatabase* other = &world.other;
+    exec(*main, "update tarvo_pcp.lote_separacao set peso_limite_lote = 150 where id_lote_separacao = 2");
+    EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from tarvo_pcp.historico_lote")).toInt(), 1);
+    if (!dbtest::onPostgres()) return; // an embedded file has no users
+    EXPECT_ANY_THROW(exec(*other, "delete from tarvo_pcp.historico_lote"));
+    EXPECT_ANY_THROW(exec(*other, "insert into tarvo_pcp.historico_lote (id_lote_separacao, tipo, data_alteracao) "
+                                  "values (2, 'P', sysdate)"));
+    EXPECT_EQ(main->scalar(QStringLiteral("select count(*) from tarvo_pcp.historico_lote")).toInt(), 1);
+}
+
+// Runs PostgreSQL's own SQL as the test server's superuser; returns the first value.
+QString onServer(const QString& conninfo, const char* sql) {
+    PGconn* conn = PQconnectdb(conninfo.toUtf8().constData());
+    PGresult* result = PQexec(conn, sql);
+    const ExecStatusType status = PQresultStatus(result);
+    EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << PQerrorMessage(conn);
+    const QString value = status == PGRES_TUPLES_OK ? QString::fromUtf8(PQgetvalue(result, 0, 0)) : QString();
+    PQclear(result);
+    PQfinish(conn);
+    return value;
+}
+
+// A database made before the history: the host schema and a lot, without the history.
+TEST(LotHistoryUpgrade, AnOlderDatabaseGetsTheHistoryOnceAndKeepsItsRows) {
+    const char* dropHistory = dbtest::onPostgres()
+        ? "DROP TRIGGER lote_separacao_historico_peso ON tarvo_pcp.lote_separacao;"
+          "DROP TRIGGER pre_etiqueta_historico_amostra ON tarvo_pcp.pre_etiqueta;"
+          "DROP TABLE tarvo_pcp.historico_lote;"
+        : "DROP TRIGGER TARVO_PCP__LOTE_SEPARACAO_HISTORICO_PESO;"
+          "DROP TRIGGER TARVO_PCP__PRE_ETIQUETA_HISTORICO_AMOSTRA;"
+          "DROP TABLE TARVO_PCP__HISTORICO_LOTE;";
+    const char* addLot = "INSERT INTO tarvo_pcp.lote_separacao (id_lote_separacao, codigo_empresa, sequencial_produto, "
+                         "data_lote, sequencia_lote, peso_limite_lote, peso_produzido, total_amostras, situacao) "
+                         "VALUES (7, 1, 1, DATE '2024-12-13', 1, 100, 0, 0, 'A')";
+    const char* changeLimit = "UPDATE tarvo_pcp.lote_separacao SET peso_limite_lote = 120 WHERE id_lote_separacao = 7";
+    const char* countHistory = "SELECT count(*) FROM tarvo_pcp.historico_lote";
+    if (dbtest::onPostgres()) {
+        dbtest::ServerDatabase older(dbtest::ServerDatabase::Content::HostSchema);
+        onServer(older.conninfo(), dropHistory);
+        onServer(older.conninfo(), addLot);
+        EXPECT_TRUE(hostdb::postgres::upgradeDatabase(older.conninfo()));
+        EXPECT_FALSE(hostdb::postgres::upgradeDatabase(older.conninfo())) << "a second upgrade changes nothing";
+        EXPECT_EQ(onServer(older.conninfo(), "SELECT count(*) FROM tarvo_pcp.lote_separacao"), QStringLiteral("1"));
+        onServer(older.conninfo(), changeLimit);
+        EXPECT_EQ(onServer(older.conninfo(), countHistory), QStringLiteral("1"));
+
+        dbtest::ServerDatabase other(dbtest::ServerDatabase::Content::OracleFunctionsOnly);
+        EXPECT_THROW(hostdb::postgres::upgradeDatabase(other.conninfo()), std::runtime_error);
+        return;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("older.db"));
+    {
+        hosttest::HostTestOptions options;
+        options.path = path;
+        HostTestDatabase older(options);
+        older.native(QString::fromLatin1(dropHistory));
+        older.native(QStringLiteral("INSERT INTO TARVO_PCP__LOTE_SEPARACAO (ID_LOTE_SEPARACAO, CODIGO_EMPRESA, "
+                                    "SEQUENCIAL_PRODUTO, DATA_LOTE, SEQUENCIA_LOTE, PESO_LIMITE_LOTE, PESO_PRODUZIDO, "
+                                    "TOTAL_AMOSTRAS, SITUACAO) VALUES (7, 1, 1, 45639, 1, 100, 0, 0, 'A')"));
+    }
+    EXPECT_TRUE(hostdb::upgradeDatabase(path));
+    EXPECT_FALSE(hostdb::upgradeDatabase(path)) << "a second upgrade changes nothing";
+    hosttest::HostTestOptions options;
+    options.path = path;
+    options.install = false;
+    HostTestDatabase upgraded(options);
+    EXPECT_EQ(upgraded.scalar(QStringLiteral("select count(*) from tarvo_pcp.lote_separacao")).toInt(), 1);
+    upgraded.exec(QString::fromLatin1(changeLimit));
+    EXPECT_EQ(upgraded.scalar(QString::fromLatin1(countHistory)).toInt(), 1);
+
+    const QString notHost = dir.filePath(QStringLiteral("other.db"));
+    {
+        QFile file(notHost);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a database");
+    }
+    EXPECT_THROW(hostdb::upgradeDatabase(notHost), std::runtime_error);
+    EXPECT_THROW(hostdb::upgradeDatabase(dir.filePath(QStringLiteral("missing.db"))), std::runtime_error);
+}
+
+} // namespace
