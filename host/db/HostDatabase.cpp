@@ -14,13 +14,13 @@ void installSchema(sqlite3* db) {
     raw::Transaction transaction(db);
     detail::createTables(db);
     detail::createOnlineAccounting(db);
-    detail::installLotHistory(db);
     detail::installRoutines(db);
     detail::installErrorMessages(db);
     detail::installRole(db);
     transaction.commit();
     // Temp objects outside the transaction: they belong to this connection only.
     detail::installSessionObjects(db);
+    detail::installLotHistory(db);
 }
 
 void loadDemoData(sqlite3* db, const DemoOptions& options) {
@@ -112,9 +112,7 @@ bool upgradeDatabase(const QString& path) {
         throw std::runtime_error(
             QStringLiteral("%1 is not a host database; it is kept as it is.").arg(path).toStdString());
     if (detail::hasLotHistory(handle.db)) return false;
-    raw::Transaction transaction(handle.db);
     detail::installLotHistory(handle.db);
-    transaction.commit();
     return true;
 }
 

@@ -21,8 +21,8 @@ void installSessionObjects(sqlite3* db);
 void createOnlineAccounting(sqlite3* db);
 void loadDemoAccountingSettings(sqlite3* db);
 void installRoutines(sqlite3* db);
-// The lot history: its table and the rules that fill it (idempotent), and whether a
-// database has all of them.
+// The lot history: its table, the rules that fill it and the session rule that stamps its
+// rows (idempotent, after the session objects), and whether a database has all of them.
 void installLotHistory(sqlite3* db);
 bool hasLotHistory(sqlite3* db);
 void installErrorMessages(sqlite3* db);

@@ -3,6 +3,12 @@
 // host database is recorded, inside the same transaction as the change (a change that
 // fails or is rolled back leaves no row). Writing the same value again is no change.
 // A null sample mark reads as "N", as everywhere else.
+//
+// The rules in the file use SQLite's own functions only, so that a program that opens the
+// file without the access layer can still write it: its changes are recorded with the
+// machine's clock and no user (the file has no users). The access layer adds, on each of
+// its connections, a rule of the session that stamps each new row with the connection's
+// database user and server clock, as on the server.
 #include "HostSchema.h"
 #include "SqliteRaw.h"
 
@@ -32,7 +38,8 @@ WHEN OLD.PESO_LIMITE_LOTE IS NOT NEW.PESO_LIMITE_LOTE
 BEGIN
     INSERT INTO TARVO_PCP__HISTORICO_LOTE
         (ID_LOTE_SEPARACAO, TIPO, PESO_ANTERIOR, PESO_NOVO, USUARIO, DATA_ALTERACAO)
-    VALUES (NEW.ID_LOTE_SEPARACAO, 'P', OLD.PESO_LIMITE_LOTE, NEW.PESO_LIMITE_LOTE, ORA_USER(), ORA_SYSDATE());
+    VALUES (NEW.ID_LOTE_SEPARACAO, 'P', OLD.PESO_LIMITE_LOTE, NEW.PESO_LIMITE_LOTE, NULL,
+            round((julianday('now', 'localtime') - 2415018.5) * 86400) / 86400.0);
 END;
 
 CREATE TRIGGER IF NOT EXISTS TARVO_PCP__PRE_ETIQUETA_HISTORICO_AMOSTRA
@@ -43,20 +50,37 @@ BEGIN
         (ID_LOTE_SEPARACAO, ID_PRE_ETIQUETA, TIPO, AMOSTRA_ANTERIOR, AMOSTRA_NOVA, AMOSTRA_AUTOMATICA,
          USUARIO, DATA_ALTERACAO)
     VALUES (NEW.ID_LOTE_SEPARACAO, NEW.ID_PRE_ETIQUETA, 'A', COALESCE(OLD.AMOSTRA, 'N'),
-            COALESCE(NEW.AMOSTRA, 'N'), COALESCE(NEW.AMOSTRA_AUTOMATICA, 0), ORA_USER(), ORA_SYSDATE());
+            COALESCE(NEW.AMOSTRA, 'N'), COALESCE(NEW.AMOSTRA_AUTOMATICA, 0), NULL,
+            round((julianday('now', 'localtime') - 2415018.5) * 86400) / 86400.0);
 END;
 )SQL";
+
+// Run on every connection of the access layer (a session object).
+const char* const lotHistorySessionDdl =
+    "CREATE TEMP TRIGGER IF NOT EXISTS TARVO_PCP__HISTORICO_LOTE_SESSAO "
+    "AFTER INSERT ON main.TARVO_PCP__HISTORICO_LOTE BEGIN "
+    "UPDATE TARVO_PCP__HISTORICO_LOTE SET USUARIO = ORA_USER(), DATA_ALTERACAO = ORA_SYSDATE() "
+    "WHERE ID_HISTORICO = NEW.ID_HISTORICO; END";
 
 } // namespace
 
 void installLotHistory(sqlite3* db) {
+    raw::Transaction transaction(db);
     raw::exec(db, lotHistoryDdl);
+    raw::Statement session(db, "INSERT INTO ORA_SESSION_OBJECT (SEQ, DDL) "
+                               "SELECT COALESCE(MAX(SEQ), 0) + 1, ?1 FROM ORA_SESSION_OBJECT "
+                               "WHERE NOT EXISTS (SELECT 1 FROM ORA_SESSION_OBJECT WHERE DDL = ?1)");
+    session.bind(1, lotHistorySessionDdl).run();
+    transaction.commit();
+    raw::exec(db, lotHistorySessionDdl); // this connection gets it at once
 }
 
 bool hasLotHistory(sqlite3* db) {
     raw::Statement st(db, "SELECT COUNT(*) FROM sqlite_schema WHERE name IN ('TARVO_PCP__HISTORICO_LOTE', "
                           "'TARVO_PCP__LOTE_SEPARACAO_HISTORICO_PESO', "
-                          "'TARVO_PCP__PRE_ETIQUETA_HISTORICO_AMOSTRA')");
+                          "'TARVO_PCP__PRE_ETIQUETA_HISTORICO_AMOSTRA') "
+                          "AND (SELECT COUNT(*) FROM ORA_SESSION_OBJECT WHERE DDL = ?1) = 1");
+    st.bind(1, lotHistorySessionDdl);
     return st.step() && st.columnInt(0) == 3;
 }
 

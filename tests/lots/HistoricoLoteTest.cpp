@@ -149,7 +149,8 @@ TEST_F(HistoricoLoteTest, ADatabaseWithoutTheHistorySaysHowToInstallIt) {
                                       "DROP TABLE TARVO_PCP__HISTORICO_LOTE")
                      : QStringLiteral("DROP TRIGGER TARVO_PCP__LOTE_SEPARACAO_HISTORICO_PESO;"
                                       "DROP TRIGGER TARVO_PCP__PRE_ETIQUETA_HISTORICO_AMOSTRA;"
-                                      "DROP TABLE TARVO_PCP__HISTORICO_LOTE"));
+                                      "DROP TABLE TARVO_PCP__HISTORICO_LOTE;"
+                                      "DELETE FROM ORA_SESSION_OBJECT WHERE DDL LIKE '%HISTORICO_LOTE%'"));
     history([&](TF_HistoricoLote&) { ADD_FAILURE() << "no window without the history"; });
     ASSERT_EQ(errors.size() + int(app().shownMessages().size()), 1);
     const QString shown = errors.isEmpty() ? app().shownMessages()[0].text : errors[0];

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <libpq-fe.h>
+#include <sqlite3.h>
+#include <QDate>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -164,6 +166,27 @@ TEST(LotHistory, UsersReadTheHistoryButCannotWriteIt) {
     EXPECT_EQ(main->scalar(QStringLiteral("select count(*) from tarvo_pcp.historico_lote")).toInt(), 1);
 }
 
+// A program that opens the file with SQLite alone (no access layer, none of its functions)
+// still writes it, and its changes are recorded with the machine's clock and no user.
+TEST(LotHistory, AProgramWithoutTheAccessLayerIsRecordedToo) {
+    LOTES_SQLITE_ONLY();
+    World world;
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(world.dir.filePath(QStringLiteral("lotes.db")).toUtf8().constData(), &raw), SQLITE_OK);
+    const double before = double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+    EXPECT_EQ(sqlite3_exec(raw, "UPDATE TARVO_PCP__LOTE_SEPARACAO SET PESO_LIMITE_LOTE = 120 "
+                                "WHERE ID_LOTE_SEPARACAO = 2", nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+    const hosttest::HostResult r = world.host->select(
+        QStringLiteral("select peso_novo, usuario, data_alteracao from tarvo_pcp.historico_lote"));
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.at(0, "PESO_NOVO").toInt(), 120);
+    EXPECT_TRUE(r.at(0, "USUARIO").isNull());
+    EXPECT_NEAR(r.at(0, "DATA_ALTERACAO").toReal(), before, 1.0) << "today, by the machine's clock";
+}
+
 // Runs PostgreSQL's own SQL as the test server's superuser; returns the first value.
 QString onServer(const QString& conninfo, const char* sql) {
     PGconn* conn = PQconnectdb(conninfo.toUtf8().constData());
@@ -184,7 +207,8 @@ TEST(LotHistoryUpgrade, AnOlderDatabaseGetsTheHistoryOnceAndKeepsItsRows) {
           "DROP TABLE tarvo_pcp.historico_lote;"
         : "DROP TRIGGER TARVO_PCP__LOTE_SEPARACAO_HISTORICO_PESO;"
           "DROP TRIGGER TARVO_PCP__PRE_ETIQUETA_HISTORICO_AMOSTRA;"
-          "DROP TABLE TARVO_PCP__HISTORICO_LOTE;";
+          "DROP TABLE TARVO_PCP__HISTORICO_LOTE;"
+          "DELETE FROM ORA_SESSION_OBJECT WHERE DDL LIKE '%HISTORICO_LOTE%';";
     const char* addLot = "INSERT INTO tarvo_pcp.lote_separacao (id_lote_separacao, codigo_empresa, sequencial_produto, "
                          "data_lote, sequencia_lote, peso_limite_lote, peso_produzido, total_amostras, situacao) "
                          "VALUES (7, 1, 1, DATE '2024-12-13', 1, 100, 0, 0, 'A')";

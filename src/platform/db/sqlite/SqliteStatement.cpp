@@ -203,7 +203,10 @@ void SqliteStatement::execute() {
             sqlite3_reset(st);
             conn_->raise(rc);
         }
-        rowsAffected_ += sqlite3_total_changes64(conn_->db()) - before;
+        // The rows of the statement itself: rows its triggers change do not count, as
+        // on the server. A part that changed nothing leaves the last statement's count
+        // in sqlite3_changes, so only a part that changed rows is asked.
+        if (sqlite3_total_changes64(conn_->db()) != before) rowsAffected_ += sqlite3_changes64(conn_->db());
         sqlite3_reset(st);
     }
     if (unit) unit->release();
