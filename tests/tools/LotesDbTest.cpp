@@ -326,4 +326,57 @@ TEST_F(LotesDb, OneArgumentNeverRunsTwoStatements) {
     EXPECT_EQ(sql(count).out, before);
 }
 
+TEST_F(LotesDb, UpgradeInstallsTheLotHistoryOnceAndKeepsTheRows) {
+    const QString older = dir->filePath(QStringLiteral("older.db"));
+    ASSERT_EQ(lotesDb({QStringLiteral("create"), older, QStringLiteral("--lots"), QStringLiteral("4")}).exitCode, 0);
+    {
+        // What a database made before the history holds: no table, no rules.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(older.toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db,
+                               "DROP TRIGGER TARVO_PCP__LOTE_SEPARACAO_HISTORICO_PESO;"
+                               "DROP TRIGGER TARVO_PCP__PRE_ETIQUETA_HISTORICO_AMOSTRA;"
+                               "DROP TABLE TARVO_PCP__HISTORICO_LOTE;"
+                               "DELETE FROM ORA_SESSION_OBJECT WHERE DDL LIKE '%HISTORICO_LOTE%';",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const QString history = QStringLiteral("select count(*) n from tarvo_pcp.historico_lote");
+    EXPECT_NE(lotesDb({QStringLiteral("sql"), older, history}).exitCode, 0) << "the module never upgrades by itself";
+
+    struct Refused {
+        QStringList args;
+        const char* says;
+    };
+    for (const Refused& r : {Refused{{QStringLiteral("--upgrade"), QStringLiteral("--force")}, "takes no other option"},
+                             Refused{{QStringLiteral("--upgrade"), QStringLiteral("--lots"), QStringLiteral("9")},
+                                     "takes no other option"}}) {
+        const ProgramRun run = lotesDb(QStringList{QStringLiteral("create"), older} + r.args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(r.says))) << run.err.toStdString();
+    }
+    const ProgramRun missing =
+        lotesDb({QStringLiteral("create"), dir->filePath(QStringLiteral("none.db")), QStringLiteral("--upgrade")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("no database"))) << missing.err.toStdString();
+
+    const ProgramRun upgraded = lotesDb({QStringLiteral("create"), older, QStringLiteral("--upgrade")});
+    EXPECT_EQ(upgraded.exitCode, 0) << upgraded.err.toStdString();
+    EXPECT_TRUE(upgraded.out.contains(QStringLiteral("lot history is installed"))) << upgraded.out.toStdString();
+    const ProgramRun again = lotesDb({QStringLiteral("create"), older, QStringLiteral("--upgrade")});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(again.out.contains(QStringLiteral("up to date"))) << again.out.toStdString();
+
+    EXPECT_EQ(lotesDb({QStringLiteral("sql"), older, QStringLiteral("select count(*) n from tarvo_pcp.lote_separacao")})
+                  .out,
+              QStringLiteral("N\n4\n"));
+    EXPECT_EQ(lotesDb({QStringLiteral("sql"), older,
+                       QStringLiteral("update tarvo_pcp.lote_separacao set peso_limite_lote = peso_limite_lote + 1"),
+                       QStringLiteral("select count(*) n, min(usuario) u from tarvo_pcp.historico_lote"),
+                       QStringLiteral("--user"), QStringLiteral("SUPERVISOR")})
+                  .out,
+              QStringLiteral("N\tU\n4\tSUPERVISOR\n"));
+}
+
 } // namespace
