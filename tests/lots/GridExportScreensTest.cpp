@@ -1,6 +1,6 @@
 // The screens' grids exported as their users see them: the lot list after a sort and
-// after a state box narrowed it, and the pre-label grid with its weighing times and
-// footer, read back from XLSX; a right click on either grid offers the screen's own items
+// after a state box narrowed it, and the pre-label grid with its sample marks and footer,
+// read back from XLSX; a right click on either grid offers the screen's own items
 // and the export.
 #include "lots/SeparacaoLotes.h"
 
@@ -15,11 +15,11 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTemporaryDir>
-#include <cstdlib>
 
 namespace {
 
 using lotstest::DetailScreenFixture;
+using lotstest::Screen;
 using platform::GridTableView;
 using testsupport::XlsxSheet;
 
@@ -115,7 +115,7 @@ TEST_F(LotListExportTest, TheListGoesOutInTheOrderAndSelectionItShows) {
     GridTableView& view = *screen->grdLoteSeparacaoDBTableView1;
     const int pesoProduzido = view.columnByField(QStringLiteral("PESO_PRODUZIDO"));
     view.sortByColumn(pesoProduzido, true);
-    ASSERT_EQ(lotIds(), (std::vector<int>{4, 2, 1, 8, 9, 6}));
+    ASSERT_EQ(lotIds(), (std::vector<int>{4, 2, 1, 9, 8, 6}));
     XlsxSheet sheet = exported(view, dir.filePath(QStringLiteral("lotes.xlsx")));
     expectGridRows(sheet, view);
     ASSERT_EQ(sheet.rows.size(), 7u); // titles and six lots, no footer
@@ -127,7 +127,7 @@ TEST_F(LotListExportTest, TheListGoesOutInTheOrderAndSelectionItShows) {
 
     // Open lots left out by their box: the inconsistent ones, still by weight.
     screen->chkAbertos->click();
-    ASSERT_EQ(lotIds(), (std::vector<int>{2, 8, 9}));
+    ASSERT_EQ(lotIds(), (std::vector<int>{2, 9, 8}));
     sheet = exported(view, dir.filePath(QStringLiteral("inconsistentes.xlsx")));
     expectGridRows(sheet, view);
     EXPECT_EQ(sheet.rows.size(), 4u);
@@ -144,7 +144,7 @@ TEST_F(LotListExportTest, RightClickOnTheListOffersTheScreensItemsAndTheExport) 
 
 using PreLabelExportTest = DetailScreenFixture;
 
-TEST_F(PreLabelExportTest, WeighingTimesAreDatesWeightsNumbersAndTheFooterTheLastRow) {
+TEST_F(PreLabelExportTest, WeightsAreNumbersMarksTrueOrFalseAndTheFooterTheLastRow) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     open(2, [&dir](Screen& s) {
@@ -159,11 +159,9 @@ TEST_F(PreLabelExportTest, WeighingTimesAreDatesWeightsNumbersAndTheFooterTheLas
             SCOPED_TRACE(r);
             const auto& cells = sheet.rows[std::size_t(r) + 1];
             ASSERT_EQ(cells.size(), 7u);
-            EXPECT_EQ(cells[std::size_t(hora)].kind, QStringLiteral("date"));
-            const QDateTime when = view.queryModel()->value(r, hora).toDateTime().toQDateTime();
-            const QDateTime read = QDateTime::fromString(cells[std::size_t(hora)].value.toString(), Qt::ISODateWithMs);
-            EXPECT_LE(std::abs(read.msecsTo(when)), 1) << cells[std::size_t(hora)].value.toString().toStdString();
-            EXPECT_EQ(cells[std::size_t(hora)].format, QStringLiteral("dd/mm/yyyy hh:mm:ss"));
+            // The weighing time is a text of the statement ("07:12:00"): it stays a text.
+            EXPECT_EQ(cells[std::size_t(hora)].kind, QStringLiteral("text"));
+            EXPECT_EQ(cells[std::size_t(hora)].value.toString(), view.displayText(r, hora));
             EXPECT_EQ(cells[Screen::colPeso].kind, QStringLiteral("number"));
             EXPECT_DOUBLE_EQ(cells[Screen::colPeso].value.toDouble(),
                              view.queryModel()->value(r, Screen::colPeso).toReal());

@@ -146,8 +146,8 @@ TEST_F(InconsistenciaTest, TheListExportsToAWorkbookFromItsMenu) {
     EXPECT_EQ(menu->actions().last()->text(), "Exportar…");
     menu->hide();
 
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("inconsistencias.xlsx"));
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("inconsistencias.xlsx"));
     app().setModalScript([file](QWidget& window) {
         auto* files = qobject_cast<QFileDialog*>(&window);
         if (files == nullptr) return 0;
