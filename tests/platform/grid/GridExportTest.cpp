@@ -283,18 +283,29 @@ TEST_F(GridExportTest, RightClickOffersTheScreensItemsAndTheExport) {
     menu.attachTo(nullptr);
     EXPECT_EQ(rightClick(), (QStringList{"Export…"}));
 
-    const QString file = dir.filePath(QStringLiteral("escolhido.csv"));
-    Application::instance().setModalScript([&file](QWidget& window) {
+    QString chosen = dir.filePath(QStringLiteral("escolhido.csv"));
+    Application& app = Application::instance();
+    app.setModalScript([&chosen](QWidget& window) {
         auto* files = qobject_cast<QFileDialog*>(&window);
         if (files == nullptr) return 0;
-        files->selectFile(file);
+        files->selectFile(chosen);
         return int(QDialog::Accepted);
     });
     grid->contextMenu()->exportAction()->trigger();
-    Application::instance().setModalScript(nullptr);
-    const testsupport::CsvFile csv = testsupport::readCsv(file, QLatin1Char(','));
+    const testsupport::CsvFile csv = testsupport::readCsv(chosen, QLatin1Char(','));
     ASSERT_TRUE(csv.error.isEmpty()) << csv.error.toStdString();
     EXPECT_EQ(csv.rows.size(), 6u);
+
+    // A file that cannot be written: the error box names it.
+    chosen = dir.filePath(QStringLiteral("missing/escolhido.xlsx"));
+    app.scriptMessageAnswers({});
+    app.clearShownMessages();
+    grid->contextMenu()->exportAction()->trigger();
+    app.setModalScript(nullptr);
+    app.stopScriptingMessages();
+    ASSERT_EQ(app.shownMessages().size(), 1u);
+    EXPECT_EQ(app.shownMessages().front().kind, platform::MessageKind::Error);
+    EXPECT_TRUE(app.shownMessages().front().text.contains(chosen)) << app.shownMessages().front().text.toStdString();
 }
 
 } // namespace
