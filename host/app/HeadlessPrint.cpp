@@ -6,12 +6,14 @@
 #include "module/Module.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
+#include "platform/grid/GridExport.h"
 #include "platform/grid/GridTableView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SpeedButton.h"
 #include "reports/Listagem.h"
 
 #include <QApplication>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -65,9 +67,13 @@ void printPendingSamples(HostSession& session, qint64 lotId, const QString& pdfF
     lots::writePendingSamplesPdf(report.ppRelatorio, pdfFile);
 }
 
-void printLotList(HostSession& session, const QString& pdfFile) {
+namespace {
+
+// Runs step with the lot screen as it shows when it opens (current company, today's lots,
+// open and inconsistent).
+void withOpenedLotList(HostSession& session, const std::function<void(TF_SeparacaoLotes&)>& step) {
     // Nobody can answer the error dialog here: an error of the screen's handlers ends the
-    // printout with its text instead.
+    // run with its text instead.
     std::optional<std::string> failure;
     const LinkedModule module(session);
     platform::Application::instance().setExceptionHandler([&failure](const std::exception& error) {
@@ -82,9 +88,21 @@ void printLotList(HostSession& session, const QString& pdfFile) {
     QApplication::processEvents();
     if (failure) throw std::runtime_error(*failure);
     throwPendingError();
-    TF_Listagem5 listing;
-    listing.CriaRelatorio(*screen.form->grdLoteSeparacaoDBTableView1);
-    listing.QRLabel1->text =
-        screen.form->siLang_F_EntryGrid5.text(TF_EntryGrid5::IDS_0()) + screen.form->windowTitle();
-    listing.saveAsPdf(pdfFile);
+    step(*screen.form);
+}
+
+} // namespace
+
+void printLotList(HostSession& session, const QString& pdfFile) {
+    withOpenedLotList(session, [&pdfFile](TF_SeparacaoLotes& form) {
+        TF_Listagem5 listing;
+        listing.CriaRelatorio(*form.grdLoteSeparacaoDBTableView1);
+        listing.QRLabel1->text = form.siLang_F_EntryGrid5.text(TF_EntryGrid5::IDS_0()) + form.windowTitle();
+        listing.saveAsPdf(pdfFile);
+    });
+}
+
+void exportLotList(HostSession& session, const QString& file) {
+    withOpenedLotList(session,
+                      [&file](TF_SeparacaoLotes& form) { platform::exportGrid(*form.grdLoteSeparacaoDBTableView1, file); });
 }

@@ -15,3 +15,7 @@ void printPendingSamples(HostSession& session, qint64 lotId, const QString& pdfF
 // open and inconsistent), printed as the automatic listing of its grid. Raises
 // std::runtime_error when the file cannot be written.
 void printLotList(HostSession& session, const QString& pdfFile);
+
+// The same lot list written to a spreadsheet, XLSX or CSV by the file's extension (see
+// platform::exportGrid). Raises std::runtime_error when the file cannot be written.
+void exportLotList(HostSession& session, const QString& file);

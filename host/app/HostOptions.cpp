@@ -1,17 +1,21 @@
 #include "HostOptions.h"
 
+#include "platform/grid/GridExport.h"
+
 #include <QCommandLineParser>
 
 QString hostUsage() {
     return QStringLiteral(
         "Usage: lotes-host [--db FILE|CONNINFO] [--language 1|2|3] [--user NAME] [--company N] [--modeless]\n"
-        "                  [--screenshot FILE.png | --print-pending LOT_ID OUT.pdf | --print-list OUT.pdf]\n"
+        "                  [--screenshot FILE.png | --print-pending LOT_ID OUT.pdf | --print-list OUT.pdf |\n"
+        "                   --export-list OUT.xlsx|OUT.csv]\n"
         "Opens the host database (a SQLite file, created with demo data when missing, or a PostgreSQL\n"
         "connection string such as \"host=/srv/lotes dbname=lotes\"), loads the\n"
         "module and opens the screen \"Lotes de Produção\". --screenshot renders the opened screen to\n"
         "a PNG and exits, for machines without a display. --print-pending writes the pending samples\n"
         "of a lot (any production order, any product) to a PDF file and exits; --print-list writes\n"
-        "the lot list as the screen shows it when it opens. Neither needs a display.\n");
+        "the lot list as the screen shows it when it opens; --export-list writes that list to a\n"
+        "spreadsheet, XLSX or CSV by the file's extension. None of them needs a display.\n");
 }
 
 std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QString& error) {
@@ -33,17 +37,19 @@ std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QStrin
                                           QStringLiteral("LOT_ID"));
     const QCommandLineOption printList(QStringLiteral("print-list"),
                                        QStringLiteral("PDF file of the lot list"), QStringLiteral("FILE"));
-    parser.addOptions({db, language, user, company, modeless, screenshot, printPending, printList});
+    const QCommandLineOption exportList(QStringLiteral("export-list"),
+                                        QStringLiteral("XLSX or CSV file of the lot list"), QStringLiteral("FILE"));
+    parser.addOptions({db, language, user, company, modeless, screenshot, printPending, printList, exportList});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
     }
     QStringList positional = parser.positionalArguments();
     HostOptions o;
-    const int modes =
-        int(parser.isSet(screenshot)) + int(parser.isSet(printPending)) + int(parser.isSet(printList));
+    const int modes = int(parser.isSet(screenshot)) + int(parser.isSet(printPending)) +
+                      int(parser.isSet(printList)) + int(parser.isSet(exportList));
     if (modes > 1) {
-        error = QStringLiteral("--screenshot, --print-pending and --print-list exclude each other");
+        error = QStringLiteral("--screenshot, --print-pending, --print-list and --export-list exclude each other");
         return std::nullopt;
     }
     if (parser.isSet(printPending)) {
@@ -63,6 +69,14 @@ std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QStrin
         o.printFile = parser.value(printList);
         if (o.printFile.isEmpty()) {
             error = QStringLiteral("--print-list needs a PDF file");
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet(exportList)) {
+        o.print = HostOptions::Print::LotListExport;
+        o.printFile = parser.value(exportList);
+        if (!platform::isExportFileName(o.printFile)) {
+            error = QStringLiteral("--export-list needs a file ending in .xlsx or .csv: %1").arg(o.printFile);
             return std::nullopt;
         }
     }

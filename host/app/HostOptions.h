@@ -11,8 +11,9 @@ struct HostOptions {
     int company = 1;
     bool modeless = false;
     QString screenshot; // render the opened screen to this PNG and exit
-    // Printing without a screen: write a printout to printFile and exit.
-    enum class Print { None, PendingSamples, LotList };
+    // Printing without a screen: write a printout (or the lot list as a spreadsheet) to
+    // printFile and exit.
+    enum class Print { None, PendingSamples, LotList, LotListExport };
     Print print = Print::None;
     qint64 printLot = 0; // the lot of the pending-samples printout
     QString printFile;

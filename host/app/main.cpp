@@ -48,7 +48,7 @@ void printError(const QString& text) {
 
 int main(int argc, char** argv) {
     // A printout never shows a window, also where a display exists.
-    const bool printout = asksFor(argc, argv, {"--print-pending", "--print-list"});
+    const bool printout = asksFor(argc, argv, {"--print-pending", "--print-list", "--export-list"});
     // Nobody answers a window in a printout or a screenshot run, nor without a display.
     const bool screenshotAsked = asksFor(argc, argv, {"--screenshot"});
     const bool headless = printout || screenshotAsked || !hasDisplay();
@@ -88,6 +88,10 @@ int main(int argc, char** argv) {
         }
         if (options->print == HostOptions::Print::LotList) {
             printLotList(session, options->printFile);
+            return 0;
+        }
+        if (options->print == HostOptions::Print::LotListExport) {
+            exportLotList(session, options->printFile);
             return 0;
         }
         session.writeSessionRows();

@@ -7,16 +7,21 @@
 #include "module/Module.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/db/Session.h"
+#include "platform/grid/GridContextMenu.h"
 #include "platform/grid/GridTableView.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SpeedButton.h"
 #include "support/HostTestDatabase.h"
 #include "support/ModuleGuiEnvironment.h"
+#include "support/SpreadsheetFiles.h"
 
 #include "../platform/report/ReportTestSupport.h"
 
+#include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTableView>
@@ -121,6 +126,46 @@ TEST_F(InconsistenciaTest, TheGridListsTheRowsByDateAndKindWithTheirCount) {
     EXPECT_EQ(grid.displayText(1, 5), QString(250, QLatin1Char('x')));
     EXPECT_EQ(grid.footerText(0), "Total:3");
     EXPECT_TRUE(screen->B_Imprime->text() == "&Imprime");
+}
+
+// A right click on the list offers the export beside the screen's items; the workbook
+// holds the dates as dates and the count under the first column.
+TEST_F(InconsistenciaTest, TheListExportsToAWorkbookFromItsMenu) {
+    insert({{1, "14/12/2024", 30, "NF", "100", "Conta não informada"},
+            {1, "13/12/2024", 20, "NFS", "200", "Centro de custo inválido"}});
+    auto* screen = create();
+    screen->show();
+    platform::GridTableView& grid = *screen->cxGrid1DBTableView1;
+    QWidget* rows = grid.table()->viewport();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), rows->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(rows, &click);
+    QMenu* menu = grid.contextMenu()->menu();
+    ASSERT_TRUE(menu->isVisible());
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_EQ(menu->actions().last(), grid.contextMenu()->exportAction());
+    EXPECT_EQ(menu->actions().last()->text(), "Exportar…");
+    menu->hide();
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("inconsistencias.xlsx"));
+    app().setModalScript([file](QWidget& window) {
+        auto* files = qobject_cast<QFileDialog*>(&window);
+        if (files == nullptr) return 0;
+        files->selectFile(file);
+        return int(QDialog::Accepted);
+    });
+    grid.contextMenu()->exportAction()->trigger();
+    const testsupport::XlsxSheet sheet = testsupport::readXlsx(file);
+    ASSERT_TRUE(sheet.error.isEmpty()) << sheet.error.toStdString();
+    ASSERT_EQ(sheet.rows.size(), 4u); // titles, two rows, the count
+    EXPECT_EQ(sheet.rows[0][1].value.toString(), "Data");
+    EXPECT_EQ(sheet.rows[1][1].kind, "date");
+    EXPECT_EQ(sheet.rows[1][1].value.toString(), "2024-12-13T00:00:00");
+    EXPECT_EQ(sheet.rows[1][1].format, "dd/mm/yyyy");
+    EXPECT_EQ(sheet.rows[1][3].value.toString(), "NFS");
+    EXPECT_EQ(sheet.rows[3][0].kind, "number");
+    EXPECT_EQ(sheet.rows[3][0].value.toDouble(), 2.0);
+    EXPECT_EQ(sheet.rows[3][0].format, "\"Total:\"#,##0");
 }
 
 TEST_F(InconsistenciaTest, TheCountFollowsTheRegionalSettings) {

@@ -17,7 +17,7 @@ public:
     bool isEmpty() const { return sections_[0].empty; }
     QString format(double value, const QLocale& locale) const;
 
-private:
+    // One section as read from the format text.
     struct Section {
         bool empty = true;
         QString prefix;
@@ -27,6 +27,10 @@ private:
         int maxDecimals = 0;
         bool grouping = false;
     };
+    // 0 positive, 1 negative, 2 zero; a section left out is empty.
+    const Section& section(int index) const { return sections_[index]; }
+
+private:
     static Section parse(const QString& text);
     // Renders the digits of a magnitude already rounded to the section's decimals ('.' as point).
     static QString render(const Section& s, QString digits, const QLocale& locale);

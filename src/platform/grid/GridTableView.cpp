@@ -2,6 +2,7 @@
 
 #include "platform/db/FormatSettings.h"
 #include "platform/grid/DisplayFormat.h"
+#include "platform/grid/GridContextMenu.h"
 #include "platform/ui/Application.h"
 
 #include <QEvent>
@@ -18,6 +19,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -160,6 +162,7 @@ GridTableView::GridTableView(QWidget* parent)
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { recomputeFooter(); });
     setGridStyle(style_);
     setEditable(true);
+    contextMenu_ = new GridContextMenu(*this);
     // Screen readers reach the inner views by the grid's own name.
     connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
         table_->setAccessibleName(name);
@@ -526,6 +529,17 @@ double GridTableView::footerValue(int column) const {
         if (s.column == column) return s.value;
     }
     return 0;
+}
+
+bool GridTableView::hasFooterSummary(int column) const {
+    return std::any_of(summaries_.begin(), summaries_.end(), [column](const Summary& s) { return s.column == column; });
+}
+
+QString GridTableView::footerFormat(int column) const {
+    for (const Summary& s : summaries_) {
+        if (s.column == column) return s.format;
+    }
+    return {};
 }
 
 void GridTableView::syncFooterGeometry() {

@@ -22,6 +22,7 @@ namespace platform {
 
 class GridTableView;
 class FooterModel;
+class GridContextMenu;
 
 // A colour given as a platform colour value: blue-green-red from the high byte down.
 QColor colorFromBgr(unsigned value);
@@ -84,6 +85,8 @@ public:
     QueryModel* queryModel() const { return model_; }
     QTableView* table() const { return table_; }
     QTableView* footerView() const { return footer_; }
+    // The menu of a right click over the grid: the screen's items and the export.
+    GridContextMenu* contextMenu() const { return contextMenu_; }
 
     // Columns, in display order.
     int addColumn(const GridColumn& column);
@@ -121,6 +124,9 @@ public:
                           const QString& fieldName);
     QString footerText(int column) const;
     double footerValue(int column) const;
+    bool hasFooterSummary(int column) const;
+    // The display format of the column's footer summary (empty when it has none).
+    QString footerFormat(int column) const;
 
     // Column of the current cell, -1 when there is none.
     int focusedColumn() const;
@@ -197,6 +203,7 @@ private:
     bool editable_ = true;
     bool fitting_ = false;
     QMetaObject::Connection sortConnection_;
+    GridContextMenu* contextMenu_ = nullptr;
 };
 
 } // namespace platform

@@ -1,7 +1,9 @@
 // lotes-host writing printouts without a screen, run as a script would: the pending
-// samples of a lot and the opening lot list into PDF files, and the refusals of an
-// unknown lot, a file that cannot be written and an incomplete command line.
+// samples of a lot and the opening lot list into PDF files, the same list exported to XLSX
+// and CSV, and the refusals of an unknown lot, a file that cannot be written and an
+// incomplete command line.
 #include "lots/LotFixture.h"
+#include "support/SpreadsheetFiles.h"
 
 #include <QDate>
 #include <QDir>
@@ -235,6 +237,54 @@ TEST_F(HostPrint, LotListPrintsTheListTheScreenOpensWith) {
     EXPECT_GE(inconsistent, 0) << text.toStdString();
     EXPECT_GT(open, inconsistent) << text.toStdString();
     EXPECT_EQ(text.count(day + QLatin1Char('-')), 2) << text.toStdString();
+}
+
+// --export-list writes the same opening list as a workbook or as CSV in the language's
+// separators, by the file's extension, and refuses any other extension.
+TEST_F(HostPrint, ExportListWritesTheOpeningListToXlsxOrCsv) {
+    {
+        hosttest::HostTestOptions options;
+        options.path = database;
+        options.install = false;
+        hosttest::HostTestDatabase host(options);
+        const double today = double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+        host.native(
+            QStringLiteral(
+                "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (30, 1, 1, %1, 31, 900, 734.5, 2, 'A', NULL, "
+                "NULL);"
+                "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (31, 1, 2, %1, 32, 300, 10, 0, 'I', NULL, "
+                "NULL);"
+                "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (32, 1, 1, %1, 33, 300, 0, 0, 'F', NULL, NULL);")
+                .arg(today));
+    }
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const QString xlsx = dir.filePath(QStringLiteral("lista.xlsx"));
+    HostRun run = runHost({"--db", database, "--export-list", xlsx});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const testsupport::XlsxSheet sheet = testsupport::readXlsx(xlsx);
+    ASSERT_TRUE(sheet.error.isEmpty()) << sheet.error.toStdString();
+    // Titles, then the inconsistent lot 31 and the open lot 30 (highest sequence first).
+    ASSERT_EQ(sheet.rows.size(), 3u);
+    EXPECT_EQ(sheet.rows[0][0].value.toString(), QStringLiteral("Código Produto"));
+    EXPECT_TRUE(sheet.rows[1][2].value.toString().startsWith(day)) << sheet.rows[1][2].value.toString().toStdString();
+    EXPECT_EQ(sheet.rows[2][4].kind, QStringLiteral("number"));
+    EXPECT_EQ(sheet.rows[2][4].value.toDouble(), 734.5);
+
+    const QString csv = dir.filePath(QStringLiteral("lista.csv"));
+    run = runHost({"--db", database, "--language", "3", "--export-list", csv});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const testsupport::CsvFile rows = testsupport::readCsv(csv, QLatin1Char(','));
+    ASSERT_TRUE(rows.error.isEmpty()) << rows.error.toStdString();
+    EXPECT_TRUE(rows.byteOrderMark);
+    ASSERT_EQ(rows.rows.size(), 3u);
+    EXPECT_EQ(rows.rows[2][4], QStringLiteral("734.500"));
+
+    const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
+    run = runHost({"--db", database, "--export-list", pdf});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("--export-list needs a file ending in .xlsx or .csv")))
+        << run.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
 }
 
 TEST_F(HostPrint, LotListEndsWithTheErrorOfTheScreenInsteadOfWaitingForAnAnswer) {

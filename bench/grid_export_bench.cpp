@@ -1,0 +1,133 @@
+// The export of a 100,000-row lot list to XLSX (libxlsxwriter in constant-memory mode) and,
+// for comparison, to CSV: the time from the grid to the file, and how far the process's
+// peak resident memory (VmHWM, started again from the present size just before) rose above
+// its size before the export (the rows themselves are held by the open query already).
+//
+// The database is the 100,000-lot demo database of lot_list_bench, made once as
+// $TMPDIR/lotes_lot_list_bench.db (about 20 s).
+#include "host/db/HostDatabase.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/db/sqlite/SqliteConnection.h"
+#include "platform/grid/GridExport.h"
+#include "platform/grid/GridTableView.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QString databasePath() {
+    const QString path = QDir::temp().filePath(QStringLiteral("lotes_lot_list_bench.db"));
+    if (!QFileInfo::exists(path)) {
+        hostdb::DemoOptions options;
+        options.lots = 100000;
+        options.baseDate = QDate(2026, 12, 15);
+        hostdb::createDemoDatabase(path, options, false);
+    }
+    return path;
+}
+
+// A figure of /proc/self/status ("VmRSS", "VmHWM") in kB.
+long statusKb(const QByteArray& name) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith(name + ':')) return line.mid(name.size() + 1).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// Starts the peak resident memory (VmHWM) again from the present one.
+void resetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+platform::GridColumn column(const char* field, const char* caption, int width, bool visible = true) {
+    platform::GridColumn c;
+    c.name = QStringLiteral("col") + QString::fromUtf8(field);
+    c.fieldName = QString::fromUtf8(field);
+    c.caption = QString::fromUtf8(caption);
+    c.width = width;
+    c.visible = visible;
+    return c;
+}
+
+// Every lot of the database in a grid with the lot list's columns, weights in the weight
+// format and summed in the footer.
+struct LotGrid {
+    std::shared_ptr<dbaccess::sqlite::SqliteConnection> connection =
+        dbaccess::sqlite::SqliteConnection::open(databasePath());
+    dbaccess::Database db{QStringLiteral("Bench_Export")};
+    dbaccess::Query query{QStringLiteral("Bench_Export")};
+    dbaccess::DataSource source;
+    platform::GridTableView view;
+
+    LotGrid() {
+        db.adoptHandle(dbaccess::DatabaseHandle(dbaccess::Session::defaultSession(), connection));
+        query.setSqlText(QStringLiteral(
+            "select p.codigo_produto, p.descricao, l.sequencia_lote, l.data_lote, l.peso_limite_lote, "
+            "l.peso_produzido, l.total_amostras, l.situacao from tarvo_pcp.lote_separacao l, "
+            "tarvo_ven.produto p where p.sequencial_produto = l.sequencial_produto "
+            "order by l.id_lote_separacao"));
+        query.open();
+        for (const char* weight : {"PESO_LIMITE_LOTE", "PESO_PRODUZIDO"})
+            query.fieldByName(QString::fromLatin1(weight)).displayFormat = QStringLiteral("##,###,##0.000");
+        source.setDataSet(&query);
+        view.setDataSource(&source);
+        view.addColumn(column("CODIGO_PRODUTO", "Código Produto", 107));
+        view.addColumn(column("DESCRICAO", "Descrição", 178));
+        view.addColumn(column("SEQUENCIA_LOTE", "Sequência", 80));
+        view.addColumn(column("DATA_LOTE", "Data", 90));
+        view.addColumn(column("PESO_LIMITE_LOTE", "Peso Limite", 112));
+        view.addColumn(column("PESO_PRODUZIDO", "Peso Produzido", 94));
+        view.addColumn(column("TOTAL_AMOSTRAS", "Total Amostra", 119));
+        view.addColumn(column("SITUACAO", "", 64, false));
+        view.addFooterSummary(4, platform::SummaryKind::Sum, QStringLiteral("##,###,##0.000"));
+        view.addFooterSummary(5, platform::SummaryKind::Sum, QStringLiteral("##,###,##0.000"));
+        view.setFooterVisible(true);
+    }
+};
+
+void exportBench(benchmark::State& state, const char* fileName) {
+    LotGrid grid;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QString::fromLatin1(fileName));
+    resetPeak();
+    const long before = statusKb("VmRSS");
+    for (auto _ : state)
+        platform::exportGrid(grid.view, file);
+    const long peak = statusKb("VmHWM");
+    state.counters["rows"] = double(grid.view.rowCount());
+    state.counters["file_mb"] = double(QFileInfo(file).size()) / 1e6;
+    state.counters["rss_before_mb"] = double(before) / 1024;
+    state.counters["peak_rss_growth_mb"] = double(peak - before) / 1024;
+}
+
+void BM_Export100kLotsToXlsx(benchmark::State& state) {
+    exportBench(state, "lotes.xlsx");
+}
+void BM_Export100kLotsToCsv(benchmark::State& state) {
+    exportBench(state, "lotes.csv");
+}
+
+} // namespace
+
+BENCHMARK(BM_Export100kLotsToXlsx)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export100kLotsToCsv)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,114 @@
+#include "CsvExport.h"
+
+#include "platform/db/Variant.h"
+#include "platform/grid/DisplayFormat.h"
+#include "platform/grid/GridSheet.h"
+#include "platform/grid/SheetFormats.h"
+#include "platform/lang/LanguageDispatcher.h"
+#include "platform/report/OutputFile.h"
+
+#include <QIODevice>
+#include <map>
+
+namespace platform {
+
+namespace {
+
+// The plain number formats of the display formats met so far.
+class NumberTexts {
+public:
+    explicit NumberTexts(const QLocale& locale) : locale_(locale) {}
+    QString text(double value, const QString& displayFormat) {
+        auto found = formats_.find(displayFormat);
+        if (found == formats_.end())
+            found = formats_.emplace(displayFormat, DisplayFormat(plainNumberFormat(DisplayFormat(displayFormat))))
+                        .first;
+        return found->second.format(value, locale_);
+    }
+
+private:
+    QLocale locale_;
+    std::map<QString, DisplayFormat> formats_;
+};
+
+void appendField(QString& line, const QString& text, QChar separator) {
+    const bool quoted = text.contains(separator) || text.contains(QLatin1Char('"')) ||
+                        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    if (!quoted) {
+        line += text;
+        return;
+    }
+    QString doubled = text;
+    doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    line += QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
+QString cellText(const SheetCell& cell, const CsvDialect& dialect, NumberTexts& numbers) {
+    switch (cell.kind) {
+    case SheetCell::Kind::Empty:
+        return {};
+    case SheetCell::Kind::Text:
+        return cell.text;
+    case SheetCell::Kind::Number:
+        return numbers.text(cell.number, cell.numberFormat);
+    case SheetCell::Kind::Date:
+        // As the grid shows it: the short date, and the time when there is one.
+        return dbaccess::Variant(dbaccess::DateTime(cell.number)).toText();
+    case SheetCell::Kind::Boolean:
+        return cell.checked ? dialect.trueWord : dialect.falseWord;
+    }
+    return {};
+}
+
+void writeLine(QIODevice& device, const QString& line) {
+    device.write(line.toUtf8());
+    device.write("\r\n", 2);
+}
+
+} // namespace
+
+CsvDialect CsvDialect::forLanguage(int language) {
+    switch (language) {
+    case Language::Spanish:
+        return {QLatin1Char(';'), QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("VERDADERO"),
+                QStringLiteral("FALSO")};
+    case Language::English:
+        return {QLatin1Char(','), QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("TRUE"),
+                QStringLiteral("FALSE")};
+    default:
+        return {QLatin1Char(';'), QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("VERDADEIRO"),
+                QStringLiteral("FALSO")};
+    }
+}
+
+void writeCsv(const GridSheet& sheet, const QString& fileName, const CsvDialect& dialect) {
+    report::OutputFile file(fileName, QStringLiteral("CSV file"));
+    QIODevice& device = file.device();
+    device.write("\xEF\xBB\xBF", 3);
+    NumberTexts numbers(dialect.locale);
+    QString line;
+    for (int c = 0; c < sheet.columnCount(); ++c) {
+        if (c > 0) line += dialect.separator;
+        appendField(line, sheet.titles()[std::size_t(c)], dialect.separator);
+    }
+    writeLine(device, line);
+    for (int r = 0; r < sheet.rowCount(); ++r) {
+        line.clear();
+        for (int c = 0; c < sheet.columnCount(); ++c) {
+            if (c > 0) line += dialect.separator;
+            appendField(line, cellText(sheet.cell(r, c), dialect, numbers), dialect.separator);
+        }
+        writeLine(device, line);
+    }
+    if (sheet.hasTotals()) {
+        line.clear();
+        for (int c = 0; c < sheet.columnCount(); ++c) {
+            if (c > 0) line += dialect.separator;
+            appendField(line, cellText(sheet.total(c), dialect, numbers), dialect.separator);
+        }
+        writeLine(device, line);
+    }
+    file.commit();
+}
+
+} // namespace platform
