@@ -141,12 +141,7 @@ const QStringList& Q_RelatorioColumns() {
 
 const QStringList& Q_RoteiroSql() {
     static const QStringList value{
-        QStringLiteral("SELECT X.*,"),
-        QStringLiteral(
-            "       SUBSTR(TARVO_PCP.PKG_LOTE_SEPARACAO.ETIQUETA_LOTE(X.DATA_LOTE, X.CODIGO_PRODUTO,"),
-        QStringLiteral("                                                          X.SEQUENCIA_LOTE, "
-                       "X.FORMATACAO_LOTE),"),
-        QStringLiteral("              1, 40) NUMERO_LOTE"),
+        QStringLiteral("SELECT X.*"),
         QStringLiteral("  FROM (SELECT L.ID_LOTE_SEPARACAO,"),
         QStringLiteral("               L.DATA_LOTE,"),
         QStringLiteral("               L.SEQUENCIA_LOTE,"),
@@ -173,14 +168,18 @@ const QStringList& Q_RoteiroSql() {
         QStringLiteral("                 WHEN C.ID_CAMARA IS NULL THEN 'Sem câmara'"),
         QStringLiteral("                 ELSE C.CODIGO_CAMARA || ' - ' || C.DESCRICAO"),
         QStringLiteral("               END CAMARA,"),
-        QStringLiteral("               (SELECT MAX(DX.FORMATACAO_LOTE)"),
-        QStringLiteral("                  FROM TARVO_PCP.PRE_ETIQUETA PX, TARVO_PCP.ITEM_TABELA_PCP ITX,"),
-        QStringLiteral("                       TARVO_VEN.ORDEM_VENDA OVX, TARVO_PEC.DESTINO_ABATE DX"),
-        QStringLiteral("                 WHERE PX.ID_LOTE_SEPARACAO = L.ID_LOTE_SEPARACAO"),
-        QStringLiteral("                   AND ITX.ID_TABELA_PCP = PX.ID_TABELA_PCP"),
-        QStringLiteral("                   AND ITX.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO"),
-        QStringLiteral("                   AND OVX.ID_ORDEM_VENDA = ITX.ID_ORDEM_VENDA"),
-        QStringLiteral("                   AND DX.ID_DESTINO_ABATE = OVX.ID_DESTINO_ABATE) FORMATACAO_LOTE"),
+        // The lot's number, its format looked up once per sample line.
+        QStringLiteral("               SUBSTR(TARVO_PCP.PKG_LOTE_SEPARACAO.ETIQUETA_LOTE(L.DATA_LOTE, PR.CODIGO_PRODUTO,"),
+        QStringLiteral("                          L.SEQUENCIA_LOTE,"),
+        QStringLiteral("                          (SELECT MAX(DX.FORMATACAO_LOTE)"),
+        QStringLiteral("                             FROM TARVO_PCP.PRE_ETIQUETA PX, TARVO_PCP.ITEM_TABELA_PCP ITX,"),
+        QStringLiteral("                                  TARVO_VEN.ORDEM_VENDA OVX, TARVO_PEC.DESTINO_ABATE DX"),
+        QStringLiteral("                            WHERE PX.ID_LOTE_SEPARACAO = L.ID_LOTE_SEPARACAO"),
+        QStringLiteral("                              AND ITX.ID_TABELA_PCP = PX.ID_TABELA_PCP"),
+        QStringLiteral("                              AND ITX.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO"),
+        QStringLiteral("                              AND OVX.ID_ORDEM_VENDA = ITX.ID_ORDEM_VENDA"),
+        QStringLiteral("                              AND DX.ID_DESTINO_ABATE = OVX.ID_DESTINO_ABATE)),"),
+        QStringLiteral("                      1, 40) NUMERO_LOTE"),
         QStringLiteral("          FROM TARVO_PCP.LOTE_SEPARACAO L"),
         QStringLiteral(
             "          JOIN TARVO_PCP.PRE_ETIQUETA P ON P.ID_LOTE_SEPARACAO = L.ID_LOTE_SEPARACAO"),
@@ -208,11 +207,11 @@ const QStringList& Q_RoteiroSql() {
         QStringLiteral("           AND PR.UTILIZA_PRE_PESAGEM = 1"),
         QStringLiteral("           AND D.UTILIZA_COLETA_LOTE  = 1"),
         QStringLiteral("           AND P.AMOSTRA  = 'S'"),
-        QStringLiteral("           AND PR.CODIGO_PRODUTO = DECODE(:CODIGO_PRODUTO , '0' ,PR.CODIGO_PRODUTO , "
-                       ":CODIGO_PRODUTO )"),
-        QStringLiteral(
-            "           AND IT.ID_TABELA_PCP       = DECODE(:ID_TABELA_PCP , '0' ,IT.ID_TABELA_PCP , "
-            ":ID_TABELA_PCP )) X"),
+        // "0" is any product and any order. Written as a test that a plan made without the
+        // values cannot take for a narrow one, so such a plan still starts from the lots of
+        // the period instead of from the product's or order's pre-labels.
+        QStringLiteral("           AND DECODE(:CODIGO_PRODUTO, '0', 1, PR.CODIGO_PRODUTO, 1, 0) <> 0"),
+        QStringLiteral("           AND DECODE(:ID_TABELA_PCP, '0', 1, IT.ID_TABELA_PCP, 1, 0) <> 0) X"),
         QStringLiteral(" ORDER BY CASE WHEN X.ID_CAMARA IS NULL THEN 1 ELSE 0 END, X.CODIGO_CAMARA, X.ID_CAMARA,"),
         QStringLiteral("          CASE WHEN X.BUSCA IS NULL THEN 1 ELSE 0 END, X.BUSCA,"),
         QStringLiteral("          X.DATA_LOTE, X.SEQUENCIA_LOTE, X.ID_LOTE_SEPARACAO,"),
