@@ -365,18 +365,20 @@ TEST_F(ColdRoomWorklistPdf, APeriodWithoutPendingSamplesPrintsOnePageSayingSo) {
     }
 }
 
-// On generated demo data over a year: the samples the independent query finds, each once,
-// in its walking order, and its sums per room and in all.
+// On generated demo data over a year, on several pages: the samples the independent query
+// finds, each once, in its walking order, and its sums per room and in all.
 TEST(ColdRoomWorklistDemo, MatchesTheIndependentQueryOnDemoData) {
     testsupport::BrazilianSettings brazilian;
     hosttest::HostTestOptions options;
-    options.demo = hosttest::hostTestDemo(120);
+    options.demo = hosttest::hostTestDemo(600);
     hosttest::HostTestDatabase host(options);
     const QTemporaryDir dir;
     const QDate from(2024, 1, 1);
     const Sums sums = independentSums(host, 1, from, dayD);
     ASSERT_GE(sums.byRoom.size(), 3u) << "the demo spreads samples over the rooms";
-    const QStringList printed = script(print(host, dir, filter(1, from, dayD)), rooms(host));
+    const PdfContent pdf = print(host, dir, filter(1, from, dayD));
+    EXPECT_GE(pdf.pages.size(), 2u) << "a room runs on over the next page";
+    const QStringList printed = script(pdf, rooms(host));
     EXPECT_EQ(printed, expectedScript(sums, printed));
 }
 
