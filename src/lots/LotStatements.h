@@ -178,7 +178,10 @@ const QStringList& Q_RelatorioColumns();
 // storage place, lot, box, pre-label; samples without a room or a storage place last.
 // Parameters: CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL (dates without time of day),
 // CODIGO_PRODUTO (text, "0" = any product), ID_TABELA_PCP (number, 0 = any production
-// order). CAMARA names the sample's room ("code - description", or "Sem câmara").
+// order). Columns: ID_LOTE_SEPARACAO, DATA_LOTE, SEQUENCIA_LOTE, CODIGO_PRODUTO,
+// ID_PRE_ETIQUETA, SEQUENCIA_ETIQUETA, PECAS, PESO_LIQUIDO, ETIQUETA, DESCRICAO_COLETA,
+// NUMERO_CAIXA, BUSCA, DESCRICAO_ENDERECO, ID_CAMARA, CODIGO_CAMARA, DESCRICAO_CAMARA, CAMARA
+// (the room as "code - description", or "Sem câmara"), NUMERO_LOTE.
 const QStringList& Q_RoteiroSql();
 // The room of the samples that have none.
 inline QString semCamara() {
