@@ -1,8 +1,9 @@
 // The lot list of a month and of a year of company 1, the lot list of a year narrowed to
-// one production order, and the pre-labels of the largest lot, on PostgreSQL with the
-// 100,000-lot demo database, two ways in one run: through the screen's dataset (Query on
-// the module's own statement) and through bare libpq (the same translated statement,
-// prepared once, every value of every row read). Prints the server's plans first.
+// one production order, the pre-labels of the largest lot and the cold-room worklist of a
+// month, on PostgreSQL with the 100,000-lot demo database, two ways in one run: through the
+// screen's dataset (Query on the module's own statement) and through bare libpq (the same
+// translated statement, prepared once, every value of every row read). Prints the server's
+// plans first.
 //
 // The server is LOTES_PG (a connection string of a database; the host schema is created
 // there when missing) or else a private one in $TMPDIR/lotes_pg_bench, which the bench
@@ -105,9 +106,18 @@ struct Case {
     const char* label;
 };
 
-// 0, 1: the lot list of a month, of a year; 2: of a year for one order; 3: the pre-labels.
+// 0, 1: the lot list of a month, of a year; 2: of a year for one order; 3: the pre-labels;
+// 4: the worklist of a month (parameters in the order the statement names them).
 Case caseOf(int which) {
     Server& s = server();
+    if (which == 4)
+        return {lots::Q_RoteiroSql(),
+                {{QStringLiteral("CODIGO_EMPRESA"), Variant(std::int64_t(1))},
+                 {QStringLiteral("DATA_INICIAL"), Variant(DateTime::fromQDate(firstDayOf(1)))},
+                 {QStringLiteral("DATA_FINAL"), Variant(DateTime::fromQDate(lastDay))},
+                 {QStringLiteral("CODIGO_PRODUTO"), Variant(QStringLiteral("0"))},
+                 {QStringLiteral("ID_TABELA_PCP"), Variant(std::int64_t(0))}},
+                "the worklist of a month"};
     if (which == 3)
         return {lots::Q_PreEtiquetaSql(), {{QStringLiteral("ID_LOTE_SEPARACAO"), Variant(s.largestLot)}},
                 "pre-labels of the largest lot"};
@@ -136,7 +146,7 @@ void BM_PgDataset(benchmark::State& state) {
     state.counters["rows"] = double(rows);
     state.SetLabel(c.label);
 }
-BENCHMARK(BM_PgDataset)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PgDataset)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // The parameters as the server reads them, in the order the statement numbers them.
 std::vector<QByteArray> bareValues(const Case& c) {
@@ -150,6 +160,17 @@ std::vector<QByteArray> bareValues(const Case& c) {
     return values;
 }
 
+// The types the access layer declares for them: numbers as numeric, dates as timestamp,
+// texts left to the server (0).
+std::vector<Oid> bareTypes(const Case& c) {
+    std::vector<Oid> types;
+    for (const auto& [name, value] : c.params)
+        types.push_back(value.type() == Variant::Type::DateTime ? 1114
+                        : value.type() == Variant::Type::Text   ? 0
+                                                                : 1700);
+    return types;
+}
+
 void BM_PgBareLibpq(benchmark::State& state) {
     const Case c = caseOf(int(state.range(0)));
     Server& s = server();
@@ -160,7 +181,8 @@ void BM_PgBareLibpq(benchmark::State& state) {
     std::vector<const char*> pointers;
     for (const QByteArray& v : values)
         pointers.push_back(v.constData());
-    PQclear(PQprepare(conn, name.constData(), sql.constData(), int(values.size()), nullptr));
+    const std::vector<Oid> types = bareTypes(c);
+    PQclear(PQprepare(conn, name.constData(), sql.constData(), int(values.size()), types.data()));
     std::int64_t rows = 0;
     for (auto _ : state) {
         PGresult* r = PQexecPrepared(conn, name.constData(), int(values.size()), pointers.data(), nullptr, nullptr, 0);
@@ -182,7 +204,7 @@ void BM_PgBareLibpq(benchmark::State& state) {
     state.counters["rows"] = double(rows);
     state.SetLabel(c.label);
 }
-BENCHMARK(BM_PgBareLibpq)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PgBareLibpq)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 void printPlan(const Case& c) {
     Server& s = server();
@@ -191,8 +213,9 @@ void printPlan(const Case& c) {
     std::vector<const char*> pointers;
     for (const QByteArray& v : values)
         pointers.push_back(v.constData());
-    PGresult* r = PQexecParams(s.conn->conn(), sql.constData(), int(values.size()), nullptr, pointers.data(), nullptr,
-                               nullptr, 0);
+    const std::vector<Oid> types = bareTypes(c);
+    PGresult* r = PQexecParams(s.conn->conn(), sql.constData(), int(values.size()), types.data(), pointers.data(),
+                               nullptr, nullptr, 0);
     std::fprintf(stderr, "Plan of %s:\n", c.label);
     for (int row = 0; row < PQntuples(r); ++row)
         std::fprintf(stderr, "  %s\n", PQgetvalue(r, row, 0));
@@ -205,7 +228,7 @@ void printPlan(const Case& c) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     try {
-        for (int which : {0, 3})
+        for (int which : {0, 3, 4})
             printPlan(caseOf(which));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "postgres_bench: %s\n", e.what());

@@ -1,6 +1,7 @@
 #include "HeadlessPrint.h"
 
 #include "HostSession.h"
+#include "lots/ColdRoomWorklist.h"
 #include "lots/PendingSamplesReport.h"
 #include "lots/SeparacaoLotes.h"
 #include "module/Module.h"
@@ -13,7 +14,7 @@
 #include "reports/Listagem.h"
 
 #include <QApplication>
-#include <functional>
+#include <QDateEdit>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -69,40 +70,72 @@ void printPendingSamples(HostSession& session, qint64 lotId, const QString& pdfF
 
 namespace {
 
-// Runs step with the lot screen as it shows when it opens (current company, today's lots,
-// open and inconsistent).
-void withOpenedLotList(HostSession& session, const std::function<void(TF_SeparacaoLotes&)>& step) {
-    // Nobody can answer the error dialog here: an error of the screen's handlers ends the
-    // run with its text instead.
-    std::optional<std::string> failure;
-    const LinkedModule module(session);
-    platform::Application::instance().setExceptionHandler([&failure](const std::exception& error) {
-        if (!failure) failure = error.what();
-    });
-    struct Screen {
-        TF_SeparacaoLotes* form = createSeparacaoLotes();
-        ~Screen() { delete form; }
-    } screen;
-    // Showing it runs its show step: the opening filters and the search.
-    screen.form->show();
-    QApplication::processEvents();
-    if (failure) throw std::runtime_error(*failure);
-    throwPendingError();
-    step(*screen.form);
-}
+// The lot screen created and shown as when it opens (its show step sets the opening filters
+// and runs the search), released when done. Nobody can answer the error dialog here: an
+// error of the screen's handlers ends the printout with its text instead.
+class OpenedScreen {
+public:
+    OpenedScreen() : previousHandler_(platform::Application::instance().exceptionHandler()) {
+        platform::Application::instance().setExceptionHandler([this](const std::exception& error) {
+            if (!failure_) failure_ = error.what();
+        });
+        try {
+            form = createSeparacaoLotes();
+            form->show();
+            QApplication::processEvents();
+            throwFailure();
+        } catch (...) {
+            release();
+            throw;
+        }
+    }
+    ~OpenedScreen() { release(); }
+    OpenedScreen(const OpenedScreen&) = delete;
+    OpenedScreen& operator=(const OpenedScreen&) = delete;
+
+    // Raises the first error a handler of the screen met, or the one left pending.
+    void throwFailure() const {
+        if (failure_) throw std::runtime_error(*failure_);
+        throwPendingError();
+    }
+
+    TF_SeparacaoLotes* form = nullptr;
+
+private:
+    void release() {
+        delete form;
+        form = nullptr;
+        platform::Application::instance().setExceptionHandler(previousHandler_);
+    }
+
+    platform::Application::ExceptionHandler previousHandler_;
+    std::optional<std::string> failure_;
+};
 
 } // namespace
 
 void printLotList(HostSession& session, const QString& pdfFile) {
-    withOpenedLotList(session, [&pdfFile](TF_SeparacaoLotes& form) {
-        TF_Listagem5 listing;
-        listing.CriaRelatorio(*form.grdLoteSeparacaoDBTableView1);
-        listing.QRLabel1->text = form.siLang_F_EntryGrid5.text(TF_EntryGrid5::IDS_0()) + form.windowTitle();
-        listing.saveAsPdf(pdfFile);
-    });
+    const LinkedModule module(session);
+    const OpenedScreen screen;
+    TF_Listagem5 listing;
+    listing.CriaRelatorio(*screen.form->grdLoteSeparacaoDBTableView1);
+    listing.QRLabel1->text =
+        screen.form->siLang_F_EntryGrid5.text(TF_EntryGrid5::IDS_0()) + screen.form->windowTitle();
+    listing.saveAsPdf(pdfFile);
 }
 
 void exportLotList(HostSession& session, const QString& file) {
-    withOpenedLotList(session,
-                      [&file](TF_SeparacaoLotes& form) { platform::exportGrid(*form.grdLoteSeparacaoDBTableView1, file); });
+    const LinkedModule module(session);
+    const OpenedScreen screen;
+    platform::exportGrid(*screen.form->grdLoteSeparacaoDBTableView1, file);
+}
+
+void printWorklist(HostSession& session, const QDate& from, const QDate& to, const QString& pdfFile) {
+    const LinkedModule module(session);
+    const OpenedScreen screen;
+    if (from.isValid()) screen.form->edtPeriodoIni->setDate(from);
+    if (to.isValid()) screen.form->edtPeriodoFin->setDate(to);
+    screen.form->abreRoteiro();
+    screen.throwFailure();
+    lots::writePendingSamplesPdf(screen.form->Roteiro->ppRoteiro, pdfFile);
 }

@@ -3,19 +3,24 @@
 #include "platform/grid/GridExport.h"
 
 #include <QCommandLineParser>
+#include <utility>
 
 QString hostUsage() {
     return QStringLiteral(
         "Usage: lotes-host [--db FILE|CONNINFO] [--language 1|2|3] [--user NAME] [--company N] [--modeless]\n"
         "                  [--screenshot FILE.png | --print-pending LOT_ID OUT.pdf | --print-list OUT.pdf |\n"
-        "                   --export-list OUT.xlsx|OUT.csv]\n"
+        "                   --export-list OUT.xlsx|OUT.csv |\n"
+        "                   --print-worklist OUT.pdf [--from DD/MM/YYYY --to DD/MM/YYYY]]\n"
         "Opens the host database (a SQLite file, created with demo data when missing, or a PostgreSQL\n"
         "connection string such as \"host=/srv/lotes dbname=lotes\"), loads the\n"
         "module and opens the screen \"Lotes de Produção\". --screenshot renders the opened screen to\n"
         "a PNG and exits, for machines without a display. --print-pending writes the pending samples\n"
         "of a lot (any production order, any product) to a PDF file and exits; --print-list writes\n"
         "the lot list as the screen shows it when it opens; --export-list writes that list to a\n"
-        "spreadsheet, XLSX or CSV by the file's extension. None of them needs a display.\n");
+        "spreadsheet, XLSX or CSV by the file's extension; --print-worklist writes the pending\n"
+        "samples of every inconsistent lot of the current company in the cold-room walking order,\n"
+        "for the period --from .. --to or else the period the screen opens with. None of them\n"
+        "needs a display.\n");
 }
 
 std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QString& error) {
@@ -39,7 +44,15 @@ std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QStrin
                                        QStringLiteral("PDF file of the lot list"), QStringLiteral("FILE"));
     const QCommandLineOption exportList(QStringLiteral("export-list"),
                                         QStringLiteral("XLSX or CSV file of the lot list"), QStringLiteral("FILE"));
-    parser.addOptions({db, language, user, company, modeless, screenshot, printPending, printList, exportList});
+    const QCommandLineOption printWorklist(QStringLiteral("print-worklist"),
+                                           QStringLiteral("PDF file of the cold-room worklist"),
+                                           QStringLiteral("FILE"));
+    const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("first day of the worklist"),
+                                  QStringLiteral("DD/MM/YYYY"));
+    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("last day of the worklist"),
+                                QStringLiteral("DD/MM/YYYY"));
+    parser.addOptions({db, language, user, company, modeless, screenshot, printPending, printList, exportList,
+                       printWorklist, from, to});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -47,9 +60,11 @@ std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QStrin
     QStringList positional = parser.positionalArguments();
     HostOptions o;
     const int modes = int(parser.isSet(screenshot)) + int(parser.isSet(printPending)) +
-                      int(parser.isSet(printList)) + int(parser.isSet(exportList));
+                      int(parser.isSet(printList)) + int(parser.isSet(exportList)) +
+                      int(parser.isSet(printWorklist));
     if (modes > 1) {
-        error = QStringLiteral("--screenshot, --print-pending, --print-list and --export-list exclude each other");
+        error = QStringLiteral(
+            "--screenshot, --print-pending, --print-list, --export-list and --print-worklist exclude each other");
         return std::nullopt;
     }
     if (parser.isSet(printPending)) {
@@ -77,6 +92,37 @@ std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QStrin
         o.printFile = parser.value(exportList);
         if (!platform::isExportFileName(o.printFile)) {
             error = QStringLiteral("--export-list needs a file ending in .xlsx or .csv: %1").arg(o.printFile);
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet(printWorklist)) {
+        o.print = HostOptions::Print::Worklist;
+        o.printFile = parser.value(printWorklist);
+        if (o.printFile.isEmpty()) {
+            error = QStringLiteral("--print-worklist needs a PDF file");
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet(from) || parser.isSet(to)) {
+        if (o.print != HostOptions::Print::Worklist) {
+            error = QStringLiteral("--from and --to go with --print-worklist");
+            return std::nullopt;
+        }
+        if (!parser.isSet(from) || !parser.isSet(to)) {
+            error = QStringLiteral("--from and --to go together");
+            return std::nullopt;
+        }
+        for (const auto& [option, date] : {std::pair{&from, &o.printFrom}, std::pair{&to, &o.printTo}}) {
+            const QString text = parser.value(*option);
+            *date = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+            if (!date->isValid()) {
+                error = QStringLiteral("--%1 must be a date DD/MM/YYYY: %2").arg(option->names().first(), text);
+                return std::nullopt;
+            }
+        }
+        if (o.printFrom > o.printTo) {
+            error = QStringLiteral("--from %1 is after --to %2")
+                        .arg(parser.value(from), parser.value(to));
             return std::nullopt;
         }
     }

@@ -48,7 +48,8 @@ void printError(const QString& text) {
 
 int main(int argc, char** argv) {
     // A printout never shows a window, also where a display exists.
-    const bool printout = asksFor(argc, argv, {"--print-pending", "--print-list", "--export-list"});
+    const bool printout =
+        asksFor(argc, argv, {"--print-pending", "--print-list", "--export-list", "--print-worklist"});
     // Nobody answers a window in a printout or a screenshot run, nor without a display.
     const bool screenshotAsked = asksFor(argc, argv, {"--screenshot"});
     const bool headless = printout || screenshotAsked || !hasDisplay();
@@ -84,6 +85,10 @@ int main(int argc, char** argv) {
                          options->database.toLocal8Bit().constData());
         if (options->print == HostOptions::Print::PendingSamples) {
             printPendingSamples(session, options->printLot, options->printFile);
+            return 0;
+        }
+        if (options->print == HostOptions::Print::Worklist) {
+            printWorklist(session, options->printFrom, options->printTo, options->printFile);
             return 0;
         }
         if (options->print == HostOptions::Print::LotList) {

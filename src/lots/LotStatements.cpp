@@ -139,6 +139,99 @@ const QStringList& Q_RelatorioColumns() {
     return value;
 }
 
+const QStringList& Q_RoteiroSql() {
+    static const QStringList value{
+        QStringLiteral("SELECT X.*"),
+        QStringLiteral("  FROM (SELECT L.ID_LOTE_SEPARACAO,"),
+        QStringLiteral("               L.DATA_LOTE,"),
+        QStringLiteral("               L.SEQUENCIA_LOTE,"),
+        QStringLiteral("               PR.CODIGO_PRODUTO,"),
+        QStringLiteral("               P.ID_PRE_ETIQUETA,"),
+        QStringLiteral("               P.SEQUENCIA_ETIQUETA,"),
+        QStringLiteral("               P.PECAS,"),
+        QStringLiteral("               P.PESO_LIQUIDO,"),
+        QStringLiteral(
+            "               LPAD(PR.CODIGO_PRODUTO, 9, '0') || LPAD(TO_CHAR(P.ID_PRE_ETIQUETA), 10, "
+            "'0') ETIQUETA,"),
+        QStringLiteral("               CASE"),
+        QStringLiteral("                 WHEN P.SEQUENCIA_ETIQUETA = 1 THEN 'Primeiro'"),
+        QStringLiteral("                 WHEN P.ULTIMA_ETIQUETA_LOTE = 1 THEN 'Último'"),
+        QStringLiteral("                 ELSE 'Aleatório'"),
+        QStringLiteral("               END DESCRICAO_COLETA,"),
+        QStringLiteral("               LE.NUMERO_CAIXA,"),
+        QStringLiteral("               E.BUSCA,"),
+        QStringLiteral("               E.DESCRICAO DESCRICAO_ENDERECO,"),
+        QStringLiteral("               C.ID_CAMARA,"),
+        QStringLiteral("               C.CODIGO_CAMARA,"),
+        QStringLiteral("               C.DESCRICAO DESCRICAO_CAMARA,"),
+        QStringLiteral("               CASE"),
+        QStringLiteral("                 WHEN C.ID_CAMARA IS NULL THEN 'Sem câmara'"),
+        QStringLiteral("                 ELSE C.CODIGO_CAMARA || ' - ' || C.DESCRICAO"),
+        QStringLiteral("               END CAMARA,"),
+        // The lot's number, its format looked up once per sample line.
+        QStringLiteral("               SUBSTR(TARVO_PCP.PKG_LOTE_SEPARACAO.ETIQUETA_LOTE(L.DATA_LOTE, PR.CODIGO_PRODUTO,"),
+        QStringLiteral("                          L.SEQUENCIA_LOTE,"),
+        QStringLiteral("                          (SELECT MAX(DX.FORMATACAO_LOTE)"),
+        QStringLiteral("                             FROM TARVO_PCP.PRE_ETIQUETA PX, TARVO_PCP.ITEM_TABELA_PCP ITX,"),
+        QStringLiteral("                                  TARVO_VEN.ORDEM_VENDA OVX, TARVO_PEC.DESTINO_ABATE DX"),
+        QStringLiteral("                            WHERE PX.ID_LOTE_SEPARACAO = L.ID_LOTE_SEPARACAO"),
+        QStringLiteral("                              AND ITX.ID_TABELA_PCP = PX.ID_TABELA_PCP"),
+        QStringLiteral("                              AND ITX.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO"),
+        QStringLiteral("                              AND OVX.ID_ORDEM_VENDA = ITX.ID_ORDEM_VENDA"),
+        QStringLiteral("                              AND DX.ID_DESTINO_ABATE = OVX.ID_DESTINO_ABATE)),"),
+        QStringLiteral("                      1, 40) NUMERO_LOTE"),
+        QStringLiteral("          FROM TARVO_PCP.LOTE_SEPARACAO L"),
+        QStringLiteral(
+            "          JOIN TARVO_PCP.PRE_ETIQUETA P ON P.ID_LOTE_SEPARACAO = L.ID_LOTE_SEPARACAO"),
+        QStringLiteral("          JOIN TARVO_PCP.ITEM_TABELA_PCP IT"),
+        QStringLiteral("            ON P.ID_TABELA_PCP        = IT.ID_TABELA_PCP"),
+        QStringLiteral("           AND IT.SEQUENCIAL_PRODUTO  = P.SEQUENCIAL_PRODUTO"),
+        QStringLiteral(
+            "          JOIN TARVO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO"),
+        QStringLiteral("          JOIN TARVO_VEN.ORDEM_VENDA OV ON OV.ID_ORDEM_VENDA = IT.ID_ORDEM_VENDA"),
+        QStringLiteral(
+            "          JOIN TARVO_PEC.DESTINO_ABATE D ON D.ID_DESTINO_ABATE = OV.ID_DESTINO_ABATE"),
+        QStringLiteral("          JOIN TARVO_PCP.TABELA_PCP T ON T.ID_TABELA_PCP = IT.ID_TABELA_PCP"),
+        QStringLiteral("          JOIN TARVO_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = T.CODIGO_EMPRESA"),
+        QStringLiteral("          LEFT OUTER JOIN TARVO_PCP.PRODUCAO_AUTOMATICA PA ON PA.ID_PRE_ETIQUETA = "
+                       "P.ID_PRE_ETIQUETA"),
+        QStringLiteral(
+            "          LEFT OUTER JOIN TARVO_PCP.LOTE_ENTRADA LE ON LE.ID_LOTE_ENTRADA = PA.ID_LOTE_ENTRADA"),
+        QStringLiteral("          LEFT OUTER JOIN TARVO_MAT.ENDERECO_ALMOXARIFADO E"),
+        QStringLiteral("            ON E.ID_ENDERECO_ALMOXARIFADO = LE.ID_ENDERECO_ALMOXARIFADO"),
+        QStringLiteral("          LEFT OUTER JOIN TARVO_MAT.CAMARA C ON C.ID_CAMARA = E.ID_CAMARA"),
+        QStringLiteral("         WHERE L.CODIGO_EMPRESA       = :CODIGO_EMPRESA"),
+        QStringLiteral("           AND L.DATA_LOTE           >= :DATA_INICIAL"),
+        QStringLiteral("           AND L.DATA_LOTE            < :DATA_FINAL + 1"),
+        QStringLiteral("           AND L.SITUACAO             = 'I'"),
+        QStringLiteral("           AND PR.UTILIZA_PRE_PESAGEM = 1"),
+        QStringLiteral("           AND D.UTILIZA_COLETA_LOTE  = 1"),
+        QStringLiteral("           AND P.AMOSTRA  = 'S'"),
+        // "0" is any product and any order. Written as a test that a plan made without the
+        // values cannot take for a narrow one, so such a plan still starts from the lots of
+        // the period instead of from the product's or order's pre-labels.
+        QStringLiteral("           AND DECODE(:CODIGO_PRODUTO, '0', 1, PR.CODIGO_PRODUTO, 1, 0) <> 0"),
+        QStringLiteral("           AND DECODE(:ID_TABELA_PCP, '0', 1, IT.ID_TABELA_PCP, 1, 0) <> 0) X"),
+        QStringLiteral(" ORDER BY CASE WHEN X.ID_CAMARA IS NULL THEN 1 ELSE 0 END, X.CODIGO_CAMARA, X.ID_CAMARA,"),
+        QStringLiteral("          CASE WHEN X.BUSCA IS NULL THEN 1 ELSE 0 END, X.BUSCA,"),
+        QStringLiteral("          X.DATA_LOTE, X.SEQUENCIA_LOTE, X.ID_LOTE_SEPARACAO,"),
+        QStringLiteral("          CASE WHEN X.NUMERO_CAIXA IS NULL THEN 1 ELSE 0 END, X.NUMERO_CAIXA,"),
+        QStringLiteral("          X.ETIQUETA"),
+    };
+    return value;
+}
+
+const QStringList& Q_RoteiroCabecalhoSql() {
+    static const QStringList value{
+        QStringLiteral("SELECT (SELECT TO_CHAR(E.CODIGO_EMPRESA) || ' - ' || E.RAZAO_SOCIAL"),
+        QStringLiteral("          FROM TARVO_FIS.EMPRESA E"),
+        QStringLiteral("         WHERE E.CODIGO_EMPRESA = :CODIGO_EMPRESA) P_EMPRESA,"),
+        QStringLiteral("       TRIM(USER) USUARIO"),
+        QStringLiteral("  FROM DUAL"),
+    };
+    return value;
+}
+
 QString dateLiteral(const QDate& date) {
     return QLatin1Char('\'') + date.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('\'');
 }

@@ -173,6 +173,25 @@ inline QString grupoEncerramentoOP() {
 const QStringList& Q_RelatorioSql();
 const QStringList& Q_RelatorioColumns();
 
+// Q_Roteiro: the pending samples of every inconsistent lot (state "I") of one company within
+// a period, qualified as in Q_Relatorio, in the order a clerk walks the cold rooms: room,
+// storage place, lot, box, pre-label; samples without a room or a storage place last.
+// Parameters: CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL (dates without time of day),
+// CODIGO_PRODUTO (text, "0" = any product), ID_TABELA_PCP (number, 0 = any production
+// order). Columns: ID_LOTE_SEPARACAO, DATA_LOTE, SEQUENCIA_LOTE, CODIGO_PRODUTO,
+// ID_PRE_ETIQUETA, SEQUENCIA_ETIQUETA, PECAS, PESO_LIQUIDO, ETIQUETA, DESCRICAO_COLETA,
+// NUMERO_CAIXA, BUSCA, DESCRICAO_ENDERECO, ID_CAMARA, CODIGO_CAMARA, DESCRICAO_CAMARA, CAMARA
+// (the room as "code - description", or "Sem câmara"), NUMERO_LOTE.
+const QStringList& Q_RoteiroSql();
+// The room of the samples that have none.
+inline QString semCamara() {
+    return QStringLiteral("Sem câmara");
+}
+
+// Q_RoteiroCabecalho: one row with the company's "code - legal name" (P_EMPRESA, null for an
+// unknown company; parameter CODIGO_EMPRESA) and the database user (USUARIO).
+const QStringList& Q_RoteiroCabecalhoSql();
+
 // The production-order pick list: the company's orders scheduled within the period,
 // newest first. Dates go into the text as 'dd/mm/yyyy' literals, the company as a number.
 QString ordemProducaoPickList(const QDate& first, const QDate& last, qint64 codigoEmpresa);

@@ -1,5 +1,6 @@
 #include "PendingSamplesReport.h"
 
+#include "lots/LotReportStyle.h"
 #include "lots/LotStatements.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPainter.h"
@@ -14,44 +15,7 @@ namespace {
 
 using report::BandKind;
 using report::Element;
-
-// The layout is drawn in millimetres; the report's units are inches.
-constexpr double inch = 25.4;
-QRectF mm(double left, double top, double width, double height) {
-    return {left / inch, top / inch, width / inch, height / inch};
-}
-
-// Text heights of the fonts used, in millimetres.
-constexpr double text14 = 5.821;
-constexpr double text8 = 3.440;
-constexpr double text7 = 3.175;
-
-QString weightFormat() {
-    return QStringLiteral("#,0.000;(#,0.000)");
-}
-
-Element styled(Element element, const QFont& font, Qt::Alignment alignment = Qt::AlignLeft) {
-    element.font = font;
-    element.alignment = alignment;
-    return element;
-}
-
-Element fullWidthLine(const QString& name, double topMm) {
-    Element line = Element::line(name, mm(0, topMm, 184.6, 0));
-    line.fullWidth = true;
-    return line;
-}
-
-Element weight(Element element) {
-    element.displayFormat = weightFormat();
-    return element;
-}
-
-QFont verdanaFont(double points) {
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSizeF(points);
-    return font;
-}
+using namespace reportstyle;
 
 } // namespace
 
@@ -83,11 +47,7 @@ void PendingSamplesReport::ppGroupHeaderBand1BeforePrint() {
 void PendingSamplesReport::buildReport() {
     report::Report& r = ppRelatorio;
     r.title = QStringLiteral("Lotes de Produção - Amostras Pendentes");
-    r.units = report::Units::Inches;
-    r.page.paperMm = QSizeF(210.0, 297.0);
-    r.page.orientation = report::Orientation::Portrait;
-    r.page.marginsMm = QMarginsF(12.7, 12.7, 12.7, 12.7);
-    r.font = report::arialFont(8);
+    setUpPage(r);
     r.dataSet = &Q_Relatorio;
     r.groupField = QStringLiteral("AMOSTRA_SETADA_ENC_OP");
     r.groupKeepTogether = true;

@@ -4,6 +4,7 @@
 #include "framework/NumEdit.h"
 #include "framework/SingleForm5.h"
 #include "lookup/PesquisaGlobal5.h"
+#include "lots/ColdRoomWorklist.h"
 #include "lots/KeyLookupComboBox.h"
 #include "lots/LotGridStyle.h"
 #include "lots/LotStatements.h"
@@ -111,6 +112,22 @@ TF_SeparacaoLotes::TF_SeparacaoLotes(QWidget* parent)
     btnPendencias->setFixedSize(104, 26);
     addToolBarButton(btnPendencias);
     btnPendencias->setClickHandler([this] { btnPendenciasClick(); });
+    // "R" is the access key of no other caption of this window, in any of its languages.
+    btnRoteiro = new platform::SpeedButton(ToolBar1, QStringLiteral("btnRoteiro"), QStringLiteral("&Roteiro"),
+                                           QStringLiteral("Visualizar roteiro de coleta das amostras pendentes"));
+    btnRoteiro->setIcon(btnRoteiro->style()->standardIcon(QStyle::SP_FileDialogListView));
+    btnRoteiro->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnRoteiro->setIconSize(QSize(16, 16));
+    btnRoteiro->setFixedSize(104, 26);
+    addToolBarButton(btnRoteiro);
+    btnRoteiro->setClickHandler([this] { btnRoteiroClick(); });
+    siLang_F_EntryGrid5.addComponent(QStringLiteral("btnRoteiro"), QStringLiteral("&Roteiro"),
+                                     QStringLiteral("&Ruta"), QStringLiteral("&Route"));
+    siLang_F_EntryGrid5.addProperty(
+        QStringLiteral("btnRoteiro"), "toolTip",
+        QStringLiteral("Visualizar roteiro de coleta das amostras pendentes"),
+        QStringLiteral("Visualizar ruta de recogida de las muestras pendientes"),
+        QStringLiteral("Preview the collection route of the pending samples"));
 
     MainTable.setSql(lots::MainTableSql());
     UPD_MainTable.modifySql = lots::UPD_MainTableModifySql();
@@ -123,6 +140,7 @@ TF_SeparacaoLotes::TF_SeparacaoLotes(QWidget* parent)
     MainTable.afterScroll = [this](dbaccess::Query& q) { MainTableAfterScroll(q); };
 
     Pendencias = std::make_unique<lots::PendingSamplesReport>();
+    Roteiro = std::make_unique<lots::ColdRoomWorklist>();
     Q_Empresa.setSql(lots::Q_EmpresaSql());
     DS_Empresa.setObjectName(QStringLiteral("DS_Empresa"));
     DS_Empresa.setDataSet(&Q_Empresa);
@@ -507,6 +525,23 @@ void TF_SeparacaoLotes::btnPendenciasClick() {
     Pendencias->open(MainTable.fieldByName(QStringLiteral("ID_LOTE_SEPARACAO")).value(), produtoFiltro(),
                      dbaccess::Variant(std::int64_t(std::llround(edtOrdemProducao->value()))));
     lots::previewPendingSamples(Pendencias->ppRelatorio, this);
+}
+
+// Every inconsistent lot of the company and period, whatever lot is current and whichever
+// states the list shows.
+void TF_SeparacaoLotes::abreRoteiro() {
+    lots::WorklistFilter filter;
+    filter.codigoEmpresa = empresaSelecionada();
+    filter.dataInicial = periodoIni();
+    filter.dataFinal = periodoFin();
+    filter.idTabelaPcp = std::int64_t(std::llround(edtOrdemProducao->value()));
+    filter.codigoProduto = produtoFiltro();
+    Roteiro->open(filter);
+}
+
+void TF_SeparacaoLotes::btnRoteiroClick() {
+    abreRoteiro();
+    lots::previewPendingSamples(Roteiro->ppRoteiro, this);
 }
 
 void TF_SeparacaoLotes::B_PrintClick() {

@@ -2,8 +2,9 @@
 // "Lotes de Produção", the module's main screen: the production lots of one company within
 // a period, narrowed by production order, product and lot state, each lot coloured by its
 // state. A lot opens in the pre-label screen to change its weight limit and its samples;
-// an inconsistent lot's pending samples are previewed; the list prints as the automatic
-// listing.
+// an inconsistent lot's pending samples are previewed, and the pending samples of every
+// inconsistent lot of the company and period as the cold-room worklist; the list prints as
+// the automatic listing.
 #include "framework/EntryGrid5.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -25,6 +26,7 @@ struct CustomDrawCell;
 } // namespace platform
 
 namespace lots {
+class ColdRoomWorklist;
 class KeyLookupComboBox;
 class PendingSamplesReport;
 } // namespace lots
@@ -49,6 +51,7 @@ public:
     ~TF_SeparacaoLotes() override;
 
     platform::SpeedButton* btnPendencias = nullptr;
+    platform::SpeedButton* btnRoteiro = nullptr;
 
     // Filter panel.
     QFrame* Panel1 = nullptr;
@@ -80,6 +83,8 @@ public:
 
     // The pending-samples printout (Q_Relatorio, ppRelatorio) of the current lot.
     std::unique_ptr<lots::PendingSamplesReport> Pendencias;
+    // The cold-room worklist (Q_Roteiro, ppRoteiro) of the company and period in the boxes.
+    std::unique_ptr<lots::ColdRoomWorklist> Roteiro;
 
     // The pre-label screen, created hidden with this screen and released with it.
     TF_SeparacaoLotesDetalhe* F_SeparacaoLotesDetalhe = nullptr;
@@ -107,6 +112,9 @@ public:
                                                     platform::CustomDrawCell& cell);
     void grdLoteSeparacaoDBTableView1DblClick();
     void btnPendenciasClick();
+    void btnRoteiroClick();
+    // Opens the worklist on the filter boxes: company, period, production order, product.
+    void abreRoteiro();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

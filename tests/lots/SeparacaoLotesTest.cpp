@@ -1,14 +1,16 @@
 // The lot list screen driven as a user would, on the lot cases' host database attached
 // through the module frame: the opening filters, the state boxes and the company that
 // rerun the search, the order and product boxes with their picks, checks and messages,
-// the colours by state, "&Pendências" following the current lot, opening a lot in the
-// pre-label screen with the weight-limit rule, and the printout of the list.
+// the colours by state, "&Pendências" following the current lot, "&Roteiro" over every
+// inconsistent lot of the boxes, opening a lot in the pre-label screen with the weight-limit
+// rule, and the printout of the list.
 #include "lots/SeparacaoLotes.h"
 
 #include "data/DatabaseHelpers.h"
 #include "framework/FiltroGlobal2.h"
 #include "framework/NumEdit.h"
 #include "lookup/PesquisaGlobal5.h"
+#include "lots/ColdRoomWorklist.h"
 #include "lots/KeyLookupComboBox.h"
 #include "lots/PendingSamplesReport.h"
 #include "lots/SeparacaoLotesDetalhe.h"
@@ -18,10 +20,12 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/SpeedButton.h"
 #include "reports/Listagem.h"
+#include "reports/Preview.h"
 #include "support/ModuleGuiEnvironment.h"
 
 #include "LotFixture.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -599,6 +603,96 @@ TEST_F(SeparacaoLotesTest, PendenciasTakesTheOrderAndProductBoxes) {
         EXPECT_EQ(product, *c.product ? QString::fromLatin1(c.product) : QStringLiteral("0"));
         EXPECT_EQ(order.toInt(), c.order);
     }
+}
+
+} // namespace
+
+namespace {
+
+// "&Roteiro" stands right of "&Pendências", speaks the screen's language, and its access
+// key is that of no other caption of the window.
+TEST_F(SeparacaoLotesTest, RoteiroStandsRightOfPendenciasInEachLanguageWithAnAccessKeyOfItsOwn) {
+    open();
+    EXPECT_GT(screen->btnRoteiro->x(), screen->btnPendencias->x());
+    EXPECT_TRUE(screen->btnRoteiro->isVisible());
+    const struct {
+        int language;
+        const char* caption;
+        const char* hint;
+    } cases[] = {
+        {1, "&Roteiro", "Visualizar roteiro de coleta das amostras pendentes"},
+        {2, "&Ruta", "Visualizar ruta de recogida de las muestras pendientes"},
+        {3, "&Route", "Preview the collection route of the pending samples"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        app().languages().setActiveLanguage(c.language);
+        EXPECT_EQ(screen->btnRoteiro->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(screen->btnRoteiro->toolTip(), QString::fromUtf8(c.hint));
+        const QKeySequence key = QKeySequence::mnemonic(screen->btnRoteiro->text());
+        for (QAbstractButton* other : screen->findChildren<QAbstractButton*>()) {
+            if (other == screen->btnRoteiro || !other->isVisible()) continue;
+            EXPECT_NE(QKeySequence::mnemonic(other->text()), key) << other->objectName().toStdString();
+        }
+    }
+    app().languages().setActiveLanguage(1);
+}
+
+// The worklist covers every inconsistent lot of the boxes' company, period, order and
+// product, whichever lot is current and whichever states the list shows, and shows in the
+// preview window; a database error reaches the error dialog and no preview opens.
+TEST_F(SeparacaoLotesTest, RoteiroPreviewsThePendingSamplesOfEveryInconsistentLotOfTheBoxes) {
+    open();
+    screen->chkInconsistentes->click(); // the list no longer shows inconsistent lots
+    ASSERT_TRUE(screen->MainTable.locate(QStringLiteral("ID_LOTE_SEPARACAO"), {Variant(4)}));
+    const struct {
+        const char* product;
+        int order;
+        QDate from;
+        std::vector<int> samples;
+    } cases[] = {
+        {"", 0, QDate(2024, 12, 13), {21, 22, 24, 81}}, // lots 2 and 8; lot 9's product is not pre-weighed
+        {"", 1002, QDate(2024, 12, 13), {22, 24}},
+        {"1014", 0, QDate(2024, 12, 13), {}},
+        {"", 0, QDate(2024, 12, 14), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.product) + " / " + std::to_string(c.order));
+        screen->edtProduto->setText(QString::fromLatin1(c.product));
+        screen->edtOrdemProducao->setValue(c.order);
+        screen->edtPeriodoIni->setDate(c.from);
+        screen->edtPeriodoFin->setDate(c.from);
+        TF_Preview* preview = nullptr;
+        std::vector<int> samples;
+        modal = [&](QWidget& window) {
+            preview = qobject_cast<TF_Preview*>(&window);
+            dbaccess::Query& q = screen->Roteiro->Q_Roteiro;
+            for (q.first(); !q.eof(); q.next())
+                samples.push_back(int(q.fieldByName(QStringLiteral("ID_PRE_ETIQUETA")).asInteger()));
+            EXPECT_EQ(q.paramByName(QStringLiteral("CODIGO_EMPRESA")).value().toInt(), 1);
+            return 0;
+        };
+        screen->btnRoteiro->click();
+        EXPECT_NE(preview, nullptr);
+        std::sort(samples.begin(), samples.end());
+        EXPECT_EQ(samples, c.samples);
+    }
+    EXPECT_TRUE(messages().isEmpty());
+
+    std::vector<std::string> errors;
+    const auto handler = app().exceptionHandler();
+    app().setExceptionHandler([&errors](const std::exception& e) { errors.push_back(e.what()); });
+    int previews = 0;
+    modal = [&](QWidget&) {
+        ++previews;
+        return 0;
+    };
+    faults->arm(1);
+    screen->btnRoteiro->click();
+    faults->arm(0);
+    app().setExceptionHandler(handler);
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(previews, 0);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // lotes-host writing printouts without a screen, run as a script would: the pending
-// samples of a lot and the opening lot list into PDF files, the same list exported to XLSX
-// and CSV, and the refusals of an unknown lot, a file that cannot be written and an
-// incomplete command line.
+// samples of a lot, the opening lot list and the cold-room worklist into PDF files, the lot
+// list exported to XLSX and CSV, and the refusals of an unknown lot, a file that cannot be
+// written, an incomplete command line and a bad period.
 #include "lots/LotFixture.h"
 #include "support/SpreadsheetFiles.h"
 
@@ -306,6 +306,75 @@ TEST_F(HostPrint, LotListNeedsAFile) {
     const HostRun run = runHost({"--db", database, "--print-list"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.errors.contains(QStringLiteral("print-list"))) << run.errors.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The worklist of the current company: for the period given, or for today as the screen
+// opens; a date that is no date, a period that ends before it starts and dates without the
+// worklist are refused before anything runs.
+TEST_F(HostPrint, WorklistPrintsThePeriodGivenOrTodayAndRefusesABadPeriod) {
+    {
+        hosttest::HostTestOptions options;
+        options.path = database;
+        options.install = false;
+        hosttest::HostTestDatabase host(options);
+        const double today = double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+        host.native(QStringLiteral("INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (40, 1, 1, %1, 41, 300, 20, 1, "
+                                   "'I', NULL, NULL);"
+                                   "INSERT INTO TARVO_PCP__PRE_ETIQUETA VALUES (401, 40, 1001, 1, 1, 1, %1, "
+                                   "'OPERADOR', 20, 1, 'S', 1, NULL, NULL, 0, NULL);")
+                        .arg(today));
+    }
+    const QString pdf = dir.filePath(QStringLiteral("roteiro.pdf"));
+    const auto labels = [](const QString& text) {
+        QStringList found;
+        for (const char* label : {"0000010070000000021", "0000010070000000022", "0000010070000000024",
+                                  "0000010070000000081", "0000010070000000401"})
+            if (text.contains(QLatin1String(label))) found << QString::fromLatin1(label).right(3);
+        return found;
+    };
+
+    HostRun run = runHost({"--db", database, "--print-worklist", pdf, "--from", "13/12/2024", "--to", "13/12/2024"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Roteiro de Amostras Pendentes"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("13/12/2024 a 13/12/2024"))) << text.toStdString();
+    EXPECT_EQ(labels(text), (QStringList{"021", "022", "024", "081"})) << text.toStdString();
+
+    QFile::remove(pdf);
+    run = runHost({"--db", database, "--print-worklist", pdf});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    text = pdfText(pdf);
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_TRUE(text.contains(today + QStringLiteral(" a ") + today)) << text.toStdString();
+    EXPECT_EQ(labels(text), QStringList{"401"}) << text.toStdString();
+
+    struct Case {
+        QStringList arguments;
+        const char* message;
+    };
+    const Case refused[] = {
+        {{"--print-worklist", "x.pdf", "--from", "31/02/2024", "--to", "01/03/2024"},
+         "--from must be a date DD/MM/YYYY: 31/02/2024"},
+        {{"--print-worklist", "x.pdf", "--from", "01/03/2024", "--to", "2024-03-02"},
+         "--to must be a date DD/MM/YYYY: 2024-03-02"},
+        {{"--print-worklist", "x.pdf", "--from", "02/03/2024", "--to", "01/03/2024"},
+         "--from 02/03/2024 is after --to 01/03/2024"},
+        {{"--print-worklist", "x.pdf", "--from", "01/03/2024"}, "--from and --to go together"},
+        {{"--print-list", "x.pdf", "--from", "01/03/2024", "--to", "02/03/2024"},
+         "--from and --to go with --print-worklist"},
+        {{"--print-worklist"}, "print-worklist"},
+    };
+    for (const Case& c : refused) {
+        QStringList arguments{"--db", database};
+        arguments << c.arguments;
+        const HostRun failed = runHost(arguments);
+        EXPECT_EQ(failed.exitCode, 2) << c.message;
+        EXPECT_TRUE(failed.errors.contains(QString::fromUtf8(c.message))) << failed.errors.toStdString();
+    }
 }
 
 } // namespace
