@@ -124,7 +124,7 @@ TF_SeparacaoLotes::TF_SeparacaoLotes(QWidget* parent)
     siLang_F_EntryGrid5.addComponent(QStringLiteral("btnRoteiro"), QStringLiteral("&Roteiro"),
                                      QStringLiteral("&Ruta"), QStringLiteral("&Route"));
     siLang_F_EntryGrid5.addProperty(
-        QStringLiteral("btnRoteiro"), "toolTip",
+        QStringLiteral("btnRoteiro"), "hint",
         QStringLiteral("Visualizar roteiro de coleta das amostras pendentes"),
         QStringLiteral("Visualizar ruta de recogida de las muestras pendientes"),
         QStringLiteral("Preview the collection route of the pending samples"));
