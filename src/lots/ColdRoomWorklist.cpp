@@ -99,18 +99,13 @@ void ColdRoomWorklist::buildReport() {
     // Without samples the page still prints, with its header, the line saying so and its footer.
     r.printWhenEmpty = true;
 
-    const QFont titleFont = report::arialFont(14, true);
-    const QFont headerFont = report::arialFont(8, false, true);
-    const QFont captionFont = report::arialFont(7, true);
-    const QFont detailFont = report::arialFont(7);
-    const QFont groupFont = report::arialFont(8, true);
-    const QFont footerFont = report::arialFont(8);
+    const Fonts fonts;
 
     report::Band& header = r.band(BandKind::PageHeader);
     header.name = QStringLiteral("ppHeaderBand1");
     header.height = 41.804 / inch;
     header.add(styled(Element::label(QStringLiteral("ppLabel1"), r.title, mm(41.492, 8.731, 141.865, text14)),
-                      titleFont, Qt::AlignRight));
+                      fonts.title, Qt::AlignRight));
     header.add(fullWidthLine(QStringLiteral("ppLine1"), 14.817));
     struct HeaderField {
         const char* labelName;
@@ -127,16 +122,16 @@ void ColdRoomWorklist::buildReport() {
     for (const HeaderField& f : headerFields) {
         header.add(styled(Element::label(QString::fromLatin1(f.labelName), QString::fromUtf8(f.label),
                                          mm(1.325, f.top, 17.972, text8)),
-                          headerFont, Qt::AlignRight));
+                          fonts.header, Qt::AlignRight));
         header.add(styled(Element::label(QString::fromLatin1(f.valueName), QString(),
                                          mm(20.091, f.top, 109.538, text8)),
-                          headerFont));
+                          fonts.header));
     }
     header.add(fullWidthLine(QStringLiteral("ppLine2"), 36.510));
     for (const Column& c : columns)
         header.add(styled(Element::label(QString::fromLatin1(c.captionName), QString::fromUtf8(c.caption),
                                          mm(c.left, 37.571, c.width, text7)),
-                          captionFont, c.alignment));
+                          fonts.caption, c.alignment));
     header.add(fullWidthLine(QStringLiteral("ppLine3"), 41.539));
 
     report::Band& groupHeader = r.band(BandKind::GroupHeader);
@@ -144,7 +139,7 @@ void ColdRoomWorklist::buildReport() {
     groupHeader.height = 5.556 / inch;
     groupHeader.add(styled(Element::dataText(QStringLiteral("ppDBText9"), QStringLiteral("CAMARA"),
                                              mm(1.325, 0.791, 160.0, text8)),
-                           groupFont));
+                           fonts.group));
 
     report::Band& detail = r.band(BandKind::Detail);
     detail.name = QStringLiteral("ppDetailBand1");
@@ -152,7 +147,7 @@ void ColdRoomWorklist::buildReport() {
     for (const Column& c : columns) {
         Element e = styled(Element::dataText(QString::fromLatin1(c.dataName), QString::fromLatin1(c.field),
                                              mm(c.left, 0, c.width, 3.704)),
-                           detailFont, c.alignment);
+                           fonts.detail, c.alignment);
         detail.add(c.isWeight ? weight(std::move(e)) : std::move(e));
     }
 
@@ -162,13 +157,13 @@ void ColdRoomWorklist::buildReport() {
     groupFooter.add(fullWidthLine(QStringLiteral("ppLine4"), 0));
     groupFooter.add(styled(Element::label(QStringLiteral("ppLabel7"), QStringLiteral("Total da câmara"),
                                           mm(1.325, 1.058, 40.0, text7)),
-                           captionFont));
+                           fonts.caption));
     groupFooter.add(styled(Element::sum(QStringLiteral("ppDBCalc1"), QStringLiteral("PECAS"),
                                         mm(piecesRight - sumWidth, 1.058, sumWidth, text7)),
-                           captionFont, Qt::AlignRight));
+                           fonts.caption, Qt::AlignRight));
     groupFooter.add(weight(styled(Element::sum(QStringLiteral("ppDBCalc2"), QStringLiteral("PESO_LIQUIDO"),
                                                mm(weightRight - sumWidth, 1.058, sumWidth, text7)),
-                                  captionFont, Qt::AlignRight)));
+                                  fonts.caption, Qt::AlignRight)));
 
     report::Band& summary = r.band(BandKind::Summary);
     summary.name = QStringLiteral("ppSummaryBand1");
@@ -176,16 +171,16 @@ void ColdRoomWorklist::buildReport() {
     summary.add(fullWidthLine(QStringLiteral("ppLine5"), 0));
     summary.add(styled(
         Element::label(QStringLiteral("ppLabel8"), QStringLiteral("TOTAL"), mm(1.323, 1.060, 12.0, text7)),
-        captionFont));
+        fonts.caption));
     summary.add(styled(Element::sum(QStringLiteral("ppDBCalc3"), QStringLiteral("PECAS"),
                                     mm(piecesRight - sumWidth, 1.060, sumWidth, text7)),
-                       captionFont, Qt::AlignRight));
+                       fonts.caption, Qt::AlignRight));
     summary.add(weight(styled(Element::sum(QStringLiteral("ppDBCalc4"), QStringLiteral("PESO_LIQUIDO"),
                                            mm(weightRight - sumWidth, 1.060, sumWidth, text7)),
-                              captionFont, Qt::AlignRight)));
+                              fonts.caption, Qt::AlignRight)));
     summary.add(styled(Element::label(QStringLiteral("ppNadaPendente"), nadaPendente(),
                                       mm(1.323, 1.060, 150.0, text8)),
-                       groupFont));
+                       fonts.group));
     showSummaryFor(true);
 
     report::Band& footer = r.band(BandKind::PageFooter);
@@ -197,25 +192,25 @@ void ColdRoomWorklist::buildReport() {
                       verdanaFont(8)));
     footer.add(styled(Element::label(QStringLiteral("ppLabel19"), QStringLiteral("Usuário:"),
                                      mm(65.881, 0.529, 13.494, text8)),
-                      footerFont, Qt::AlignRight));
+                      fonts.footer, Qt::AlignRight));
     Element user = styled(Element::label(QStringLiteral("ppUsuario"), QString(), mm(79.640, 0.529, 40.0, text8)),
-                          footerFont);
+                          fonts.footer);
     user.autoSize = true;
     footer.add(std::move(user));
     footer.add(styled(Element::label(QStringLiteral("ppLabel20"), QStringLiteral("Emissão:"),
                                      mm(128.852, 0.529, 14.023, text8)),
-                      footerFont, Qt::AlignRight));
+                      fonts.footer, Qt::AlignRight));
     footer.add(
         styled(Element::systemVariable(QStringLiteral("ppSystemVariable1"), report::SystemVariable::PrintDate,
                                        mm(143.404, 0.529, 17.198, text8)),
-               footerFont));
+               fonts.footer));
     footer.add(styled(Element::label(QStringLiteral("ppLabel21"), QStringLiteral("Pag.:"),
                                      mm(166.688, 0.529, 12.700, text8)),
-                      footerFont));
+                      fonts.footer));
     footer.add(
         styled(Element::systemVariable(QStringLiteral("ppSystemVariable2"),
                                        report::SystemVariable::PageNumber, mm(173.886, 0.529, 10.0, text8)),
-               footerFont, Qt::AlignRight));
+               fonts.footer, Qt::AlignRight));
 }
 
 } // namespace lots

@@ -46,6 +46,16 @@ inline report::Element weight(report::Element element) {
     return element;
 }
 
+// The fonts of the lot printouts.
+struct Fonts {
+    QFont title = report::arialFont(14, true);
+    QFont header = report::arialFont(8, false, true);
+    QFont caption = report::arialFont(7, true);
+    QFont detail = report::arialFont(7);
+    QFont group = report::arialFont(8, true);
+    QFont footer = report::arialFont(8);
+};
+
 inline QFont verdanaFont(double points) {
     QFont font(QStringLiteral("Verdana"));
     font.setPointSizeF(points);

@@ -52,18 +52,13 @@ void PendingSamplesReport::buildReport() {
     r.groupField = QStringLiteral("AMOSTRA_SETADA_ENC_OP");
     r.groupKeepTogether = true;
 
-    const QFont titleFont = report::arialFont(14, true);
-    const QFont headerFont = report::arialFont(8, false, true);
-    const QFont captionFont = report::arialFont(7, true);
-    const QFont detailFont = report::arialFont(7);
-    const QFont groupFont = report::arialFont(8, true);
-    const QFont footerFont = report::arialFont(8);
+    const Fonts fonts;
 
     report::Band& header = r.band(BandKind::PageHeader);
     header.name = QStringLiteral("ppHeaderBand1");
     header.height = 46.831 / inch;
     header.add(styled(Element::label(QStringLiteral("ppLabel1"), r.title, mm(81.492, 8.731, 101.865, text14)),
-                      titleFont, Qt::AlignRight));
+                      fonts.title, Qt::AlignRight));
     header.add(fullWidthLine(QStringLiteral("ppLine1"), 14.817));
     struct HeaderField {
         const char* labelName;
@@ -82,15 +77,15 @@ void PendingSamplesReport::buildReport() {
     for (const HeaderField& f : headerFields) {
         header.add(styled(Element::label(QString::fromLatin1(f.labelName), QString::fromUtf8(f.label),
                                          mm(f.labelLeft, f.top, f.labelWidth, text8)),
-                          headerFont, Qt::AlignRight));
+                          fonts.header, Qt::AlignRight));
         header.add(styled(Element::dataText(QString::fromLatin1(f.fieldName), QString::fromLatin1(f.field),
                                             mm(20.091, f.top, 109.538, text8)),
-                          headerFont));
+                          fonts.header));
     }
     header.add(fullWidthLine(QStringLiteral("ppLine2"), 36.510));
     header.add(styled(Element::label(QStringLiteral("ppLabel6"), QStringLiteral("Amostra"),
                                      mm(76.342, 37.571, 20.638, text7)),
-                      captionFont, Qt::AlignHCenter));
+                      fonts.caption, Qt::AlignHCenter));
     header.add(Element::line(QStringLiteral("ppLine3"), mm(71.699, 41.809, 29.924, 0)));
     struct Caption {
         const char* name;
@@ -113,7 +108,7 @@ void PendingSamplesReport::buildReport() {
     for (const Caption& c : captions)
         header.add(styled(Element::label(QString::fromLatin1(c.name), QString::fromUtf8(c.text),
                                          mm(c.left, 42.604, c.width, text7)),
-                          captionFont, c.alignment));
+                          fonts.caption, c.alignment));
     header.add(fullWidthLine(QStringLiteral("ppLine4"), 46.566));
 
     report::Band& detail = r.band(BandKind::Detail);
@@ -144,7 +139,7 @@ void PendingSamplesReport::buildReport() {
     for (const Column& c : columns) {
         Element e = styled(Element::dataText(QString::fromLatin1(c.name), QString::fromLatin1(c.field),
                                              mm(c.left, 0, c.width, 3.704)),
-                           detailFont, c.alignment);
+                           fonts.detail, c.alignment);
         detail.add(c.isWeight ? weight(std::move(e)) : std::move(e));
     }
 
@@ -154,7 +149,7 @@ void PendingSamplesReport::buildReport() {
     groupHeader.height = 5.556 / inch;
     groupHeader.add(styled(Element::dataText(QStringLiteral("ppDBText15"), QStringLiteral("DESCRICAO_GRUPO"),
                                              mm(1.325, 0.791, 123.561, text8)),
-                           groupFont));
+                           fonts.group));
     groupHeader.beforePrint = [this](report::Band&) { ppGroupHeaderBand1BeforePrint(); };
 
     report::Band& groupFooter = r.band(BandKind::GroupFooter);
@@ -163,10 +158,10 @@ void PendingSamplesReport::buildReport() {
     groupFooter.add(fullWidthLine(QStringLiteral("ppLine5"), 0));
     groupFooter.add(styled(
         Element::sum(QStringLiteral("ppDBCalc1"), QStringLiteral("PECAS"), mm(17.735, 1.058, 17.198, text7)),
-        captionFont, Qt::AlignRight));
+        fonts.caption, Qt::AlignRight));
     groupFooter.add(weight(styled(Element::sum(QStringLiteral("ppDBCalc2"), QStringLiteral("PESO_LIQUIDO"),
                                                mm(30.431, 1.058, 17.198, text7)),
-                                  captionFont, Qt::AlignRight)));
+                                  fonts.caption, Qt::AlignRight)));
 
     report::Band& summary = r.band(BandKind::Summary);
     summary.name = QStringLiteral("ppSummaryBand1");
@@ -174,13 +169,13 @@ void PendingSamplesReport::buildReport() {
     summary.add(fullWidthLine(QStringLiteral("ppLine6"), 0));
     summary.add(styled(
         Element::label(QStringLiteral("ppLabel17"), QStringLiteral("TOTAL"), mm(1.323, 1.060, 12.0, text7)),
-        captionFont));
+        fonts.caption));
     summary.add(styled(
         Element::sum(QStringLiteral("ppDBCalc3"), QStringLiteral("PECAS"), mm(17.735, 0.530, 17.198, text7)),
-        captionFont, Qt::AlignRight));
+        fonts.caption, Qt::AlignRight));
     summary.add(weight(styled(Element::sum(QStringLiteral("ppDBCalc4"), QStringLiteral("PESO_LIQUIDO"),
                                            mm(30.431, 0.530, 17.198, text7)),
-                              captionFont, Qt::AlignRight)));
+                              fonts.caption, Qt::AlignRight)));
 
     report::Band& footer = r.band(BandKind::PageFooter);
     footer.name = QStringLiteral("ppFooterBand1");
@@ -191,27 +186,27 @@ void PendingSamplesReport::buildReport() {
                verdanaFont(8)));
     footer.add(styled(Element::label(QStringLiteral("ppLabel19"), QStringLiteral("Usuário:"),
                                      mm(65.881, 0.529, 13.494, text8)),
-                      footerFont, Qt::AlignRight));
+                      fonts.footer, Qt::AlignRight));
     Element user = styled(Element::dataText(QStringLiteral("ppDBText16"), QStringLiteral("USUARIO"),
                                             mm(79.640, 0.529, 40.0, text8)),
-                          footerFont);
+                          fonts.footer);
     user.autoSize = true;
     footer.add(std::move(user));
     footer.add(styled(Element::label(QStringLiteral("ppLabel20"), QStringLiteral("Emissão:"),
                                      mm(128.852, 0.529, 14.023, text8)),
-                      footerFont, Qt::AlignRight));
+                      fonts.footer, Qt::AlignRight));
     footer.add(
         styled(Element::systemVariable(QStringLiteral("ppSystemVariable1"), report::SystemVariable::PrintDate,
                                        mm(143.404, 0.529, 17.198, text8)),
-               footerFont));
+               fonts.footer));
     footer.add(styled(Element::label(QStringLiteral("ppLabel21"), QStringLiteral("Pag.:"),
                                      mm(166.688, 0.529, 12.700, text8)),
-                      footerFont));
+                      fonts.footer));
     // Right-aligned on its right edge (183.886 mm), wide enough for page numbers of any length.
     footer.add(
         styled(Element::systemVariable(QStringLiteral("ppSystemVariable2"),
                                        report::SystemVariable::PageNumber, mm(173.886, 0.529, 10.0, text8)),
-               footerFont, Qt::AlignRight));
+               fonts.footer, Qt::AlignRight));
 }
 
 void previewPendingSamples(report::Report& ppRelatorio, QWidget* owner) {
