@@ -86,28 +86,18 @@ void writeCsv(const GridSheet& sheet, const QString& fileName, const CsvDialect&
     QIODevice& device = file.device();
     device.write("\xEF\xBB\xBF", 3);
     NumberTexts numbers(dialect.locale);
-    QString line;
-    for (int c = 0; c < sheet.columnCount(); ++c) {
-        if (c > 0) line += dialect.separator;
-        appendField(line, sheet.titles()[std::size_t(c)], dialect.separator);
-    }
-    writeLine(device, line);
-    for (int r = 0; r < sheet.rowCount(); ++r) {
-        line.clear();
+    const auto writeRow = [&](const auto& textOf) {
+        QString line;
         for (int c = 0; c < sheet.columnCount(); ++c) {
             if (c > 0) line += dialect.separator;
-            appendField(line, cellText(sheet.cell(r, c), dialect, numbers), dialect.separator);
+            appendField(line, textOf(c), dialect.separator);
         }
         writeLine(device, line);
-    }
-    if (sheet.hasTotals()) {
-        line.clear();
-        for (int c = 0; c < sheet.columnCount(); ++c) {
-            if (c > 0) line += dialect.separator;
-            appendField(line, cellText(sheet.total(c), dialect, numbers), dialect.separator);
-        }
-        writeLine(device, line);
-    }
+    };
+    writeRow([&](int c) { return sheet.titles()[std::size_t(c)]; });
+    for (int r = 0; r < sheet.rowCount(); ++r)
+        writeRow([&](int c) { return cellText(sheet.cell(r, c), dialect, numbers); });
+    if (sheet.hasTotals()) writeRow([&](int c) { return cellText(sheet.total(c), dialect, numbers); });
     file.commit();
 }
 
