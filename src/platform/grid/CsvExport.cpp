@@ -31,6 +31,15 @@ private:
     std::map<QString, DisplayFormat> formats_;
 };
 
+// A spreadsheet program opening the file runs a field that starts with one of these as a
+// formula; a text typed by anyone (a description, a user name) must not run. Such a text
+// gets the apostrophe that marks a field as text, as spreadsheets themselves write it.
+QString asPlainText(const QString& text) {
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && formulaStarts.contains(text.front())) return QLatin1Char('\'') + text;
+    return text;
+}
+
 void appendField(QString& line, const QString& text, QChar separator) {
     const bool quoted = text.contains(separator) || text.contains(QLatin1Char('"')) ||
                         text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
@@ -48,7 +57,7 @@ QString cellText(const SheetCell& cell, const CsvDialect& dialect, NumberTexts& 
     case SheetCell::Kind::Empty:
         return {};
     case SheetCell::Kind::Text:
-        return cell.text;
+        return asPlainText(cell.text);
     case SheetCell::Kind::Number:
         return numbers.text(cell.number, cell.numberFormat);
     case SheetCell::Kind::Date:

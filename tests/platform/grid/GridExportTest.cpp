@@ -204,6 +204,32 @@ TEST_F(GridExportTest, CsvFollowsTheLanguageAndQuotesWhatNeedsIt) {
     }
 }
 
+// A text a spreadsheet would run as a formula stays a text: in the workbook as a text cell
+// exactly as typed, in the CSV file behind the apostrophe that marks a text.
+TEST_F(GridExportTest, TextsThatLookLikeFormulasStayTexts) {
+    for (const char* typed : {"=HYPERLINK(\"http://x\";\"y\")", "+1", "-2", "@SUM(A1)", "\tTab"}) {
+        SCOPED_TRACE(typed);
+        const auto update = m.query(QStringLiteral("update PRE set NOME = :nome where ID = 3"));
+        update->paramByName(QStringLiteral("nome")).setValue(dbaccess::Variant(QString::fromUtf8(typed)));
+        update->execSQL();
+        q->close();
+        q->open();
+        q->fieldByName(QStringLiteral("PESO")).displayFormat = QStringLiteral("#,0.000");
+        const QString xlsx = dir.filePath(QStringLiteral("formula.xlsx"));
+        platform::exportGrid(view, xlsx);
+        const testsupport::XlsxSheet sheet = testsupport::readXlsx(xlsx);
+        ASSERT_TRUE(sheet.error.isEmpty()) << sheet.error.toStdString();
+        EXPECT_EQ(sheet.rows[3][1].kind, QStringLiteral("text"));
+        EXPECT_EQ(sheet.rows[3][1].value.toString(), QString::fromUtf8(typed));
+        const QString csvFile = dir.filePath(QStringLiteral("formula.csv"));
+        platform::exportGrid(view, csvFile);
+        const testsupport::CsvFile csv = testsupport::readCsv(csvFile, QLatin1Char(';'));
+        ASSERT_TRUE(csv.error.isEmpty()) << csv.error.toStdString();
+        EXPECT_EQ(csv.rows[3][1], QLatin1Char('\'') + QString::fromUtf8(typed));
+        EXPECT_EQ(csv.rows[4][2], QStringLiteral("-700,000")) << "a negative number stays a number";
+    }
+}
+
 TEST_F(GridExportTest, CsvEndsWithTheTotalsWhenTheFooterIsShown) {
     const QString file = dir.filePath(QStringLiteral("pre.csv"));
     platform::exportGrid(view, file);
