@@ -24,8 +24,8 @@ int runUpgrade(const QString& path, bool server) {
     const QString name = server ? QStringLiteral("the PostgreSQL database") : path;
     try {
         const bool changed = server ? hostdb::postgres::upgradeDatabase(path) : hostdb::upgradeDatabase(path);
-        std::printf("%s\n", (changed ? QStringLiteral("Upgraded %1: the lot history is installed.")
-                                     : QStringLiteral("%1 is up to date; nothing was changed."))
+        std::printf("%s\n", (changed ? QStringLiteral("The lot history is installed in %1.")
+                                     : QStringLiteral("Nothing was changed: %1 is up to date."))
                                     .arg(name)
                                     .toUtf8()
                                     .constData());
