@@ -192,7 +192,7 @@ bool upgradeDatabase(const QString& conninfo) {
     run(conn.get(), QStringLiteral("SET client_min_messages = warning"));
     if (Result(conn.get(), PQexec(conn.get(), "SELECT to_regclass('tarvo_pcp.lote_separacao') IS NULL")).text(0, 0) ==
         QLatin1String("t"))
-        throw std::runtime_error("The database holds no host database; it is kept as it is.");
+        throw std::runtime_error("The database holds no host schema (no lot table); it is kept as it is.");
     if (Result(conn.get(), PQexec(conn.get(), detail::hasLotHistorySql().toUtf8().constData())).text(0, 0) ==
         QLatin1String("3"))
         return false;
