@@ -7,10 +7,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QUuid>
 #include <xlsxwriter.h>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -161,23 +159,24 @@ void writeXlsx(const GridSheet& sheet, const QString& fileName) {
         fail(fileName, QStringLiteral("%1 rows do not fit in a worksheet").arg(sheet.rowCount()));
     const QFileInfo target(fileName);
     if (target.isDir()) fail(fileName, QStringLiteral("it is a folder"));
-    // The workbook is written beside the target and takes its name once complete.
-    QTemporaryFile partial(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                           QStringLiteral(".XXXXXX"));
-    if (!partial.open()) fail(fileName, partial.errorString());
-    partial.close();
-    Workbook book(partial.fileName(), fileName);
+    // The workbook is written beside the target under a name of its own, created by the
+    // library as any file the user makes (the usual permissions), and takes the target's
+    // name once complete; a failure removes it.
+    struct Partial {
+        QString name;
+        bool kept = false;
+        ~Partial() {
+            if (!kept) QFile::remove(name);
+        }
+    } partial{target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') +
+              QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".part")};
+    Workbook book(partial.name, fileName);
     writeSheet(book, sheet);
     book.close();
-    if (QFileInfo(partial.fileName()).size() <= 0) fail(fileName, QStringLiteral("nothing was written"));
-    // The file gets the permissions a file the user creates gets (the temporary one is private).
-    const mode_t mask = umask(0);
-    umask(mask);
-    const QByteArray partialName = QFile::encodeName(partial.fileName());
-    if (chmod(partialName.constData(), 0666 & ~mask) != 0) fail(fileName, QString::fromLocal8Bit(std::strerror(errno)));
-    if (std::rename(partialName.constData(), QFile::encodeName(fileName).constData()) != 0)
+    if (QFileInfo(partial.name).size() <= 0) fail(fileName, QStringLiteral("nothing was written"));
+    if (std::rename(QFile::encodeName(partial.name).constData(), QFile::encodeName(fileName).constData()) != 0)
         fail(fileName, QString::fromLocal8Bit(std::strerror(errno)));
-    partial.setAutoRemove(false);
+    partial.kept = true;
 }
 
 } // namespace platform
