@@ -62,6 +62,43 @@ inline QFont verdanaFont(double points) {
     return font;
 }
 
+// Where the page footer shows the user.
+inline QRectF footerUserFrame() {
+    return mm(79.640, 0.529, 40.0, text8);
+}
+
+// The page footer: a rule, the supplier's caption, "Usuário:" and the user (the element
+// given, in footerUserFrame()), the issue date and the page number.
+inline void addPageFooter(report::Report& r, const Fonts& fonts, const QString& supplier, report::Element user,
+                          const QString& lineName) {
+    using report::Element;
+    report::Band& footer = r.band(report::BandKind::PageFooter);
+    footer.name = QStringLiteral("ppFooterBand1");
+    footer.height = 4.233 / inch;
+    footer.add(fullWidthLine(lineName, 0));
+    footer.add(styled(Element::label(QStringLiteral("ppLabel18"), supplier, mm(0, 0.529, 33.073, text8)),
+                      verdanaFont(8)));
+    footer.add(styled(Element::label(QStringLiteral("ppLabel19"), QStringLiteral("Usuário:"),
+                                     mm(65.881, 0.529, 13.494, text8)),
+                      fonts.footer, Qt::AlignRight));
+    user = styled(std::move(user), fonts.footer);
+    user.autoSize = true;
+    footer.add(std::move(user));
+    footer.add(styled(Element::label(QStringLiteral("ppLabel20"), QStringLiteral("Emissão:"),
+                                     mm(128.852, 0.529, 14.023, text8)),
+                      fonts.footer, Qt::AlignRight));
+    footer.add(styled(Element::systemVariable(QStringLiteral("ppSystemVariable1"),
+                                              report::SystemVariable::PrintDate, mm(143.404, 0.529, 17.198, text8)),
+                      fonts.footer));
+    footer.add(styled(Element::label(QStringLiteral("ppLabel21"), QStringLiteral("Pag.:"),
+                                     mm(166.688, 0.529, 12.700, text8)),
+                      fonts.footer));
+    // Right-aligned on its right edge (183.886 mm), wide enough for page numbers of any length.
+    footer.add(styled(Element::systemVariable(QStringLiteral("ppSystemVariable2"),
+                                              report::SystemVariable::PageNumber, mm(173.886, 0.529, 10.0, text8)),
+                      fonts.footer, Qt::AlignRight));
+}
+
 // A4 portrait, 12.7 mm margins, inches, Arial 8.
 inline void setUpPage(report::Report& r) {
     r.units = report::Units::Inches;

@@ -177,36 +177,9 @@ void PendingSamplesReport::buildReport() {
                                            mm(30.431, 0.530, 17.198, text7)),
                               fonts.caption, Qt::AlignRight)));
 
-    report::Band& footer = r.band(BandKind::PageFooter);
-    footer.name = QStringLiteral("ppFooterBand1");
-    footer.height = 4.233 / inch;
-    footer.add(fullWidthLine(QStringLiteral("ppLine7"), 0));
-    footer.add(
-        styled(Element::label(QStringLiteral("ppLabel18"), supplierCaption(), mm(0, 0.529, 33.073, text8)),
-               verdanaFont(8)));
-    footer.add(styled(Element::label(QStringLiteral("ppLabel19"), QStringLiteral("Usuário:"),
-                                     mm(65.881, 0.529, 13.494, text8)),
-                      fonts.footer, Qt::AlignRight));
-    Element user = styled(Element::dataText(QStringLiteral("ppDBText16"), QStringLiteral("USUARIO"),
-                                            mm(79.640, 0.529, 40.0, text8)),
-                          fonts.footer);
-    user.autoSize = true;
-    footer.add(std::move(user));
-    footer.add(styled(Element::label(QStringLiteral("ppLabel20"), QStringLiteral("Emissão:"),
-                                     mm(128.852, 0.529, 14.023, text8)),
-                      fonts.footer, Qt::AlignRight));
-    footer.add(
-        styled(Element::systemVariable(QStringLiteral("ppSystemVariable1"), report::SystemVariable::PrintDate,
-                                       mm(143.404, 0.529, 17.198, text8)),
-               fonts.footer));
-    footer.add(styled(Element::label(QStringLiteral("ppLabel21"), QStringLiteral("Pag.:"),
-                                     mm(166.688, 0.529, 12.700, text8)),
-                      fonts.footer));
-    // Right-aligned on its right edge (183.886 mm), wide enough for page numbers of any length.
-    footer.add(
-        styled(Element::systemVariable(QStringLiteral("ppSystemVariable2"),
-                                       report::SystemVariable::PageNumber, mm(173.886, 0.529, 10.0, text8)),
-               fonts.footer, Qt::AlignRight));
+    addPageFooter(r, fonts, supplierCaption(),
+                  Element::dataText(QStringLiteral("ppDBText16"), QStringLiteral("USUARIO"), footerUserFrame()),
+                  QStringLiteral("ppLine7"));
 }
 
 void previewPendingSamples(report::Report& ppRelatorio, QWidget* owner) {
