@@ -45,6 +45,16 @@ constexpr double piecesRight = 82.000 + 8.0;
 constexpr double weightRight = 91.000 + 16.0;
 constexpr double sumWidth = 17.198;
 
+// The piece and weight sums of a totals band (a room's or the whole list's).
+void addSums(report::Band& band, const QString& piecesName, const QString& weightName, double top,
+             const QFont& font) {
+    band.add(styled(Element::sum(piecesName, QStringLiteral("PECAS"), mm(piecesRight - sumWidth, top, sumWidth, text7)),
+                    font, Qt::AlignRight));
+    band.add(weight(styled(
+        Element::sum(weightName, QStringLiteral("PESO_LIQUIDO"), mm(weightRight - sumWidth, top, sumWidth, text7)),
+        font, Qt::AlignRight)));
+}
+
 } // namespace
 
 ColdRoomWorklist::ColdRoomWorklist(const QString& databaseName, dbaccess::Session* session)
@@ -158,12 +168,7 @@ void ColdRoomWorklist::buildReport() {
     groupFooter.add(styled(Element::label(QStringLiteral("ppLabel7"), QStringLiteral("Total da câmara"),
                                           mm(1.325, 1.058, 40.0, text7)),
                            fonts.caption));
-    groupFooter.add(styled(Element::sum(QStringLiteral("ppDBCalc1"), QStringLiteral("PECAS"),
-                                        mm(piecesRight - sumWidth, 1.058, sumWidth, text7)),
-                           fonts.caption, Qt::AlignRight));
-    groupFooter.add(weight(styled(Element::sum(QStringLiteral("ppDBCalc2"), QStringLiteral("PESO_LIQUIDO"),
-                                               mm(weightRight - sumWidth, 1.058, sumWidth, text7)),
-                                  fonts.caption, Qt::AlignRight)));
+    addSums(groupFooter, QStringLiteral("ppDBCalc1"), QStringLiteral("ppDBCalc2"), 1.058, fonts.caption);
 
     report::Band& summary = r.band(BandKind::Summary);
     summary.name = QStringLiteral("ppSummaryBand1");
@@ -172,12 +177,7 @@ void ColdRoomWorklist::buildReport() {
     summary.add(styled(
         Element::label(QStringLiteral("ppLabel8"), QStringLiteral("TOTAL"), mm(1.323, 1.060, 12.0, text7)),
         fonts.caption));
-    summary.add(styled(Element::sum(QStringLiteral("ppDBCalc3"), QStringLiteral("PECAS"),
-                                    mm(piecesRight - sumWidth, 1.060, sumWidth, text7)),
-                       fonts.caption, Qt::AlignRight));
-    summary.add(weight(styled(Element::sum(QStringLiteral("ppDBCalc4"), QStringLiteral("PESO_LIQUIDO"),
-                                           mm(weightRight - sumWidth, 1.060, sumWidth, text7)),
-                              fonts.caption, Qt::AlignRight)));
+    addSums(summary, QStringLiteral("ppDBCalc3"), QStringLiteral("ppDBCalc4"), 1.060, fonts.caption);
     summary.add(styled(Element::label(QStringLiteral("ppNadaPendente"), nadaPendente(),
                                       mm(1.323, 1.060, 150.0, text8)),
                        fonts.group));
