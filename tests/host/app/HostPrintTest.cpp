@@ -60,6 +60,25 @@ protected:
         ASSERT_TRUE(dir.isValid());
         lotstest::lotDatabase(database); // built, then closed before the host opens it
     }
+    // Runs SQLite's own SQL on the database file, closed again before the host opens it;
+    // %1 in it is today's day count.
+    void onDatabase(const QString& sql) const {
+        hosttest::HostTestOptions options;
+        options.path = database;
+        options.install = false;
+        hosttest::HostTestDatabase host(options);
+        host.native(sql.contains(QLatin1String("%1"))
+                        ? sql.arg(double(QDate(1899, 12, 30).daysTo(QDate::currentDate())))
+                        : sql);
+    }
+    // Today's open (30) and inconsistent (31) lots of the current company, which the lot
+    // screen opens with; a closed one (32) it leaves out.
+    static QString todaysLots() {
+        return QStringLiteral(
+            "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (30, 1, 1, %1, 31, 900, 734.5, 2, 'A', NULL, NULL);"
+            "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (31, 1, 2, %1, 32, 300, 10, 0, 'I', NULL, NULL);"
+            "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (32, 1, 1, %1, 33, 300, 0, 0, 'F', NULL, NULL);");
+    }
     QTemporaryDir dir;
     const QString database = dir.filePath(QStringLiteral("lotes.db"));
 };
@@ -205,24 +224,9 @@ TEST_F(HostPrint, IncompleteOrConflictingPrintOptionsAreRefused) {
 }
 
 TEST_F(HostPrint, LotListPrintsTheListTheScreenOpensWith) {
-    {
-        // Today's lots: open and inconsistent ones of the current company are listed.
-        hosttest::HostTestOptions options;
-        options.path = database;
-        options.install = false;
-        hosttest::HostTestDatabase host(options);
-        const double today = double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
-        host.native(
-            QStringLiteral(
-                "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (30, 1, 1, %1, 31, 900, 734.5, 2, 'A', NULL, "
-                "NULL);"
-                "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (31, 1, 2, %1, 32, 300, 10, 0, 'I', NULL, "
-                "NULL);"
-                "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (32, 1, 1, %1, 33, 300, 0, 0, 'F', NULL, NULL);"
-                "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (33, 2, 1, %1, 34, 300, 0, 0, 'A', NULL, "
-                "NULL);")
-                .arg(today));
-    }
+    // Another company's lot of today is not listed either.
+    onDatabase(todaysLots() + QStringLiteral("INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (33, 2, 1, %1, 34, 300, "
+                                             "0, 0, 'A', NULL, NULL);"));
     const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
     const HostRun run = runHost({"--db", database, "--print-list", pdf});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
@@ -242,21 +246,7 @@ TEST_F(HostPrint, LotListPrintsTheListTheScreenOpensWith) {
 // --export-list writes the same opening list as a workbook or as CSV in the language's
 // separators, by the file's extension, and refuses any other extension.
 TEST_F(HostPrint, ExportListWritesTheOpeningListToXlsxOrCsv) {
-    {
-        hosttest::HostTestOptions options;
-        options.path = database;
-        options.install = false;
-        hosttest::HostTestDatabase host(options);
-        const double today = double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
-        host.native(
-            QStringLiteral(
-                "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (30, 1, 1, %1, 31, 900, 734.5, 2, 'A', NULL, "
-                "NULL);"
-                "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (31, 1, 2, %1, 32, 300, 10, 0, 'I', NULL, "
-                "NULL);"
-                "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (32, 1, 1, %1, 33, 300, 0, 0, 'F', NULL, NULL);")
-                .arg(today));
-    }
+    onDatabase(todaysLots());
     const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
     const QString xlsx = dir.filePath(QStringLiteral("lista.xlsx"));
     HostRun run = runHost({"--db", database, "--export-list", xlsx});
@@ -288,13 +278,7 @@ TEST_F(HostPrint, ExportListWritesTheOpeningListToXlsxOrCsv) {
 }
 
 TEST_F(HostPrint, LotListEndsWithTheErrorOfTheScreenInsteadOfWaitingForAnAnswer) {
-    {
-        hosttest::HostTestOptions options;
-        options.path = database;
-        options.install = false;
-        hosttest::HostTestDatabase host(options);
-        host.native(QStringLiteral("DROP TABLE TARVO_PCP__LOTE_SEPARACAO"));
-    }
+    onDatabase(QStringLiteral("DROP TABLE TARVO_PCP__LOTE_SEPARACAO"));
     const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
     const HostRun run = runHost({"--db", database, "--print-list", pdf});
     EXPECT_EQ(run.exitCode, 1);
@@ -316,18 +300,10 @@ namespace {
 // opens; a date that is no date, a period that ends before it starts and dates without the
 // worklist are refused before anything runs.
 TEST_F(HostPrint, WorklistPrintsThePeriodGivenOrTodayAndRefusesABadPeriod) {
-    {
-        hosttest::HostTestOptions options;
-        options.path = database;
-        options.install = false;
-        hosttest::HostTestDatabase host(options);
-        const double today = double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
-        host.native(QStringLiteral("INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (40, 1, 1, %1, 41, 300, 20, 1, "
-                                   "'I', NULL, NULL);"
-                                   "INSERT INTO TARVO_PCP__PRE_ETIQUETA VALUES (401, 40, 1001, 1, 1, 1, %1, "
-                                   "'OPERADOR', 20, 1, 'S', 1, NULL, NULL, 0, NULL);")
-                        .arg(today));
-    }
+    onDatabase(QStringLiteral("INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (40, 1, 1, %1, 41, 300, 20, 1, 'I', NULL, "
+                              "NULL);"
+                              "INSERT INTO TARVO_PCP__PRE_ETIQUETA VALUES (401, 40, 1001, 1, 1, 1, %1, 'OPERADOR', 20, "
+                              "1, 'S', 1, NULL, NULL, 0, NULL);"));
     const QString pdf = dir.filePath(QStringLiteral("roteiro.pdf"));
     const auto labels = [](const QString& text) {
         QStringList found;
