@@ -5,7 +5,6 @@
 //
 // The database is the 100,000-lot demo database of lot_list_bench, made once as
 // $TMPDIR/lotes_lot_list_bench.db (about 20 s).
-#include "host/db/HostDatabase.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -16,24 +15,14 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include "LotBenchDatabase.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
-
-QString databasePath() {
-    const QString path = QDir::temp().filePath(QStringLiteral("lotes_lot_list_bench.db"));
-    if (!QFileInfo::exists(path)) {
-        hostdb::DemoOptions options;
-        options.lots = 100000;
-        options.baseDate = QDate(2026, 12, 15);
-        hostdb::createDemoDatabase(path, options, false);
-    }
-    return path;
-}
 
 // A figure of /proc/self/status ("VmRSS", "VmHWM") in kB.
 long statusKb(const QByteArray& name) {
@@ -64,7 +53,7 @@ platform::GridColumn column(const char* field, const char* caption, int width, b
 // format and summed in the footer.
 struct LotGrid {
     std::shared_ptr<dbaccess::sqlite::SqliteConnection> connection =
-        dbaccess::sqlite::SqliteConnection::open(databasePath());
+        dbaccess::sqlite::SqliteConnection::open(bench::lotBenchDatabase());
     dbaccess::Database db{QStringLiteral("Bench_Export")};
     dbaccess::Query query{QStringLiteral("Bench_Export")};
     dbaccess::DataSource source;

@@ -6,7 +6,6 @@
 // CASE), the peer a developer would otherwise reach for.
 //
 // The database is made once as $TMPDIR/lotes_lot_list_bench.db (about 20 s).
-#include "host/db/HostDatabase.h"
 #include "lots/LotStatements.h"
 #include "platform/db/Database.h"
 #include "platform/db/DateTime.h"
@@ -17,12 +16,12 @@
 #include "BareRows.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include "LotBenchDatabase.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -30,18 +29,7 @@ using namespace dbaccess;
 
 namespace {
 
-const QDate lastDay(2026, 12, 15);
-
-QString databasePath() {
-    const QString path = QDir::temp().filePath(QStringLiteral("lotes_lot_list_bench.db"));
-    if (!QFileInfo::exists(path)) {
-        hostdb::DemoOptions options;
-        options.lots = 100000;
-        options.baseDate = lastDay;
-        hostdb::createDemoDatabase(path, options, false);
-    }
-    return path;
-}
+using bench::lastDay;
 
 QDate firstDayOf(int period) {
     return period == 0 ? lastDay : period == 1 ? lastDay.addMonths(-1).addDays(1) : lastDay.addYears(-1).addDays(1);
@@ -53,7 +41,7 @@ const char* periodName(int period) {
 // One connection and database for the dataset and the bare engine, with the states
 // "Abertos" and "Inconsistentes" in the session's scratch list.
 struct Engine {
-    std::shared_ptr<sqlite::SqliteConnection> conn = sqlite::SqliteConnection::open(databasePath());
+    std::shared_ptr<sqlite::SqliteConnection> conn = sqlite::SqliteConnection::open(bench::lotBenchDatabase());
     Database db{QStringLiteral("Bench_Lots")};
     Engine() {
         db.adoptHandle(DatabaseHandle(Session::defaultSession(), conn));
@@ -228,7 +216,7 @@ BENCHMARK(BM_LotListQtPeer)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString path = databasePath();
+    const QString path = bench::lotBenchDatabase();
     QSqlDatabase peer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peer"));
     peer.setDatabaseName(path);
     if (!peer.open()) {

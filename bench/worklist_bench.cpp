@@ -5,7 +5,6 @@
 //
 // The database is the lot list bench's, $TMPDIR/lotes_lot_list_bench.db, made once when
 // missing (about 20 s).
-#include "host/db/HostDatabase.h"
 #include "lots/ColdRoomWorklist.h"
 #include "lots/LotStatements.h"
 #include "platform/db/Database.h"
@@ -15,9 +14,9 @@
 #include "platform/report/ReportPainter.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QTemporaryDir>
+#include "LotBenchDatabase.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -25,21 +24,10 @@ using namespace dbaccess;
 
 namespace {
 
-const QDate lastDay(2026, 12, 15);
-
-QString databasePath() {
-    const QString path = QDir::temp().filePath(QStringLiteral("lotes_lot_list_bench.db"));
-    if (!QFileInfo::exists(path)) {
-        hostdb::DemoOptions options;
-        options.lots = 100000;
-        options.baseDate = lastDay;
-        hostdb::createDemoDatabase(path, options, false);
-    }
-    return path;
-}
+using bench::lastDay;
 
 struct Engine {
-    std::shared_ptr<sqlite::SqliteConnection> conn = sqlite::SqliteConnection::open(databasePath());
+    std::shared_ptr<sqlite::SqliteConnection> conn = sqlite::SqliteConnection::open(bench::lotBenchDatabase());
     Database db{QStringLiteral("Bench_Worklist")};
     Engine() { db.adoptHandle(DatabaseHandle(Session::defaultSession(), conn)); }
 };
