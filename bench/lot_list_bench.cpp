@@ -224,17 +224,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The plan of the screen's statement: the lots of a period are found through an index.
-    {
-        Engine& e = engine();
-        const QByteArray plan =
-            "EXPLAIN QUERY PLAN " + e.conn->translation(mainTableText())->statements.back().toUtf8();
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(e.conn->db(), plan.constData(), -1, &st, nullptr);
-        std::fprintf(stderr, "Plan of the lot list:\n");
-        while (sqlite3_step(st) == SQLITE_ROW)
-            std::fprintf(stderr, "  %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-        sqlite3_finalize(st);
-    }
+    bench::printPlan(*engine().conn, mainTableText(), "the lot list");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

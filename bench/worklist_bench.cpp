@@ -81,17 +81,7 @@ BENCHMARK(BM_WorklistAMonthToPdf)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    {
-        Engine& e = engine();
-        const QByteArray plan =
-            "EXPLAIN QUERY PLAN " + e.conn->translation(lots::Q_RoteiroSql().join(u'\n'))->statements.back().toUtf8();
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(e.conn->db(), plan.constData(), -1, &st, nullptr);
-        std::fprintf(stderr, "Plan of the worklist:\n");
-        while (sqlite3_step(st) == SQLITE_ROW)
-            std::fprintf(stderr, "  %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-        sqlite3_finalize(st);
-    }
+    bench::printPlan(*engine().conn, lots::Q_RoteiroSql().join(u'\n'), "the worklist");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
