@@ -24,11 +24,12 @@ int runUpgrade(const QString& path, bool server) {
     const QString name = server ? QStringLiteral("the PostgreSQL database") : path;
     try {
         const bool changed = server ? hostdb::postgres::upgradeDatabase(path) : hostdb::upgradeDatabase(path);
-        std::printf("%s\n", (changed ? QStringLiteral("The lot history is installed in %1.")
+        std::printf("%s\n", (changed ? QStringLiteral(
+                                           "The lot history and the lots' change feed are installed in %1.")
                                      : QStringLiteral("Nothing was changed: %1 is up to date."))
-                                    .arg(name)
-                                    .toUtf8()
-                                    .constData());
+                                .arg(name)
+                                .toUtf8()
+                                .constData());
     } catch (const std::exception& e) {
         complain(QString::fromUtf8(e.what()));
         return exitFailure;
@@ -73,13 +74,15 @@ int runCreate(const QStringList& args) {
         demoOption = demoOption || (a.startsWith(QLatin1String("--")) && a != QLatin1String("--upgrade"));
     }
     if (path.isEmpty()) {
-        complain(QStringLiteral("create: the database FILE is missing (a file, or a PostgreSQL connection string)"));
+        complain(QStringLiteral(
+            "create: the database FILE is missing (a file, or a PostgreSQL connection string)"));
         return exitUsage;
     }
     const bool server = dbaccess::postgres::isConnectionString(path);
     if (upgrade) {
         if (demoOption) {
-            complain(QStringLiteral("create: --upgrade keeps the database and its rows; it takes no other option"));
+            complain(QStringLiteral(
+                "create: --upgrade keeps the database and its rows; it takes no other option"));
             return exitUsage;
         }
         return runUpgrade(path, server);
@@ -102,8 +105,8 @@ int runCreate(const QStringList& args) {
         return exitFailure;
     }
     // A connection string may carry a password: it is never echoed.
-    std::printf("Created %s: %d lots in %.1f s\n", server ? "the PostgreSQL database" : path.toUtf8().constData(),
-                options.lots,
+    std::printf("Created %s: %d lots in %.1f s\n",
+                server ? "the PostgreSQL database" : path.toUtf8().constData(), options.lots,
                 double(timer.elapsed()) / 1000.0);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Deterministic demo data in Portuguese: the same options give the same rows. Loaded
-// with raw prepared inserts in one transaction, secondary indexes built afterwards.
+// with raw prepared inserts in one transaction, secondary indexes and the change feed's
+// rules built afterwards.
 #include "BitmapLogo.h"
 #include "HostDatabase.h"
 #include "HostSchema.h"
@@ -468,13 +469,16 @@ void loadDemoRows(sqlite3* db, const DemoOptions& options) {
     // left alone: changing it drops the session's temp objects.)
     if (!inMemory) pragmaText(db, "PRAGMA journal_mode = OFF");
     raw::exec(db, "PRAGMA synchronous = OFF; PRAGMA cache_size = -262144");
+    // The demo rows are no change of anybody's: the change feed's rules come back after them.
     dropSecondaryIndexes(db);
+    dropLotChangeFeedRules(db);
     {
         raw::Transaction transaction(db);
         Loader(db, options).run();
         transaction.commit();
     }
     createSecondaryIndexes(db);
+    installLotChangeFeed(db);
     raw::exec(db, "PRAGMA analysis_limit = 1000; ANALYZE");
     raw::exec(db, "PRAGMA cache_size = -2000");
     if (!inMemory) {

@@ -21,6 +21,7 @@ void installSchema(sqlite3* db) {
     // Temp objects outside the transaction: they belong to this connection only.
     detail::installSessionObjects(db);
     detail::installLotHistory(db);
+    detail::installLotChangeFeed(db);
 }
 
 void loadDemoData(sqlite3* db, const DemoOptions& options) {
@@ -92,7 +93,8 @@ void createFile(const QString& path, const DemoOptions& options) {
 
 bool upgradeDatabase(const QString& path) {
     if (!QFileInfo::exists(path))
-        throw std::runtime_error(QStringLiteral("There is no database %1 to upgrade.").arg(path).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("There is no database %1 to upgrade.").arg(path).toStdString());
     Handle handle;
     if (sqlite3_open_v2(path.toUtf8().constData(), &handle.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         throw std::runtime_error(QStringLiteral("Cannot open %1: %2")
@@ -111,8 +113,9 @@ bool upgradeDatabase(const QString& path) {
     if (!hostDatabase)
         throw std::runtime_error(
             QStringLiteral("%1 is not a host database; it is kept as it is.").arg(path).toStdString());
-    if (detail::hasLotHistory(handle.db)) return false;
+    if (detail::hasLotHistory(handle.db) && detail::hasLotChangeFeed(handle.db)) return false;
     detail::installLotHistory(handle.db);
+    detail::installLotChangeFeed(handle.db);
     return true;
 }
 

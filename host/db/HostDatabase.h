@@ -45,7 +45,8 @@ void loadDemoData(sqlite3* db, const DemoOptions& options);
 void createDemoDatabase(const QString& path, const DemoOptions& options, bool overwrite);
 
 // Installs in an existing host database what an older one lacks: the lot history's table
-// and the rules that fill it. Returns false when the database had them already. Refuses
+// and the rules that fill it (replacing rules of an older version) and the lots' change
+// feed. Returns false when the database had all of them already. Refuses
 // (std::runtime_error) a file that does not exist or holds no host database. Nothing else
 // is changed; the module itself never upgrades a database.
 bool upgradeDatabase(const QString& path);

@@ -25,6 +25,12 @@ void installRoutines(sqlite3* db);
 // rows (idempotent, after the session objects), and whether a database has all of them.
 void installLotHistory(sqlite3* db);
 bool hasLotHistory(sqlite3* db);
+// The lots' change feed: the table of changed lots and the rules that fill it (idempotent),
+// and whether a database has all of them as they are now. A bulk load drops the rules and
+// installs the feed again after it.
+void installLotChangeFeed(sqlite3* db);
+bool hasLotChangeFeed(sqlite3* db);
+void dropLotChangeFeedRules(sqlite3* db);
 void installErrorMessages(sqlite3* db);
 // Stores the salted hash of the role password taken from the environment, or of a
 // random password when the variable is unset (the role then cannot be enabled).

@@ -1,8 +1,8 @@
-// The lot history: every change of a lot's weight limit and of a pre-label's sample mark,
-// recorded by the database itself, so that a change made by any program that writes the
-// host database is recorded, inside the same transaction as the change (a change that
-// fails or is rolled back leaves no row). Writing the same value again is no change.
-// A null sample mark reads as "N", as everywhere else.
+// The lot history: every change of a lot's weight limit and of a pre-label's sample mark
+// (the mark, who set it or when), recorded by the database itself, so that a change made
+// by any program that writes the host database is recorded, inside the same transaction
+// as the change (a change that fails or is rolled back leaves no row). Writing the same
+// value again is no change. A null sample mark reads as "N", as everywhere else.
 //
 // The rules in the file use SQLite's own functions only, so that a program that opens the
 // file without the access layer can still write it: its changes are recorded with the
@@ -11,6 +11,9 @@
 // database user and server clock, as on the server.
 #include "HostSchema.h"
 #include "SqliteRaw.h"
+#include "SqliteTriggers.h"
+
+#include <vector>
 
 namespace hostdb::detail {
 
@@ -31,8 +34,15 @@ CREATE TABLE IF NOT EXISTS TARVO_PCP__HISTORICO_LOTE (
     DATA_ALTERACAO DATE NOT NULL);
 
 CREATE INDEX IF NOT EXISTS IX_HISTORICO_LOTE_LOTE ON TARVO_PCP__HISTORICO_LOTE (ID_LOTE_SEPARACAO, ID_HISTORICO);
+)SQL";
 
-CREATE TRIGGER IF NOT EXISTS TARVO_PCP__LOTE_SEPARACAO_HISTORICO_PESO
+// The rules that fill it, in the form SQLite stores them (see SqliteTriggers.h). The sample
+// rule records a change of the mark and also a mark written again by someone else or at
+// another time (the mark then stays what it was).
+std::vector<TriggerDefinition> lotHistoryTriggers() {
+    return {
+        {QStringLiteral("TARVO_PCP__LOTE_SEPARACAO_HISTORICO_PESO"),
+         QStringLiteral(R"SQL(CREATE TRIGGER TARVO_PCP__LOTE_SEPARACAO_HISTORICO_PESO
 AFTER UPDATE OF PESO_LIMITE_LOTE ON TARVO_PCP__LOTE_SEPARACAO
 WHEN OLD.PESO_LIMITE_LOTE IS NOT NEW.PESO_LIMITE_LOTE
 BEGIN
@@ -40,11 +50,13 @@ BEGIN
         (ID_LOTE_SEPARACAO, TIPO, PESO_ANTERIOR, PESO_NOVO, USUARIO, DATA_ALTERACAO)
     VALUES (NEW.ID_LOTE_SEPARACAO, 'P', OLD.PESO_LIMITE_LOTE, NEW.PESO_LIMITE_LOTE, NULL,
             round((julianday('now', 'localtime') - 2415018.5) * 86400) / 86400.0);
-END;
-
-CREATE TRIGGER IF NOT EXISTS TARVO_PCP__PRE_ETIQUETA_HISTORICO_AMOSTRA
-AFTER UPDATE OF AMOSTRA ON TARVO_PCP__PRE_ETIQUETA
+END)SQL")},
+        {QStringLiteral("TARVO_PCP__PRE_ETIQUETA_HISTORICO_AMOSTRA"),
+         QStringLiteral(R"SQL(CREATE TRIGGER TARVO_PCP__PRE_ETIQUETA_HISTORICO_AMOSTRA
+AFTER UPDATE OF AMOSTRA, USER_SEPARACAO_AMOSTRA, DATA_SEPARACAO_AMOSTRA ON TARVO_PCP__PRE_ETIQUETA
 WHEN COALESCE(OLD.AMOSTRA, 'N') <> COALESCE(NEW.AMOSTRA, 'N')
+  OR OLD.USER_SEPARACAO_AMOSTRA IS NOT NEW.USER_SEPARACAO_AMOSTRA
+  OR OLD.DATA_SEPARACAO_AMOSTRA IS NOT NEW.DATA_SEPARACAO_AMOSTRA
 BEGIN
     INSERT INTO TARVO_PCP__HISTORICO_LOTE
         (ID_LOTE_SEPARACAO, ID_PRE_ETIQUETA, TIPO, AMOSTRA_ANTERIOR, AMOSTRA_NOVA, AMOSTRA_AUTOMATICA,
@@ -52,8 +64,9 @@ BEGIN
     VALUES (NEW.ID_LOTE_SEPARACAO, NEW.ID_PRE_ETIQUETA, 'A', COALESCE(OLD.AMOSTRA, 'N'),
             COALESCE(NEW.AMOSTRA, 'N'), COALESCE(NEW.AMOSTRA_AUTOMATICA, 0), NULL,
             round((julianday('now', 'localtime') - 2415018.5) * 86400) / 86400.0);
-END;
-)SQL";
+END)SQL")},
+    };
+}
 
 // Run on every connection of the access layer (a session object).
 const char* const lotHistorySessionDdl =
@@ -67,8 +80,12 @@ const char* const lotHistorySessionDdl =
 void installLotHistory(sqlite3* db) {
     raw::Transaction transaction(db);
     raw::exec(db, lotHistoryDdl);
+    for (const TriggerDefinition& trigger : lotHistoryTriggers())
+        if (!isCurrent(db, trigger)) replaceTrigger(db, trigger);
+    // Added once: an aggregate gives a row even when none passes its WHERE, so the test
+    // for an existing row stands outside it.
     raw::Statement session(db, "INSERT INTO ORA_SESSION_OBJECT (SEQ, DDL) "
-                               "SELECT COALESCE(MAX(SEQ), 0) + 1, ?1 FROM ORA_SESSION_OBJECT "
+                               "SELECT (SELECT COALESCE(MAX(SEQ), 0) + 1 FROM ORA_SESSION_OBJECT), ?1 "
                                "WHERE NOT EXISTS (SELECT 1 FROM ORA_SESSION_OBJECT WHERE DDL = ?1)");
     session.bind(1, lotHistorySessionDdl).run();
     transaction.commit();
@@ -76,12 +93,14 @@ void installLotHistory(sqlite3* db) {
 }
 
 bool hasLotHistory(sqlite3* db) {
-    raw::Statement st(db, "SELECT COUNT(*) FROM sqlite_schema WHERE name IN ('TARVO_PCP__HISTORICO_LOTE', "
-                          "'TARVO_PCP__LOTE_SEPARACAO_HISTORICO_PESO', "
-                          "'TARVO_PCP__PRE_ETIQUETA_HISTORICO_AMOSTRA') "
+    raw::Statement st(db, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table' "
+                          "AND name = 'TARVO_PCP__HISTORICO_LOTE' "
                           "AND (SELECT COUNT(*) FROM ORA_SESSION_OBJECT WHERE DDL = ?1) = 1");
     st.bind(1, lotHistorySessionDdl);
-    return st.step() && st.columnInt(0) == 3;
+    if (!st.step() || st.columnInt(0) != 1) return false;
+    for (const TriggerDefinition& trigger : lotHistoryTriggers())
+        if (!isCurrent(db, trigger)) return false;
+    return true;
 }
 
 } // namespace hostdb::detail

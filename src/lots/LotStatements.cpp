@@ -169,11 +169,14 @@ const QStringList& Q_RoteiroSql() {
         QStringLiteral("                 ELSE C.CODIGO_CAMARA || ' - ' || C.DESCRICAO"),
         QStringLiteral("               END CAMARA,"),
         // The lot's number, its format looked up once per sample line.
-        QStringLiteral("               SUBSTR(TARVO_PCP.PKG_LOTE_SEPARACAO.ETIQUETA_LOTE(L.DATA_LOTE, PR.CODIGO_PRODUTO,"),
+        QStringLiteral("               SUBSTR(TARVO_PCP.PKG_LOTE_SEPARACAO.ETIQUETA_LOTE(L.DATA_LOTE, "
+                       "PR.CODIGO_PRODUTO,"),
         QStringLiteral("                          L.SEQUENCIA_LOTE,"),
         QStringLiteral("                          (SELECT MAX(DX.FORMATACAO_LOTE)"),
-        QStringLiteral("                             FROM TARVO_PCP.PRE_ETIQUETA PX, TARVO_PCP.ITEM_TABELA_PCP ITX,"),
-        QStringLiteral("                                  TARVO_VEN.ORDEM_VENDA OVX, TARVO_PEC.DESTINO_ABATE DX"),
+        QStringLiteral(
+            "                             FROM TARVO_PCP.PRE_ETIQUETA PX, TARVO_PCP.ITEM_TABELA_PCP ITX,"),
+        QStringLiteral(
+            "                                  TARVO_VEN.ORDEM_VENDA OVX, TARVO_PEC.DESTINO_ABATE DX"),
         QStringLiteral("                            WHERE PX.ID_LOTE_SEPARACAO = L.ID_LOTE_SEPARACAO"),
         QStringLiteral("                              AND ITX.ID_TABELA_PCP = PX.ID_TABELA_PCP"),
         QStringLiteral("                              AND ITX.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO"),
@@ -212,7 +215,8 @@ const QStringList& Q_RoteiroSql() {
         // the period instead of from the product's or order's pre-labels.
         QStringLiteral("           AND DECODE(:CODIGO_PRODUTO, '0', 1, PR.CODIGO_PRODUTO, 1, 0) <> 0"),
         QStringLiteral("           AND DECODE(:ID_TABELA_PCP, '0', 1, IT.ID_TABELA_PCP, 1, 0) <> 0) X"),
-        QStringLiteral(" ORDER BY CASE WHEN X.ID_CAMARA IS NULL THEN 1 ELSE 0 END, X.CODIGO_CAMARA, X.ID_CAMARA,"),
+        QStringLiteral(
+            " ORDER BY CASE WHEN X.ID_CAMARA IS NULL THEN 1 ELSE 0 END, X.CODIGO_CAMARA, X.ID_CAMARA,"),
         QStringLiteral("          CASE WHEN X.BUSCA IS NULL THEN 1 ELSE 0 END, X.BUSCA,"),
         QStringLiteral("          X.DATA_LOTE, X.SEQUENCIA_LOTE, X.ID_LOTE_SEPARACAO,"),
         QStringLiteral("          CASE WHEN X.NUMERO_CAIXA IS NULL THEN 1 ELSE 0 END, X.NUMERO_CAIXA,"),
@@ -230,6 +234,17 @@ const QStringList& Q_RoteiroCabecalhoSql() {
         QStringLiteral("  FROM DUAL"),
     };
     return value;
+}
+
+QStringList loteSql() {
+    // The list's select up to its join, then the one lot instead of the filters; no order.
+    QStringList lines;
+    for (const QString& line : MainTableSql()) {
+        lines.append(line);
+        if (line.trimmed().startsWith(QLatin1String("where pr.sequencial_produto"))) break;
+    }
+    lines.append(QStringLiteral("           and l.id_lote_separacao = :id_lote_separacao) x"));
+    return lines;
 }
 
 QString dateLiteral(const QDate& date) {

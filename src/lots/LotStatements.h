@@ -71,7 +71,27 @@ inline const QStringList& MainTableSql() {
     return value;
 }
 
-// UPD_MainTable: the lot update (weight limit and its stamp), keyed by the id as read.
+// One lot as the list shows it, whatever the list's filters (parameter id_lote_separacao):
+// the same columns as MainTable, to read a lot again after another workstation changed it.
+QStringList loteSql();
+
+// The lots changed by any connection after a version (the embedded engine's change feed;
+// parameter versao). Columns: ID_LOTE_SEPARACAO, VERSAO.
+inline QString lotesAlteradosSql() {
+    return QStringLiteral(
+        "select id_lote_separacao, versao from tarvo_pcp.lote_alterado where versao > :versao");
+}
+inline QString ultimaVersaoSql() {
+    return QStringLiteral("select nvl(max(versao), 0) versao from tarvo_pcp.lote_alterado");
+}
+// The notification channel on which the server announces the id of each changed lot.
+inline QString canalLotesAlterados() {
+    return QStringLiteral("lotes_lote");
+}
+
+// UPD_MainTable: the lot update (weight limit and its stamp), keyed by the id as read. It
+// writes only over the limit the screen read (null matching null), so a limit another
+// workstation saved meanwhile is never replaced unseen: the update then changes no row.
 // Lots are never inserted or deleted.
 inline const QStringList& UPD_MainTableModifySql() {
     static const QStringList value{
@@ -80,6 +100,7 @@ inline const QStringList& UPD_MainTableModifySql() {
         QStringLiteral("       DATA_ALTERACAO_PESO = :DATA_ALTERACAO_PESO,"),
         QStringLiteral("       USUARIO_ALTERACAO_PESO = :USUARIO_ALTERACAO_PESO"),
         QStringLiteral("WHERE ID_LOTE_SEPARACAO = :OLD_ID_LOTE_SEPARACAO"),
+        QStringLiteral("  AND DECODE(PESO_LIMITE_LOTE, :OLD_PESO_LIMITE_LOTE, 1, 0) = 1"),
     };
     return value;
 }
@@ -139,8 +160,10 @@ inline const QStringList& Q_PreEtiquetaSql() {
     return value;
 }
 
-// updPreEtiqueta: the sample marks of a pre-label, keyed by the id as read. Pre-labels
-// are never inserted or deleted.
+// updPreEtiqueta: the sample marks of a pre-label, keyed by the id as read. It writes only
+// over the mark the grid showed (a null mark reads as "N"), so a mark set or cleared by
+// another workstation is never replaced nor re-stamped unseen: the update then changes no
+// row. Pre-labels are never inserted or deleted.
 inline const QStringList& updPreEtiquetaModifySql() {
     static const QStringList value{
         QStringLiteral("UPDATE TARVO_PCP.PRE_ETIQUETA "),
@@ -149,6 +172,7 @@ inline const QStringList& updPreEtiquetaModifySql() {
         QStringLiteral("       DATA_SEPARACAO_AMOSTRA = :DATA_SEPARACAO_AMOSTRA,"),
         QStringLiteral("       USER_SEPARACAO_AMOSTRA = :USER_SEPARACAO_AMOSTRA"),
         QStringLiteral("WHERE ID_PRE_ETIQUETA = :OLD_ID_PRE_ETIQUETA "),
+        QStringLiteral("  AND NVL(AMOSTRA, 'N') = :OLD_AMOSTRA"),
     };
     return value;
 }

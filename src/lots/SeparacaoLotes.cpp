@@ -6,6 +6,7 @@
 #include "lookup/PesquisaGlobal5.h"
 #include "lots/ColdRoomWorklist.h"
 #include "lots/KeyLookupComboBox.h"
+#include "lots/LotChangeWatch.h"
 #include "lots/LotGridStyle.h"
 #include "lots/LotStatements.h"
 #include "lots/PendingSamplesReport.h"
@@ -16,9 +17,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/SpeedButton.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFocusEvent>
+#include <QHideEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -92,7 +95,7 @@ TF_SeparacaoLotes* createSeparacaoLotes() {
 }
 
 TF_SeparacaoLotes::TF_SeparacaoLotes(QWidget* parent)
-    : TF_EntryGrid5(parent), Q_Empresa(QStringLiteral("Data_Base")) {
+    : TF_EntryGrid5(parent), Q_Empresa(QStringLiteral("Data_Base")), Q_Lote(QStringLiteral("Data_Base")) {
     setObjectName(QStringLiteral("F_SeparacaoLotes"));
     setWindowTitle(QStringLiteral("Lotes de Produção"));
     siLang_F_EntryGrid5.addComponent(platform::TranslationTable::CaptionKey(), windowTitle());
@@ -113,8 +116,9 @@ TF_SeparacaoLotes::TF_SeparacaoLotes(QWidget* parent)
     addToolBarButton(btnPendencias);
     btnPendencias->setClickHandler([this] { btnPendenciasClick(); });
     // "R" is the access key of no other caption of this window, in any of its languages.
-    btnRoteiro = new platform::SpeedButton(ToolBar1, QStringLiteral("btnRoteiro"), QStringLiteral("&Roteiro"),
-                                           QStringLiteral("Visualizar roteiro de coleta das amostras pendentes"));
+    btnRoteiro =
+        new platform::SpeedButton(ToolBar1, QStringLiteral("btnRoteiro"), QStringLiteral("&Roteiro"),
+                                  QStringLiteral("Visualizar roteiro de coleta das amostras pendentes"));
     btnRoteiro->setIcon(btnRoteiro->style()->standardIcon(QStyle::SP_FileDialogListView));
     btnRoteiro->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     btnRoteiro->setIconSize(QSize(16, 16));
@@ -123,11 +127,10 @@ TF_SeparacaoLotes::TF_SeparacaoLotes(QWidget* parent)
     btnRoteiro->setClickHandler([this] { btnRoteiroClick(); });
     siLang_F_EntryGrid5.addComponent(QStringLiteral("btnRoteiro"), QStringLiteral("&Roteiro"),
                                      QStringLiteral("&Ruta"), QStringLiteral("&Route"));
-    siLang_F_EntryGrid5.addProperty(
-        QStringLiteral("btnRoteiro"), "hint",
-        QStringLiteral("Visualizar roteiro de coleta das amostras pendentes"),
-        QStringLiteral("Visualizar ruta de recogida de las muestras pendientes"),
-        QStringLiteral("Preview the collection route of the pending samples"));
+    siLang_F_EntryGrid5.addProperty(QStringLiteral("btnRoteiro"), "hint",
+                                    QStringLiteral("Visualizar roteiro de coleta das amostras pendentes"),
+                                    QStringLiteral("Visualizar ruta de recogida de las muestras pendientes"),
+                                    QStringLiteral("Preview the collection route of the pending samples"));
 
     MainTable.setSql(lots::MainTableSql());
     UPD_MainTable.modifySql = lots::UPD_MainTableModifySql();
@@ -141,6 +144,18 @@ TF_SeparacaoLotes::TF_SeparacaoLotes(QWidget* parent)
 
     Pendencias = std::make_unique<lots::PendingSamplesReport>();
     Roteiro = std::make_unique<lots::ColdRoomWorklist>();
+    Q_Lote.setSql(lots::loteSql());
+    Alteracoes = std::make_unique<lots::LotChangeWatch>();
+    // Not while another dialog (a message, a lookup, a preview) waits for the user: what
+    // changed stays announced until it is gone.
+    Alteracoes->setReadyCheck([this] {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return modal == nullptr || modal == this || modal == F_SeparacaoLotesDetalhe;
+    });
+    connect(Alteracoes.get(), &lots::LotChangeWatch::lotsChanged, this,
+            [this](const std::set<std::int64_t>& lotes) {
+                platform::Application::instance().guard([&] { lotesAlterados(lotes); });
+            });
     Q_Empresa.setSql(lots::Q_EmpresaSql());
     DS_Empresa.setObjectName(QStringLiteral("DS_Empresa"));
     DS_Empresa.setDataSet(&Q_Empresa);
@@ -155,6 +170,7 @@ TF_SeparacaoLotes::TF_SeparacaoLotes(QWidget* parent)
 }
 
 TF_SeparacaoLotes::~TF_SeparacaoLotes() {
+    Alteracoes.reset();
     // The views let go of the data sources before the queries and their sources go.
     delete F_SeparacaoLotesDetalhe;
     F_SeparacaoLotesDetalhe = nullptr;
@@ -322,14 +338,23 @@ void TF_SeparacaoLotes::FormShow() {
         cmbEmpresa->setKeyValue(Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
     }
     if (Q_Empresa.isEmpty())
-        platform::Application::instance().messageBox(semEmpresaPermitida(), platform::MessageKind::Information,
-                                                     platform::MessageButton::Ok);
+        platform::Application::instance().messageBox(
+            semEmpresaPermitida(), platform::MessageKind::Information, platform::MessageButton::Ok);
     edtPeriodoIni->setDate(DataServidor().date());
     edtPeriodoFin->setDate(DataServidor().date());
     B_LocalizaClick();
+    Alteracoes->start();
+}
+
+void TF_SeparacaoLotes::hideEvent(QHideEvent* event) {
+    // Closed or hidden by the program; a minimised screen keeps following (it is shown again
+    // without its show step).
+    if (!event->spontaneous()) Alteracoes->stop();
+    TF_EntryGrid5::hideEvent(event);
 }
 
 void TF_SeparacaoLotes::FormDestroy() {
+    Alteracoes->stop();
     TF_EntryGrid5::FormDestroy();
     delete F_SeparacaoLotesDetalhe;
     F_SeparacaoLotesDetalhe = nullptr;
@@ -501,6 +526,33 @@ void TF_SeparacaoLotes::grdLoteSeparacaoDBTableView1CustomDrawCell(platform::Gri
         cell.textColor = Qt::black;
     else
         cell.textColor = platform::colorFromBgr(255);
+}
+
+// ---- other workstations' changes ----
+
+void TF_SeparacaoLotes::lotesAlterados(const std::set<std::int64_t>& lotes) {
+    if (!MainTable.isActive()) return;
+    const int key = MainTable.fieldByName(QStringLiteral("ID_LOTE_SEPARACAO")).index();
+    std::vector<std::int64_t> listados;
+    for (int row = 0; row < MainTable.viewRowCount() && listados.size() < lotes.size(); ++row) {
+        const dbaccess::Variant id = MainTable.viewValue(row, key);
+        if (!id.isNull() && lotes.count(std::int64_t(id.toReal())))
+            listados.push_back(std::int64_t(id.toReal()));
+    }
+    const dbaccess::Variant aberto =
+        F_SeparacaoLotesDetalhe && F_SeparacaoLotesDetalhe->isVisible()
+            ? MainTable.fieldByName(QStringLiteral("ID_LOTE_SEPARACAO")).oldValue()
+            : dbaccess::Variant();
+    for (const std::int64_t id : listados) {
+        Q_Lote.close();
+        Q_Lote.paramByName(QStringLiteral("id_lote_separacao")).setValue(dbaccess::Variant(id));
+        Q_Lote.open();
+        MainTable.refreshRows(QStringLiteral("ID_LOTE_SEPARACAO"), Q_Lote);
+        if (!aberto.isNull() && std::int64_t(aberto.toReal()) == id)
+            F_SeparacaoLotesDetalhe->loteAlterado(Q_Lote);
+    }
+    Q_Lote.close();
+    if (!listados.empty()) MainTableAfterScroll(MainTable);
 }
 
 // ---- opening a lot ----

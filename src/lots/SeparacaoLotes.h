@@ -10,7 +10,9 @@
 #include "platform/db/Query.h"
 
 #include <QDate>
+#include <cstdint>
 #include <memory>
+#include <set>
 
 class QCheckBox;
 class QDateEdit;
@@ -27,6 +29,7 @@ struct CustomDrawCell;
 
 namespace lots {
 class ColdRoomWorklist;
+class LotChangeWatch;
 class KeyLookupComboBox;
 class PendingSamplesReport;
 } // namespace lots
@@ -37,7 +40,8 @@ public:
     static QString Todos() { return QStringLiteral("<Todos>"); }
     // The user may use no company at all (no row in the user's companies).
     static QString semEmpresaPermitida() {
-        return QStringLiteral("Atenção! Nenhuma empresa está liberada para este usuário: a lista de lotes fica vazia.");
+        return QStringLiteral(
+            "Atenção! Nenhuma empresa está liberada para este usuário: a lista de lotes fica vazia.");
     }
     static QString ordemNaoCadastrada() {
         return QStringLiteral(
@@ -86,6 +90,11 @@ public:
     // The cold-room worklist (Q_Roteiro, ppRoteiro) of the company and period in the boxes.
     std::unique_ptr<lots::ColdRoomWorklist> Roteiro;
 
+    // Other workstations' changes: the lots they changed are read again (Q_Lote) and
+    // repainted where they stand, while this screen is shown.
+    std::unique_ptr<lots::LotChangeWatch> Alteracoes;
+    dbaccess::Query Q_Lote;
+
     // The pre-label screen, created hidden with this screen and released with it.
     TF_SeparacaoLotesDetalhe* F_SeparacaoLotesDetalhe = nullptr;
 
@@ -115,9 +124,12 @@ public:
     void btnRoteiroClick();
     // Opens the worklist on the filter boxes: company, period, production order, product.
     void abreRoteiro();
+    // Reads again the listed lots among these and the open lot's pre-labels; nothing moves.
+    void lotesAlterados(const std::set<std::int64_t>& lotes);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void buildFilterPanel();

@@ -4,6 +4,9 @@
 #include "lots/HistoricoLote.h"
 #include "lots/LotGridStyle.h"
 #include "lots/LotStatements.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/FormatSettings.h"
+#include "platform/grid/DisplayFormat.h"
 #include "platform/grid/GridTableView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbEdit.h"
@@ -49,6 +52,19 @@ platform::DbText* makeText(QWidget* parent, const QString& name, dbaccess::DataS
     return text;
 }
 
+QString pesoText(const Variant& peso) {
+    return peso.isNull()
+               ? QString()
+               : platform::formatFloat(pesoFormat(), peso.toReal(), dbaccess::formatSettings().locale);
+}
+
+QString dataHoraText(const Variant& when) {
+    if (when.isNull()) return QString();
+    const dbaccess::FormatSettings& settings = dbaccess::formatSettings();
+    return settings.locale.toString(when.toDateTime().toQDateTime(),
+                                    settings.shortDateFormat + QLatin1Char(' ') + settings.longTimeFormat);
+}
+
 platform::GridColumn column(const QString& field, const QString& caption, int width) {
     platform::GridColumn c;
     c.name = QStringLiteral("grdPreEtiquetaDBTableView1") + field;
@@ -91,10 +107,10 @@ TF_SeparacaoLotesDetalhe::TF_SeparacaoLotesDetalhe(dbaccess::DataSource* DS_Empr
                                      QKeySequence(Qt::Key_F9), B_Historico);
     PopupMenu1->insertAction(N1, Historico1);
     siLang_F_DetailGrid5
-        .addComponent(QStringLiteral("B_Historico"), QStringLiteral("&Histórico"), QStringLiteral("&Historial"),
-                      QStringLiteral("&History"))
-        .addComponent(QStringLiteral("Historico1"), QStringLiteral("&Histórico"), QStringLiteral("&Historial"),
-                      QStringLiteral("&History"))
+        .addComponent(QStringLiteral("B_Historico"), QStringLiteral("&Histórico"),
+                      QStringLiteral("&Historial"), QStringLiteral("&History"))
+        .addComponent(QStringLiteral("Historico1"), QStringLiteral("&Histórico"),
+                      QStringLiteral("&Historial"), QStringLiteral("&History"))
         .addProperty(QStringLiteral("B_Historico"), "hint",
                      QStringLiteral("Histórico de alterações do lote (F9)"),
                      QStringLiteral("Historial de modificaciones del lote (F9)"),
@@ -132,8 +148,24 @@ TF_SeparacaoLotesDetalhe::TF_SeparacaoLotesDetalhe(dbaccess::DataSource* DS_Empr
     header->addWidget(txtLote, 3, 1, 1, 2);
     header->addWidget(lblPesoLimite, 4, 0);
     header->addWidget(edtPesoLimite, 4, 1);
+    lblPesoAlterado = new QLabel(Panel1);
+    lblPesoAlterado->setObjectName(QStringLiteral("lblPesoAlterado"));
+    QPalette alerta = lblPesoAlterado->palette();
+    alerta.setColor(QPalette::WindowText, Qt::red);
+    lblPesoAlterado->setPalette(alerta);
+    lblPesoAlterado->hide();
+    header->addWidget(lblPesoAlterado, 4, 2);
     header->setColumnStretch(2, 1);
     ActiveControl = edtPesoLimite;
+
+    lblAviso = new QLabel(clientArea());
+    lblAviso->setObjectName(QStringLiteral("lblAviso"));
+    lblAviso->setPalette(alerta);
+    lblAviso->setWordWrap(true);
+    lblAviso->hide();
+    Q_Lote.setSql(lots::loteSql());
+    Q_PreEtiquetaAtual.setSql(lots::Q_PreEtiquetaSql());
+    buildMessages();
 
     Q_PreEtiqueta.setSql(lots::Q_PreEtiquetaSql());
     Q_PreEtiqueta.setCachedUpdates(true);
@@ -185,6 +217,69 @@ TF_SeparacaoLotesDetalhe::TF_SeparacaoLotesDetalhe(dbaccess::DataSource* DS_Empr
     client->setSpacing(0);
     client->addWidget(Panel1);
     client->addWidget(grdPreEtiqueta, 1);
+    client->addWidget(lblAviso);
+}
+
+void TF_SeparacaoLotesDetalhe::buildMessages() {
+    siLang_F_DetailGrid5
+        .addString(
+            QStringLiteral("MSG_LIMITE_ALTERADO"),
+            QStringLiteral("Atenção! O peso limite deste lote foi alterado para %1 por %2 em %3, depois que "
+                           "o lote foi aberto aqui. Nada foi gravado: o lote foi lido novamente e o valor "
+                           "digitado continua no campo; grave de novo para substituí-lo."),
+            QStringLiteral("¡Atención! El peso límite de este lote fue modificado a %1 por %2 el %3, después "
+                           "de abrir el lote aquí. No se grabó nada: el lote se leyó de nuevo y el valor "
+                           "digitado sigue en el campo; grabe de nuevo para reemplazarlo."),
+            QStringLiteral("Attention! This lot's weight limit was changed to %1 by %2 on %3, after the lot "
+                           "was opened here. Nothing was saved: the lot was read again and the value you "
+                           "typed is still in the box; save again to replace it."))
+        .addString(
+            QStringLiteral("MSG_LIMITE_ALTERADO_SEM_CARIMBO"),
+            QStringLiteral("Atenção! O peso limite deste lote foi alterado para %1 depois que o lote foi "
+                           "aberto aqui. Nada foi gravado: o lote foi lido novamente e o valor digitado "
+                           "continua no campo; grave de novo para substituí-lo."),
+            QStringLiteral("¡Atención! El peso límite de este lote fue modificado a %1 después de abrir el "
+                           "lote aquí. No se grabó nada: el lote se leyó de nuevo y el valor digitado sigue "
+                           "en el campo; grabe de nuevo para reemplazarlo."),
+            QStringLiteral("Attention! This lot's weight limit was changed to %1 after the lot was opened "
+                           "here. Nothing was saved: the lot was read again and the value you typed is still "
+                           "in the box; save again to replace it."))
+        .addString(QStringLiteral("MSG_LOTE_EXCLUIDO"),
+                   QStringLiteral("Atenção! Este lote não existe mais no banco de dados. Nada foi gravado."),
+                   QStringLiteral("¡Atención! Este lote ya no existe en la base de datos. No se grabó nada."),
+                   QStringLiteral("Attention! This lot no longer exists in the database. Nothing was saved."))
+        .addString(
+            QStringLiteral("MSG_MARCADA"),
+            QStringLiteral("Etiqueta %1: já foi marcada como amostra por %2 em %3. A linha mostra o que "
+                           "está gravado; nada foi gravado."),
+            QStringLiteral("Etiqueta %1: ya fue marcada como muestra por %2 el %3. La fila muestra lo "
+                           "grabado; no se grabó nada."),
+            QStringLiteral("Pre-label %1: already marked as a sample by %2 on %3. The row shows what is "
+                           "stored; nothing was saved."))
+        .addString(
+            QStringLiteral("MSG_MARCADA_SEM_CARIMBO"),
+            QStringLiteral("Etiqueta %1: já foi marcada como amostra em outra estação. A linha mostra o "
+                           "que está gravado; nada foi gravado."),
+            QStringLiteral("Etiqueta %1: ya fue marcada como muestra en otra estación. La fila muestra lo "
+                           "grabado; no se grabó nada."),
+            QStringLiteral("Pre-label %1: already marked as a sample at another workstation. The row shows "
+                           "what is stored; nothing was saved."))
+        .addString(
+            QStringLiteral("MSG_DESMARCADA"),
+            QStringLiteral("Etiqueta %1: foi desmarcada em outra estação. A linha mostra o que está "
+                           "gravado; nada foi gravado."),
+            QStringLiteral("Etiqueta %1: fue desmarcada en otra estación. La fila muestra lo grabado; no se "
+                           "grabó nada."),
+            QStringLiteral("Pre-label %1: unmarked at another workstation. The row shows what is stored; "
+                           "nothing was saved."))
+        .addString(QStringLiteral("MSG_ETIQUETA_EXCLUIDA"),
+                   QStringLiteral("Etiqueta %1: não existe mais no banco de dados; nada foi gravado."),
+                   QStringLiteral("Etiqueta %1: ya no existe en la base de datos; no se grabó nada."),
+                   QStringLiteral("Pre-label %1: no longer exists in the database; nothing was saved."))
+        .addString(QStringLiteral("MSG_PESO_ALTERADO"), QStringLiteral("Gravado agora: %1 (%2, %3)"),
+                   QStringLiteral("Grabado ahora: %1 (%2, %3)"), QStringLiteral("Stored now: %1 (%2, %3)"))
+        .addString(QStringLiteral("MSG_PESO_ALTERADO_SEM_CARIMBO"), QStringLiteral("Gravado agora: %1"),
+                   QStringLiteral("Grabado ahora: %1"), QStringLiteral("Stored now: %1"));
 }
 
 TF_SeparacaoLotesDetalhe::~TF_SeparacaoLotesDetalhe() {
@@ -198,9 +293,13 @@ void TF_SeparacaoLotesDetalhe::FormShow() {
     platform::GridColumn amostra = grdPreEtiquetaDBTableView1->column(colAmostra);
     amostra.readOnly = NO_Update;
     grdPreEtiquetaDBTableView1->setColumn(colAmostra, amostra);
+    lblAviso->clear();
+    lblAviso->hide();
+    lblPesoAlterado->hide();
     if (MainTable == nullptr) return; // shown before any lot was opened
 
     Q_PreEtiqueta.close();
+    Q_PreEtiquetaAtual.close();
     Q_PreEtiqueta.paramByName(QStringLiteral("id_lote_separacao"))
         .setValue(Variant(MainTable->fieldByName(QStringLiteral("ID_LOTE_SEPARACAO")).asFloat()));
     Q_PreEtiqueta.open();
@@ -212,7 +311,97 @@ void TF_SeparacaoLotesDetalhe::B_NovoClick() {
 
 void TF_SeparacaoLotesDetalhe::B_GravaClick() {
     if (Q_PreEtiqueta.state() == Query::State::Edit) Q_PreEtiqueta.post();
-    TF_DetailGrid5::B_GravaClick();
+    try {
+        TF_DetailGrid5::B_GravaClick();
+    } catch (const dbaccess::RowNotUpdated&) {
+        limiteAlteradoPorOutro();
+    }
+}
+
+void TF_SeparacaoLotesDetalhe::releLote() {
+    Q_Lote.close();
+    Q_Lote.paramByName(QStringLiteral("id_lote_separacao"))
+        .setValue(Variant(MainTable->fieldByName(QStringLiteral("ID_LOTE_SEPARACAO")).oldValue().toReal()));
+    Q_Lote.open();
+}
+
+void TF_SeparacaoLotesDetalhe::limiteAlteradoPorOutro() {
+    // The base rolled the save back and put the lot in edit again, the typed limit in it.
+    releLote();
+    auto& app = platform::Application::instance();
+    if (Q_Lote.isEmpty()) {
+        app.messageBox(siLang_F_DetailGrid5.text(QStringLiteral("MSG_LOTE_EXCLUIDO")),
+                       platform::MessageKind::Information, platform::MessageButton::Ok);
+        platform::abortSilently();
+    }
+    // The refused save's own stamp goes: the next save stamps again if the limit changes.
+    for (const char* stamp : {"USUARIO_ALTERACAO_PESO", "DATA_ALTERACAO_PESO"}) {
+        dbaccess::Field& field = MainTable->fieldByName(QString::fromLatin1(stamp));
+        field.setValue(field.oldValue());
+    }
+    MainTable->rereadCurrentRow(Q_Lote);
+    lblPesoAlterado->hide();
+    const Variant usuario = Q_Lote.fieldByName(QStringLiteral("USUARIO_ALTERACAO_PESO")).value();
+    const Variant quando = Q_Lote.fieldByName(QStringLiteral("DATA_ALTERACAO_PESO")).value();
+    const QString peso = pesoText(Q_Lote.fieldByName(QStringLiteral("PESO_LIMITE_LOTE")).value());
+    const QString message =
+        usuario.isNull() || quando.isNull()
+            ? siLang_F_DetailGrid5.text(QStringLiteral("MSG_LIMITE_ALTERADO_SEM_CARIMBO")).arg(peso)
+            : siLang_F_DetailGrid5.text(QStringLiteral("MSG_LIMITE_ALTERADO"))
+                  .arg(peso, usuario.toText(), dataHoraText(quando));
+    app.messageBox(message, platform::MessageKind::Information, platform::MessageButton::Ok);
+    platform::abortSilently();
+}
+
+void TF_SeparacaoLotesDetalhe::relePreEtiquetas() {
+    if (!Q_PreEtiqueta.isActive()) return;
+    Q_PreEtiquetaAtual.close();
+    Q_PreEtiquetaAtual.paramByName(QStringLiteral("id_lote_separacao"))
+        .setValue(Q_PreEtiqueta.paramByName(QStringLiteral("id_lote_separacao")).value());
+    Q_PreEtiquetaAtual.open();
+    Q_PreEtiqueta.refreshRows(QStringLiteral("ID_PRE_ETIQUETA"), Q_PreEtiquetaAtual);
+}
+
+void TF_SeparacaoLotesDetalhe::marcaAlteradaPorOutro(const Variant& idPreEtiqueta) {
+    relePreEtiquetas();
+    const QString etiqueta = idPreEtiqueta.toText();
+    QString message;
+    if (!Q_PreEtiquetaAtual.locate(QStringLiteral("ID_PRE_ETIQUETA"), {idPreEtiqueta})) {
+        message = siLang_F_DetailGrid5.text(QStringLiteral("MSG_ETIQUETA_EXCLUIDA")).arg(etiqueta);
+    } else if (Q_PreEtiquetaAtual.fieldByName(QStringLiteral("AMOSTRA")).asString() != QLatin1String("S")) {
+        message = siLang_F_DetailGrid5.text(QStringLiteral("MSG_DESMARCADA")).arg(etiqueta);
+    } else {
+        const Variant usuario =
+            Q_PreEtiquetaAtual.fieldByName(QStringLiteral("USER_SEPARACAO_AMOSTRA")).value();
+        const Variant quando =
+            Q_PreEtiquetaAtual.fieldByName(QStringLiteral("DATA_SEPARACAO_AMOSTRA")).value();
+        message = usuario.isNull() || quando.isNull()
+                      ? siLang_F_DetailGrid5.text(QStringLiteral("MSG_MARCADA_SEM_CARIMBO")).arg(etiqueta)
+                      : siLang_F_DetailGrid5.text(QStringLiteral("MSG_MARCADA"))
+                            .arg(etiqueta, usuario.toText(), dataHoraText(quando));
+    }
+    lblAviso->setText(message);
+    lblAviso->show();
+}
+
+void TF_SeparacaoLotesDetalhe::loteAlterado(const dbaccess::Query& lote) {
+    if (!isVisible() || MainTable == nullptr || !MainTable->isActive()) return;
+    relePreEtiquetas();
+    if (lote.isEmpty()) return;
+    const Variant lido = MainTable->fieldByName(QStringLiteral("PESO_LIMITE_LOTE")).oldValue();
+    const Variant gravado = lote.fieldByName(QStringLiteral("PESO_LIMITE_LOTE")).value();
+    if (lido == gravado) {
+        lblPesoAlterado->hide();
+        return;
+    }
+    const Variant usuario = lote.fieldByName(QStringLiteral("USUARIO_ALTERACAO_PESO")).value();
+    const Variant quando = lote.fieldByName(QStringLiteral("DATA_ALTERACAO_PESO")).value();
+    lblPesoAlterado->setText(usuario.isNull() || quando.isNull()
+                                 ? siLang_F_DetailGrid5.text(QStringLiteral("MSG_PESO_ALTERADO_SEM_CARIMBO"))
+                                       .arg(pesoText(gravado))
+                                 : siLang_F_DetailGrid5.text(QStringLiteral("MSG_PESO_ALTERADO"))
+                                       .arg(pesoText(gravado), usuario.toText(), dataHoraText(quando)));
+    lblPesoAlterado->show();
 }
 
 void TF_SeparacaoLotesDetalhe::B_HistoricoClick() {
@@ -261,11 +450,19 @@ void TF_SeparacaoLotesDetalhe::Q_PreEtiquetaBeforePost() {
 void TF_SeparacaoLotesDetalhe::Q_PreEtiquetaAfterPost() {
     // Each mark is written on its own, at once. A write the database refuses puts the row
     // (and the footer with it) back to what is stored before the error goes on.
+    // A mark another workstation changed meanwhile is not written over: the row then shows
+    // what is stored and the line under the grid says what happened.
+    const Variant etiqueta = Q_PreEtiqueta.fieldByName(QStringLiteral("ID_PRE_ETIQUETA")).value();
     try {
         Q_PreEtiqueta.applyUpdates();
+    } catch (const dbaccess::RowNotUpdated&) {
+        Q_PreEtiqueta.cancelUpdates();
+        marcaAlteradaPorOutro(etiqueta);
+        return;
     } catch (...) {
         Q_PreEtiqueta.cancelUpdates();
         throw;
     }
     Q_PreEtiqueta.commitUpdates();
+    lblAviso->hide();
 }

@@ -60,6 +60,20 @@ public:
     dbaccess::UpdateSql updPreEtiqueta;
     dbaccess::DataSource dsPreEtiqueta;
 
+    // What another workstation changed while this lot is open: beside the weight limit, the
+    // limit stored now when it differs from the one read; under the grid, one line about a
+    // sample mark that could not be written (never a message box, however fast the clicks).
+    QLabel* lblPesoAlterado = nullptr;
+    QLabel* lblAviso = nullptr;
+    // The lot and its pre-labels read again from the database.
+    dbaccess::Query Q_Lote{QStringLiteral("Data_Base")};
+    dbaccess::Query Q_PreEtiquetaAtual{QStringLiteral("data_base")};
+
+    // The lot was changed by another connection: the pre-labels are read again (rows being
+    // edited left alone) and the limit stored now shows beside the box when it is not the
+    // one read. lote holds the lot as the list shows it, read just now.
+    void loteAlterado(const dbaccess::Query& lote);
+
     // Column indexes of the table view.
     static constexpr int colPeso = 5;
     static constexpr int colAmostra = 6;
@@ -72,4 +86,16 @@ public:
     void grdPreEtiquetaDBTableView1Column7PropertiesValidate();
     void Q_PreEtiquetaBeforePost();
     void Q_PreEtiquetaAfterPost();
+
+private:
+    // The save found a limit other than the one read: tells who changed it to what and
+    // when, reads the lot again keeping the typed limit, and ends the save silently.
+    [[noreturn]] void limiteAlteradoPorOutro();
+    // A mark could not be written over the one the grid showed: the row shows what is
+    // stored, and the line under the grid says so.
+    void marcaAlteradaPorOutro(const dbaccess::Variant& idPreEtiqueta);
+    void releLote();
+    void relePreEtiquetas();
+    void mostraPesoAlterado();
+    void buildMessages();
 };

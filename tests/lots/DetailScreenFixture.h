@@ -3,13 +3,15 @@
 // statements and weight-limit rule), driven as a user would; error dialogs are collected
 // instead of shown. The module's connection passes through a FaultyConnection, so a test
 // can make any step of a write fail.
-#include "lots/SeparacaoLotesDetalhe.h"
 #include "data/DatabaseHelpers.h"
 #include "framework/Erro.h"
 #include "framework/SingleForm5.h"
+#include "lots/LotFixture.h"
 #include "lots/LotStatements.h"
+#include "lots/SeparacaoLotesDetalhe.h"
 #include "lots/WeightLimitRule.h"
 #include "module/Module.h"
+#include "platform/db/FaultyConnection.h"
 #include "platform/db/Session.h"
 #include "platform/grid/GridTableView.h"
 #include "platform/ui/Application.h"
@@ -19,12 +21,10 @@
 #include "reports/ProcessarContabilizacaoInconsistencia.h"
 #include "support/BrazilianSettings.h"
 #include "support/ModuleGuiEnvironment.h"
-#include "lots/LotFixture.h"
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
-#include "platform/db/FaultyConnection.h"
 
 namespace lotstest {
 
@@ -38,6 +38,10 @@ inline constexpr double agora = dayD + 0.5 + 1.0 / 24; // 13/12/2024 13:00 on th
 
 class DetailScreenFixture : public ::testing::Test {
 public:
+    // The lot cases in memory, or in a file that other connections can share.
+    explicit DetailScreenFixture(const QString& path = QStringLiteral(":memory:"))
+        : host(lotDatabase(path)) {}
+
     void SetUp() override {
         lotes::startUp();
         lotes::dbSync(&handle);
@@ -62,8 +66,7 @@ public:
             lot.fieldByName(QStringLiteral("PESO_LIMITE_LOTE")).displayFormat =
                 QStringLiteral("##,###,##0.000");
         };
-        MainTable.paramByName(QStringLiteral("data_inicial"))
-            .setValue(dbaccess::DateTime(dayD - 1));
+        MainTable.paramByName(QStringLiteral("data_inicial")).setValue(dbaccess::DateTime(dayD - 1));
         MainTable.paramByName(QStringLiteral("data_final")).setValue(dbaccess::DateTime(dayD));
         MainTable.paramByName(QStringLiteral("codigo_empresa")).setValue(Variant(1));
         MainTable.paramByName(QStringLiteral("codigo_produto")).setValue(Variant("0"));
@@ -144,8 +147,9 @@ public:
     }
 
     testsupport::BrazilianSettings brazilian;
-    std::unique_ptr<hosttest::HostTestDatabase> host = lotDatabase();
-    std::shared_ptr<dbaccess::FaultyConnection> faults = std::make_shared<dbaccess::FaultyConnection>(host->connection);
+    std::unique_ptr<hosttest::HostTestDatabase> host;
+    std::shared_ptr<dbaccess::FaultyConnection> faults =
+        std::make_shared<dbaccess::FaultyConnection>(host->connection);
     dbaccess::DatabaseHandle handle{dbaccess::Session::defaultSession(), faults};
     Query Q_Empresa{QStringLiteral("Data_Base")};
     dbaccess::DataSource DS_Empresa;

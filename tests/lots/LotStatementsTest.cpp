@@ -160,22 +160,66 @@ TEST(LotListFilterSection, FilterAppendedAfterTheSelectRunsAndKeepsTheOrder) {
     EXPECT_EQ(ids(r, QStringLiteral("ID_LOTE_SEPARACAO")), (std::vector<std::int64_t>{4, 1}));
 }
 
-TEST(LotUpdate, WritesTheWeightLimitAndItsStampByTheKeyAsRead) {
+TEST(LotUpdate, WritesTheWeightLimitAndItsStampOnlyOverTheLimitAsRead) {
     auto host = lotstest::lotDatabase();
-    const auto rows =
-        host->exec(sql(lots::UPD_MainTableModifySql()), {{"PESO_LIMITE_LOTE", 650.5},
-                                                         {"DATA_ALTERACAO_PESO", DateTime(dayD + 0.5)},
-                                                         {"USUARIO_ALTERACAO_PESO", "SUPERVISOR"},
-                                                         {"OLD_ID_LOTE_SEPARACAO", 1}});
-    EXPECT_EQ(rows, 1);
-    const HostResult r = host->select(QStringLiteral("select peso_limite_lote, data_alteracao_peso, "
-                                                     "usuario_alteracao_peso from tarvo_pcp.lote_separacao "
-                                                     "where id_lote_separacao = 1"));
-    EXPECT_DOUBLE_EQ(r.at(0, "PESO_LIMITE_LOTE").toReal(), 650.5);
-    EXPECT_DOUBLE_EQ(r.at(0, "DATA_ALTERACAO_PESO").toReal(), dayD + 0.5);
-    EXPECT_EQ(r.at(0, "USUARIO_ALTERACAO_PESO").toText(), QStringLiteral("SUPERVISOR"));
+    host->exec(QStringLiteral(
+        "update tarvo_pcp.lote_separacao set peso_limite_lote = null where id_lote_separacao = 3"));
+    struct Case {
+        int lot;
+        Variant limitAsRead;
+        int written;
+    } const cases[] = {
+        {1, 500, 1},       // stored 500: written
+        {4, 299.999, 0},   // stored 300: another limit was saved meanwhile, nothing written
+        {3, Variant(), 1}, // no limit read, none stored: written
+        {5, Variant(), 0}, // no limit read, 300 stored meanwhile
+        {99, 500, 0},      // the lot is gone
+    };
+    for (const Case& c : cases) {
+        const QString limitBefore =
+            host->scalar(QStringLiteral("select peso_limite_lote from tarvo_pcp.lote_separacao where "
+                                        "id_lote_separacao = :id"),
+                         {{"id", c.lot}})
+                .toText();
+        EXPECT_EQ(
+            host->exec(sql(lots::UPD_MainTableModifySql()), {{"PESO_LIMITE_LOTE", 650.5},
+                                                             {"DATA_ALTERACAO_PESO", DateTime(dayD + 0.5)},
+                                                             {"USUARIO_ALTERACAO_PESO", "SUPERVISOR"},
+                                                             {"OLD_ID_LOTE_SEPARACAO", c.lot},
+                                                             {"OLD_PESO_LIMITE_LOTE", c.limitAsRead}}),
+            c.written)
+            << "lot " << c.lot;
+        const HostResult r =
+            host->select(QStringLiteral("select peso_limite_lote, data_alteracao_peso, "
+                                        "usuario_alteracao_peso from tarvo_pcp.lote_separacao "
+                                        "where id_lote_separacao = :id"),
+                         {{"id", c.lot}});
+        if (r.rows.empty()) continue;
+        if (c.written) {
+            EXPECT_DOUBLE_EQ(r.at(0, "PESO_LIMITE_LOTE").toReal(), 650.5);
+            EXPECT_DOUBLE_EQ(r.at(0, "DATA_ALTERACAO_PESO").toReal(), dayD + 0.5);
+            EXPECT_EQ(r.at(0, "USUARIO_ALTERACAO_PESO").toText(), QStringLiteral("SUPERVISOR"));
+        } else {
+            EXPECT_EQ(r.at(0, "PESO_LIMITE_LOTE").toText(), limitBefore) << "lot " << c.lot;
+            EXPECT_TRUE(r.at(0, "USUARIO_ALTERACAO_PESO").isNull()) << "lot " << c.lot;
+        }
+    }
     EXPECT_TRUE(lots::UPD_MainTableInsertSql().isEmpty());
     EXPECT_TRUE(lots::UPD_MainTableDeleteSql().isEmpty());
+}
+
+TEST(LotRow, ReadsOneLotAsTheListShowsItWhateverTheFilters) {
+    auto host = lotstest::lotDatabase();
+    const HostResult r = host->select(sql(lots::loteSql()), {{"id_lote_separacao", 7}}); // company 2
+    const HostResult list = host->select(sql(lots::MainTableSql()), {{"data_inicial", DateTime(dayD)},
+                                                                     {"data_final", DateTime(dayD)},
+                                                                     {"codigo_empresa", 2},
+                                                                     {"codigo_produto", "0"},
+                                                                     {"id_tabela_pcp", 0}});
+    EXPECT_EQ(r.columns, list.columns);
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.at(0, "ID_LOTE_SEPARACAO").toInt(), 7);
+    EXPECT_TRUE(host->select(sql(lots::loteSql()), {{"id_lote_separacao", 99}}).rows.empty());
 }
 
 // ---- Q_Empresa ----------------------------------------------------------------------
@@ -221,20 +265,36 @@ TEST(PreLabelList, EmptyForALotWithoutPreLabels) {
     EXPECT_TRUE(host->select(sql(lots::Q_PreEtiquetaSql()), {{"id_lote_separacao", 3}}).rows.empty());
 }
 
-TEST(PreLabelUpdate, WritesTheSampleMarksByTheKeyAsRead) {
+TEST(PreLabelUpdate, WritesTheSampleMarksOnlyOverTheMarkAsShown) {
     auto host = lotstest::lotDatabase();
-    EXPECT_EQ(
-        host->exec(sql(lots::updPreEtiquetaModifySql()), {{"AMOSTRA", "S"},
-                                                          {"AMOSTRA_AUTOMATICA", 0},
-                                                          {"DATA_SEPARACAO_AMOSTRA", DateTime(dayD + 0.75)},
-                                                          {"USER_SEPARACAO_AMOSTRA", "TARVO"},
-                                                          {"OLD_ID_PRE_ETIQUETA", 12}}),
-        1);
+    struct Case {
+        int preLabel;
+        const char* markAsShown;
+        int written;
+    } const cases[] = {
+        {12, "N", 1}, // stored null reads as "N": written
+        {11, "N", 0}, // stored "S": marked meanwhile by another workstation
+        {13, "S", 0}, // stored "N": unmarked meanwhile
+        {99, "N", 0}, // gone
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host->exec(sql(lots::updPreEtiquetaModifySql()),
+                             {{"AMOSTRA", "S"},
+                              {"AMOSTRA_AUTOMATICA", 0},
+                              {"DATA_SEPARACAO_AMOSTRA", DateTime(dayD + 0.75)},
+                              {"USER_SEPARACAO_AMOSTRA", "TARVO"},
+                              {"OLD_ID_PRE_ETIQUETA", c.preLabel},
+                              {"OLD_AMOSTRA", c.markAsShown}}),
+                  c.written)
+            << "pre-label " << c.preLabel;
+    }
     const HostResult r = host->select(sql(lots::Q_PreEtiquetaSql()), {{"id_lote_separacao", 1}});
     EXPECT_EQ(r.at(1, "AMOSTRA").toText(), QStringLiteral("S"));
     EXPECT_EQ(r.at(1, "AMOSTRA_AUTOMATICA").toInt(), 0);
     EXPECT_DOUBLE_EQ(r.at(1, "DATA_SEPARACAO_AMOSTRA").toReal(), dayD + 0.75);
     EXPECT_EQ(r.at(1, "USER_SEPARACAO_AMOSTRA").toText(), QStringLiteral("TARVO"));
+    EXPECT_NE(r.at(0, "USER_SEPARACAO_AMOSTRA").toText(), QStringLiteral("TARVO")); // 11 kept its stamp
+    EXPECT_EQ(r.at(2, "AMOSTRA").toText(), QStringLiteral("N"));
     EXPECT_TRUE(lots::updPreEtiquetaInsertSql().isEmpty());
     EXPECT_TRUE(lots::updPreEtiquetaDeleteSql().isEmpty());
 }

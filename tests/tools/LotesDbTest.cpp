@@ -1,11 +1,11 @@
 // lotes-db run as a program: creating demo databases, running statements with typed
 // parameters, the text form of its output, and its failures.
+#include "support/HostileValues.h"
 #include <QFile>
-#include <algorithm>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
-#include "support/HostileValues.h"
 
 #include <gtest/gtest.h>
 #include <iostream>
@@ -270,7 +270,8 @@ TEST_F(LotesDb, SeveralStatementsShareOneSession) {
     const ProgramRun unused = lotesDb({QStringLiteral("sql"), *path, QStringLiteral("SELECT 1 FROM DUAL"),
                                        QStringLiteral("--param"), QStringLiteral("nada=1")});
     EXPECT_EQ(unused.exitCode, 1);
-    EXPECT_TRUE(unused.err.contains(QStringLiteral("Parameter 'nada' not found"))) << unused.err.toStdString();
+    EXPECT_TRUE(unused.err.contains(QStringLiteral("Parameter 'nada' not found")))
+        << unused.err.toStdString();
 }
 
 // One argument is one statement: a ';' inside it never runs a second one.
@@ -289,7 +290,8 @@ TEST_F(LotesDb, TheHostileTableAsOptionValuesIsBoundOrRefused) {
             QString statement;
             QStringList options;
         } runs[] = {
-            {"select count(*) from tarvo_pcp.lote_separacao where numero_lote = :p", {"--param", "p=" + value}},
+            {"select count(*) from tarvo_pcp.lote_separacao where numero_lote = :p",
+             {"--param", "p=" + value}},
             {"select :p from dual", {"--param", "p:text=" + value}},
             {"select :p + 1 from dual", {"--param", "p:number=" + value}},
             {"select :p from dual", {"--param", "p:date=" + value}},
@@ -309,7 +311,8 @@ TEST_F(LotesDb, TheHostileTableAsOptionValuesIsBoundOrRefused) {
                 EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
                 QString printed = value;
                 printed.replace(QLatin1Char('\\'), QStringLiteral("\\\\")); // the output's one escape here
-                EXPECT_TRUE(run.out.contains(printed)) << "the text comes back as passed: " << run.out.left(80).toStdString();
+                EXPECT_TRUE(run.out.contains(printed))
+                    << "the text comes back as passed: " << run.out.left(80).toStdString();
             }
         }
     }
@@ -328,7 +331,9 @@ TEST_F(LotesDb, OneArgumentNeverRunsTwoStatements) {
 
 TEST_F(LotesDb, UpgradeInstallsTheLotHistoryOnceAndKeepsTheRows) {
     const QString older = dir->filePath(QStringLiteral("older.db"));
-    ASSERT_EQ(lotesDb({QStringLiteral("create"), older, QStringLiteral("--lots"), QStringLiteral("4")}).exitCode, 0);
+    ASSERT_EQ(
+        lotesDb({QStringLiteral("create"), older, QStringLiteral("--lots"), QStringLiteral("4")}).exitCode,
+        0);
     {
         // What a database made before the history holds: no table, no rules.
         sqlite3* db = nullptr;
@@ -343,36 +348,41 @@ TEST_F(LotesDb, UpgradeInstallsTheLotHistoryOnceAndKeepsTheRows) {
         sqlite3_close(db);
     }
     const QString history = QStringLiteral("select count(*) n from tarvo_pcp.historico_lote");
-    EXPECT_NE(lotesDb({QStringLiteral("sql"), older, history}).exitCode, 0) << "the module never upgrades by itself";
+    EXPECT_NE(lotesDb({QStringLiteral("sql"), older, history}).exitCode, 0)
+        << "the module never upgrades by itself";
 
     struct Refused {
         QStringList args;
         const char* says;
     };
-    for (const Refused& r : {Refused{{QStringLiteral("--upgrade"), QStringLiteral("--force")}, "takes no other option"},
-                             Refused{{QStringLiteral("--upgrade"), QStringLiteral("--lots"), QStringLiteral("9")},
-                                     "takes no other option"}}) {
+    for (const Refused& r :
+         {Refused{{QStringLiteral("--upgrade"), QStringLiteral("--force")}, "takes no other option"},
+          Refused{{QStringLiteral("--upgrade"), QStringLiteral("--lots"), QStringLiteral("9")},
+                  "takes no other option"}}) {
         const ProgramRun run = lotesDb(QStringList{QStringLiteral("create"), older} + r.args);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(r.says))) << run.err.toStdString();
     }
-    const ProgramRun missing =
-        lotesDb({QStringLiteral("create"), dir->filePath(QStringLiteral("none.db")), QStringLiteral("--upgrade")});
+    const ProgramRun missing = lotesDb(
+        {QStringLiteral("create"), dir->filePath(QStringLiteral("none.db")), QStringLiteral("--upgrade")});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("no database"))) << missing.err.toStdString();
 
     const ProgramRun upgraded = lotesDb({QStringLiteral("create"), older, QStringLiteral("--upgrade")});
     EXPECT_EQ(upgraded.exitCode, 0) << upgraded.err.toStdString();
-    EXPECT_TRUE(upgraded.out.contains(QStringLiteral("lot history is installed"))) << upgraded.out.toStdString();
+    EXPECT_TRUE(upgraded.out.contains(QStringLiteral("lot history and the lots' change feed are installed")))
+        << upgraded.out.toStdString();
     const ProgramRun again = lotesDb({QStringLiteral("create"), older, QStringLiteral("--upgrade")});
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_TRUE(again.out.contains(QStringLiteral("up to date"))) << again.out.toStdString();
 
-    EXPECT_EQ(lotesDb({QStringLiteral("sql"), older, QStringLiteral("select count(*) n from tarvo_pcp.lote_separacao")})
+    EXPECT_EQ(lotesDb({QStringLiteral("sql"), older,
+                       QStringLiteral("select count(*) n from tarvo_pcp.lote_separacao")})
                   .out,
               QStringLiteral("N\n4\n"));
     EXPECT_EQ(lotesDb({QStringLiteral("sql"), older,
-                       QStringLiteral("update tarvo_pcp.lote_separacao set peso_limite_lote = peso_limite_lote + 1"),
+                       QStringLiteral(
+                           "update tarvo_pcp.lote_separacao set peso_limite_lote = peso_limite_lote + 1"),
                        QStringLiteral("select count(*) n, min(usuario) u from tarvo_pcp.historico_lote"),
                        QStringLiteral("--user"), QStringLiteral("SUPERVISOR")})
                   .out,

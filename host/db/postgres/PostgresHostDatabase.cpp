@@ -27,7 +27,8 @@ constexpr auto run = dbaccess::postgres::exec;
 struct SqliteSource {
     sqlite3* db = nullptr;
     explicit SqliteSource(const DemoOptions* demo) {
-        if (sqlite3_open(":memory:", &db) != SQLITE_OK) throw std::runtime_error("Cannot open a database in memory");
+        if (sqlite3_open(":memory:", &db) != SQLITE_OK)
+            throw std::runtime_error("Cannot open a database in memory");
         hostdb::installSchema(db);
         if (demo) hostdb::loadDemoData(db, *demo);
     }
@@ -69,11 +70,20 @@ void appendCopyValue(QByteArray& line, sqlite3_stmt* st, int column, bool isDate
         }
         for (char c : text) {
             switch (c) {
-            case '\\': line += "\\\\"; break;
-            case '\t': line += "\\t"; break;
-            case '\n': line += "\\n"; break;
-            case '\r': line += "\\r"; break;
-            default: line += c;
+            case '\\':
+                line += "\\\\";
+                break;
+            case '\t':
+                line += "\\t";
+                break;
+            case '\n':
+                line += "\\n";
+                break;
+            case '\r':
+                line += "\\r";
+                break;
+            default:
+                line += c;
             }
         }
     }
@@ -95,12 +105,14 @@ void copyRows(PGconn* conn, sqlite3* source, const detail::SqliteTable& table) {
             throw dbaccess::postgres::errorOf(conn, nullptr);
         buffer.clear();
     };
-    hostdb::raw::Statement select(source, QStringLiteral("SELECT * FROM %1").arg(table.sqliteName).toUtf8().constData());
+    hostdb::raw::Statement select(
+        source, QStringLiteral("SELECT * FROM %1").arg(table.sqliteName).toUtf8().constData());
     const int n = int(table.columns.size());
     while (select.step()) {
         for (int c = 0; c < n; ++c) {
             if (c) buffer += '\t';
-            appendCopyValue(buffer, select.get(), c, table.dateColumn[std::size_t(c)], table.blobColumn[std::size_t(c)]);
+            appendCopyValue(buffer, select.get(), c, table.dateColumn[std::size_t(c)],
+                            table.blobColumn[std::size_t(c)]);
         }
         buffer += '\n';
         if (buffer.size() > (1 << 20)) flush();
@@ -139,10 +151,11 @@ END $$;
 
 void grantRights(PGconn* conn) {
     for (const QString& schema : hostSchemas()) {
-        run(conn, QStringLiteral("GRANT USAGE ON SCHEMA %1 TO tarvo_user; GRANT CREATE ON SCHEMA %1 TO tarvo; "
-                                 "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO tarvo_user; "
-                                 "GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %1 TO tarvo_user")
-                      .arg(schema));
+        run(conn,
+            QStringLiteral("GRANT USAGE ON SCHEMA %1 TO tarvo_user; GRANT CREATE ON SCHEMA %1 TO tarvo; "
+                           "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO tarvo_user; "
+                           "GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %1 TO tarvo_user")
+                .arg(schema));
     }
     // The role's password hashes stay with sys.set_role, which reads them as their owner.
     run(conn, QStringLiteral("REVOKE ALL ON sys.papel FROM tarvo_user"));
@@ -163,8 +176,9 @@ QString loginOf(const QString& oracleUser) {
 void installHostDatabase(PGconn* conn, const DemoOptions* demo) {
     const SqliteSource source(demo);
     const std::vector<detail::SqliteTable> tables = detail::hostTables(source.db);
-    run(conn, QStringLiteral("SET client_min_messages = warning; SET search_path = ora, oracle, pg_catalog, public; "
-                             "SET datestyle = 'ISO, DMY'"));
+    run(conn, QStringLiteral(
+                  "SET client_min_messages = warning; SET search_path = ora, oracle, pg_catalog, public; "
+                  "SET datestyle = 'ISO, DMY'"));
     run(conn, QStringLiteral("BEGIN"));
     dbaccess::postgres::installOracleFunctions(conn);
     run(conn, QStringLiteral("CREATE EXTENSION IF NOT EXISTS dblink SCHEMA public"));
@@ -183,6 +197,7 @@ void installHostDatabase(PGconn* conn, const DemoOptions* demo) {
     run(conn, detail::onlineAccountingSql());
     grantRights(conn);
     run(conn, detail::lotHistorySql());
+    run(conn, detail::lotChangeFeedSql());
     run(conn, QStringLiteral("COMMIT"));
     run(conn, QStringLiteral("ANALYZE"));
 }
@@ -190,14 +205,16 @@ void installHostDatabase(PGconn* conn, const DemoOptions* demo) {
 bool upgradeDatabase(const QString& conninfo) {
     const auto conn = connectBare(conninfo);
     run(conn.get(), QStringLiteral("SET client_min_messages = warning"));
-    if (Result(conn.get(), PQexec(conn.get(), "SELECT to_regclass('tarvo_pcp.lote_separacao') IS NULL")).text(0, 0) ==
-        QLatin1String("t"))
+    if (Result(conn.get(), PQexec(conn.get(), "SELECT to_regclass('tarvo_pcp.lote_separacao') IS NULL"))
+            .text(0, 0) == QLatin1String("t"))
         throw std::runtime_error("The database holds no host schema (no lot table); it is kept as it is.");
-    if (Result(conn.get(), PQexec(conn.get(), detail::hasLotHistorySql().toUtf8().constData())).text(0, 0) ==
-        QLatin1String("3"))
-        return false;
+    const auto has = [&conn](const QString& query) {
+        return run(conn.get(), query).text(0, 0) == QLatin1String("t");
+    };
+    if (has(detail::hasLotHistorySql()) && has(detail::hasLotChangeFeedSql())) return false;
     run(conn.get(), QStringLiteral("BEGIN"));
     run(conn.get(), detail::lotHistorySql());
+    run(conn.get(), detail::lotChangeFeedSql());
     run(conn.get(), QStringLiteral("COMMIT"));
     return true;
 }
@@ -209,7 +226,8 @@ void loadDemoRows(const QString& conninfo, const DemoOptions& options) {
     QStringList names;
     for (const detail::SqliteTable& table : tables)
         names << table.schema + u'.' + table.name;
-    run(target.get(), QStringLiteral("SET client_min_messages = warning; BEGIN; TRUNCATE %1").arg(names.join(u',')));
+    run(target.get(),
+        QStringLiteral("SET client_min_messages = warning; BEGIN; TRUNCATE %1").arg(names.join(u',')));
     copyAllRows(target.get(), source.db, tables);
     run(target.get(), QStringLiteral("COMMIT; ANALYZE"));
 }
@@ -220,7 +238,8 @@ void createDemoDatabase(const QString& conninfo, const DemoOptions& options, boo
         target = connectBare(conninfo);
     } catch (const dbaccess::DatabaseError& e) {
         // A database that does not exist yet is created from the server's maintenance database.
-        if (!e.message().contains(QLatin1String("does not exist")) || !e.message().contains(QLatin1String("database")))
+        if (!e.message().contains(QLatin1String("does not exist")) ||
+            !e.message().contains(QLatin1String("database")))
             throw std::runtime_error(e.message().toStdString());
         const QByteArray info = conninfo.toUtf8();
         const char* keys[] = {"dbname", "dbname", nullptr};
@@ -235,29 +254,34 @@ void createDemoDatabase(const QString& conninfo, const DemoOptions& options, boo
         char* quoted = PQescapeIdentifier(maintenance.get(), name.constData(), std::size_t(name.size()));
         const QString identifier = QString::fromUtf8(quoted);
         PQfreemem(quoted);
-        run(maintenance.get(), QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(identifier));
+        run(maintenance.get(),
+            QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(identifier));
         target = connectBare(conninfo);
     }
     PGconn* conn = target.get();
     // The schemas the host database has, checked and (when forced) dropped alike.
     QStringList schemas = hostSchemas();
     schemas << QStringLiteral("ora");
-    const Result existing = run(conn, QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname IN ('%1')")
-                                          .arg(schemas.join(QStringLiteral("', '"))));
+    const Result existing =
+        run(conn, QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname IN ('%1')")
+                      .arg(schemas.join(QStringLiteral("', '"))));
     const QString database = QString::fromUtf8(PQdb(conn));
     if (existing.text(0, 0) != QLatin1String("0")) {
         if (!overwrite)
-            throw std::runtime_error(QStringLiteral("The database %1 already holds the host schema; it is kept as it "
-                                                    "is.")
-                                         .arg(database)
-                                         .toStdString());
-        const Result others = run(conn, QStringLiteral("SELECT count(*) FROM pg_stat_activity "
-                                                       "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+            throw std::runtime_error(
+                QStringLiteral("The database %1 already holds the host schema; it is kept as it "
+                               "is.")
+                    .arg(database)
+                    .toStdString());
+        const Result others =
+            run(conn, QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                     "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
         if (others.text(0, 0) != QLatin1String("0"))
-            throw std::runtime_error(QStringLiteral("The database %1 is in use by %2 other connection(s); it is kept "
-                                                    "as it is. Close the programs that use it and try again.")
-                                         .arg(database, others.text(0, 0))
-                                         .toStdString());
+            throw std::runtime_error(
+                QStringLiteral("The database %1 is in use by %2 other connection(s); it is kept "
+                               "as it is. Close the programs that use it and try again.")
+                    .arg(database, others.text(0, 0))
+                    .toStdString());
         run(conn, QStringLiteral("SET client_min_messages = warning"));
         run(conn, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schemas.join(QStringLiteral(", "))));
     }

@@ -19,8 +19,9 @@ QStringList hostSchemas();
 // half-installed (all of it runs in one transaction).
 void installHostDatabase(pg_conn* conn, const DemoOptions* demo);
 
-// Installs in an existing host database what an older one lacks (the lot history), in one
-// transaction; returns false when it had it already. Refuses a database without the host
+// Installs in an existing host database what an older one lacks (the lot history, its rules
+// as they are now, the lots' change notices), in one transaction; returns false when it
+// had all of it already. Refuses a database without the host
 // schema. Needs the rights of the database's owner.
 bool upgradeDatabase(const QString& conninfo);
 // Replaces every row of a host database with the demo rows (and the fixed rows).

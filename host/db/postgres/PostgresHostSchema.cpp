@@ -32,9 +32,12 @@ QString postgresDdl(QString sql) {
 
 std::vector<SqliteTable> hostTables(sqlite3* db) {
     std::vector<SqliteTable> tables;
-    // The lot history is written for PostgreSQL by hand (lotHistorySql), not read off.
-    hostdb::raw::Statement st(db, "SELECT name, sql FROM sqlite_schema WHERE type = 'table' AND name LIKE '%\\_\\_%' "
-                                  "ESCAPE '\\' AND name <> 'TARVO_PCP__HISTORICO_LOTE' ORDER BY rowid");
+    // The lot history is written for PostgreSQL by hand (lotHistorySql), not read off; the
+    // server tells workstations of changed lots by notices, not by the SQLite change feed.
+    hostdb::raw::Statement st(
+        db, "SELECT name, sql FROM sqlite_schema WHERE type = 'table' AND name LIKE '%\\_\\_%' "
+            "ESCAPE '\\' AND name NOT IN ('TARVO_PCP__HISTORICO_LOTE', "
+            "'TARVO_PCP__LOTE_ALTERADO') ORDER BY rowid");
     while (st.step()) {
         SqliteTable t;
         t.sqliteName = st.columnText(0);
@@ -59,9 +62,11 @@ std::vector<SqliteTable> hostTables(sqlite3* db) {
 
 QStringList viewsAndIndexes(sqlite3* db) {
     QStringList ddl;
-    hostdb::raw::Statement st(db, "SELECT sql FROM sqlite_schema WHERE type IN ('view', 'index') AND sql IS NOT NULL "
-                                  "AND name NOT LIKE 'sqlite_%' AND tbl_name LIKE '%\\_\\_%' ESCAPE '\\' "
-                                  "AND tbl_name <> 'TARVO_PCP__HISTORICO_LOTE' ORDER BY type DESC, rowid");
+    hostdb::raw::Statement st(
+        db, "SELECT sql FROM sqlite_schema WHERE type IN ('view', 'index') AND sql IS NOT NULL "
+            "AND name NOT LIKE 'sqlite_%' AND tbl_name LIKE '%\\_\\_%' ESCAPE '\\' "
+            "AND tbl_name NOT IN ('TARVO_PCP__HISTORICO_LOTE', 'TARVO_PCP__LOTE_ALTERADO') "
+            "ORDER BY type DESC, rowid");
     while (st.step())
         ddl << postgresDdl(st.columnText(0));
     return ddl;

@@ -23,9 +23,13 @@ QString routinesSql();
 QString onlineAccountingSql();
 QString sessionObjectsSql();
 QString serverErrorMessagesSql();
-// The lot history's table and rules, idempotent; and a query whose one value is 3 when a
-// database has all three.
+// The lot history's table and rules, idempotent; and a query whose one value is true when a
+// database has all three as they are now.
 QString lotHistorySql();
 QString hasLotHistorySql();
+// The rules that send a notice on the channel lotes_lote for each changed lot, idempotent;
+// and a query whose one value is true when a database has them.
+QString lotChangeFeedSql();
+QString hasLotChangeFeedSql();
 
 } // namespace hostdb::postgres::detail

@@ -1,5 +1,6 @@
 // The lot history on PostgreSQL: the table and the two rules of the SQLite host database,
-// in PL/pgSQL. The rules run as the owner of the database, so that users read the
+// in PL/pgSQL (the sample rule also records a mark written again by someone else or at
+// another time). The rules run as the owner of the database, so that users read the
 // history but cannot write, change or delete its rows themselves. Every statement is
 // idempotent: installing it on a database that has it changes nothing.
 #include "PostgresHostSchema.h"
@@ -44,8 +45,11 @@ BEGIN
   RETURN NULL;
 END $$;
 DROP TRIGGER IF EXISTS pre_etiqueta_historico_amostra ON tarvo_pcp.pre_etiqueta;
-CREATE TRIGGER pre_etiqueta_historico_amostra AFTER UPDATE OF amostra ON tarvo_pcp.pre_etiqueta
-  FOR EACH ROW WHEN (coalesce(OLD.amostra, 'N') <> coalesce(NEW.amostra, 'N'))
+CREATE TRIGGER pre_etiqueta_historico_amostra
+  AFTER UPDATE OF amostra, user_separacao_amostra, data_separacao_amostra ON tarvo_pcp.pre_etiqueta
+  FOR EACH ROW WHEN (coalesce(OLD.amostra, 'N') <> coalesce(NEW.amostra, 'N')
+                     OR OLD.user_separacao_amostra IS DISTINCT FROM NEW.user_separacao_amostra
+                     OR OLD.data_separacao_amostra IS DISTINCT FROM NEW.data_separacao_amostra)
   EXECUTE FUNCTION tarvo_pcp.pre_etiqueta_historico_amostra();
 
 REVOKE ALL ON tarvo_pcp.historico_lote FROM PUBLIC, tarvo_user;
@@ -56,10 +60,17 @@ REVOKE ALL ON FUNCTION tarvo_pcp.pre_etiqueta_historico_amostra() FROM PUBLIC;
 }
 
 QString hasLotHistorySql() {
+    // The sample rule of an older version watched the mark alone: it is told apart by the
+    // columns its trigger watches.
     return QStringLiteral(
-        "SELECT (to_regclass('tarvo_pcp.historico_lote') IS NOT NULL)::int"
-        " + (SELECT count(*) FROM pg_trigger WHERE tgname IN ('lote_separacao_historico_peso',"
-        " 'pre_etiqueta_historico_amostra') AND NOT tgisinternal)::int");
+        "SELECT to_regclass('tarvo_pcp.historico_lote') IS NOT NULL"
+        " AND EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'lote_separacao_historico_peso'"
+        " AND tgrelid = to_regclass('tarvo_pcp.lote_separacao') AND NOT tgisinternal)"
+        " AND (SELECT string_agg(a.attname, ',' ORDER BY a.attname) FROM pg_trigger t"
+        " JOIN pg_attribute a ON a.attrelid = t.tgrelid AND a.attnum = ANY (t.tgattr)"
+        " WHERE t.tgname = 'pre_etiqueta_historico_amostra' AND t.tgrelid = "
+        "to_regclass('tarvo_pcp.pre_etiqueta'))"
+        " IS NOT DISTINCT FROM 'amostra,data_separacao_amostra,user_separacao_amostra'");
 }
 
 } // namespace hostdb::postgres::detail

@@ -19,6 +19,8 @@ public:
 signals:
     // A value of the current row changed (field is null when the whole row did).
     void dataChanged(const dbaccess::Field* field);
+    // The values of one listed row (0-based, as a view lists them) were read again.
+    void rowRefreshed(int viewRow);
     // The current row moved, or rows were added or removed.
     void scrolled();
     void stateChanged();

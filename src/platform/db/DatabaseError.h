@@ -21,6 +21,14 @@ private:
     QString sqlState_;
 };
 
+// An update statement of a cached row that changed no row: the row is gone, or it is no
+// longer as it was read (the statement compares what it replaces). Its message stays
+// "Update failed", so the database's message function words it as before.
+class RowNotUpdated : public DatabaseError {
+public:
+    RowNotUpdated() : DatabaseError(QStringLiteral("Update failed")) {}
+};
+
 // A value that cannot be converted to the kind asked for ("'abc' is not a valid number").
 // A typed text that is no value of the kind asked. what() is worded in the user's
 // language; technical() keeps the English form that message patterns may match.

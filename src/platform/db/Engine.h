@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace dbaccess {
 
@@ -54,6 +55,12 @@ public:
     virtual std::int64_t rowsAffected() const = 0;
 };
 
+// A notice another connection sent on a channel this one listens to.
+struct EngineNotification {
+    QString channel;
+    QString payload;
+};
+
 // A native connection. Shared between the databases that adopt it.
 class EngineConnection {
 public:
@@ -69,6 +76,21 @@ public:
 
     // The engine's own handle (sqlite3*, PGconn*).
     virtual void* nativeHandle() const = 0;
+
+    // How workstations that share a database see each other's changes. An engine without
+    // a way keeps these defaults: listening does nothing, no notice ever arrives and there
+    // is no data version (-1).
+    //
+    // Starts and stops receiving the notices sent on a channel (inside a transaction, from
+    // its commit on). unlisten() never raises for a connection that is gone.
+    virtual void listen(const QString& /*channel*/) {}
+    virtual void unlisten(const QString& /*channel*/) {}
+    // The notices that arrived since the last call, including those that came in while
+    // other statements ran on this connection. Never waits for one.
+    virtual std::vector<EngineNotification> takeNotifications() { return {}; }
+    // A number that changes whenever another connection commits a change to the database
+    // (this connection's own commits leave it as it is); -1 when the engine has none.
+    virtual std::int64_t dataVersion() { return -1; }
 };
 
 // Opening a connection from a database's parameter list ("SERVER NAME", "USER NAME", ...).

@@ -41,6 +41,10 @@ public:
     void rollback() override;
     bool inTransaction() const override { return inner_->inTransaction(); }
     void* nativeHandle() const override { return inner_->nativeHandle(); }
+    void listen(const QString& channel) override { inner_->listen(channel); }
+    void unlisten(const QString& channel) override { inner_->unlisten(channel); }
+    std::vector<EngineNotification> takeNotifications() override { return inner_->takeNotifications(); }
+    std::int64_t dataVersion() override { return inner_->dataVersion(); }
 
     const std::shared_ptr<EngineConnection>& inner() const { return inner_; }
 

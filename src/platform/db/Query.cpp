@@ -19,6 +19,14 @@ RowPtr noRow() {
     return RowPtr(nullptr, nullptr);
 }
 
+std::vector<Variant> valuesOf(const Row& row) {
+    std::vector<Variant> values;
+    values.reserve(std::size_t(row.columnCount()));
+    for (int c = 0; c < row.columnCount(); ++c)
+        values.push_back(row.value(c));
+    return values;
+}
+
 FieldKind kindOfValue(Variant::Type t) {
     switch (t) {
     case Variant::Type::Int:
@@ -688,7 +696,7 @@ void Query::runUpdate(UpdateKind kind, const Row& current, const Row* original, 
     for (int i = 0; i < n; ++i)
         st->bind(i, values[std::size_t(i)]);
     st->execute();
-    if (st->rowsAffected() == 0) throw DatabaseError(QStringLiteral("Update failed"));
+    if (st->rowsAffected() == 0) throw RowNotUpdated();
 }
 
 void Query::applyUpdates() {
@@ -798,6 +806,79 @@ void Query::cancelUpdates() {
     settleCurrent(id, fallback);
     notify([](DataSource& ds) { emit ds.dataChanged(nullptr); });
     if (current_ < 0 || rows_[std::size_t(current_)].id != id) fireScroll();
+}
+
+// ---- rows read again ----
+
+std::vector<Variant> Query::mergedValues(const Row& row, const Query& fresh, const Row& freshRow) const {
+    std::vector<Variant> values;
+    values.reserve(std::size_t(row.columnCount()));
+    for (int c = 0; c < row.columnCount(); ++c) {
+        const Field* theirs = fresh.findField(fields_.at(std::size_t(c))->name());
+        values.push_back(theirs ? freshRow.value(theirs->index()) : row.value(c));
+    }
+    return values;
+}
+
+int Query::viewRowOf(int index) const {
+    if (deletedCount_ == 0) return index;
+    int n = 0;
+    for (int i = 0; i < index; ++i)
+        n += rows_[std::size_t(i)].deleted ? 0 : 1;
+    return n;
+}
+
+void Query::rereadCurrentRow(const Query& fresh) {
+    checkActive();
+    if (state_ == State::Insert || current_ < 0 || !fresh.isActive() || fresh.isEmpty()) return;
+    CachedRow& r = rows_[std::size_t(current_)];
+    LogEntry* entry = findEntry(r.id);
+    if (entry && entry->kind != UpdateKind::Modified) return;
+    const Row& asRead = entry ? *entry->original : *r.row;
+    const std::vector<Variant> readAgain = mergedValues(asRead, fresh, *fresh.currentRow());
+    // A value that differs from the one read is the user's and stays; the rest is read again.
+    const auto keepingTheUsers = [&](const std::vector<Variant>& values) {
+        std::vector<Variant> merged = readAgain;
+        for (std::size_t c = 0; c < merged.size() && c < values.size(); ++c)
+            if (!(values[c] == asRead.value(int(c)))) merged[c] = values[c];
+        return merged;
+    };
+    if (state_ == State::Edit) editBuffer_ = keepingTheUsers(editBuffer_);
+    if (entry) {
+        r.row = Row::pack(keepingTheUsers(valuesOf(*r.row)));
+        entry->original = Row::pack(readAgain);
+    } else {
+        r.row = Row::pack(readAgain);
+    }
+    notify([](DataSource& ds) { emit ds.dataChanged(nullptr); });
+}
+
+int Query::refreshRows(const QString& keyField, const Query& fresh) {
+    if (!isActive() || !fresh.isActive() || fresh.isEmpty()) return 0;
+    const Field& mineKey = fieldByName(keyField);
+    const Field& theirKey = fresh.fieldByName(keyField);
+    const bool editing = state_ == State::Edit || state_ == State::Insert;
+    int replaced = 0;
+    for (int f = 0; f < int(fresh.rows_.size()); ++f) {
+        if (fresh.rows_[std::size_t(f)].deleted) continue;
+        const Row& theirs = *fresh.rows_[std::size_t(f)].row;
+        const Variant key = fieldValueOfKind(theirKey.kind(), theirs.value(theirKey.index()));
+        if (key.isNull()) continue;
+        for (int i = 0; i < int(rows_.size()); ++i) {
+            CachedRow& r = rows_[std::size_t(i)];
+            if (r.deleted ||
+                !valuesMatch(mineKey, fieldValueOfKind(mineKey.kind(), r.row->value(mineKey.index())), key,
+                             {}))
+                continue;
+            if ((editing && i == current_) || findEntry(r.id)) break;
+            r.row = Row::pack(mergedValues(*r.row, fresh, theirs));
+            ++replaced;
+            const int viewRow = viewRowOf(i) + (state_ == State::Insert && insertAt_ <= i ? 1 : 0);
+            notify([viewRow](DataSource& ds) { emit ds.rowRefreshed(viewRow); });
+            break;
+        }
+    }
+    return replaced;
 }
 
 std::size_t Query::rowBytes() const {

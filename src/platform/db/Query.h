@@ -153,6 +153,17 @@ public:
     // The kind of change logged for the current row, if any.
     bool currentRowUpdateKind(UpdateKind& kind) const;
 
+    // Values read again from the database (fields matched by name; fresh's current row).
+    // The current row takes them as its values as read; a field the user has changed (in
+    // the edit buffer or a pending cached update) keeps the user's value, every other
+    // field shows the fresh one. Nothing moves, and the state stays as it was.
+    void rereadCurrentRow(const Query& fresh);
+    // Rows read again from the database, matched with these rows by the key field, replace
+    // them where they are. A row being edited or with a pending cached update is left as
+    // it is. Nothing moves, no row comes or goes; the views repaint the replaced rows.
+    // Returns how many rows were replaced.
+    int refreshRows(const QString& keyField, const Query& fresh);
+
     Event beforeOpen, afterOpen, beforeClose, afterClose;
     Event beforeScroll, afterScroll;
     Event beforeEdit, afterEdit, beforeInsert, afterInsert, onNewRecord;
@@ -214,6 +225,9 @@ private:
     const LogEntry* findEntry(std::uint32_t id) const;
     void eraseRows(const std::vector<std::uint32_t>& ids);
     void settleCurrent(std::uint32_t id, int fallback);
+    // The values of row, with those of freshRow (a row of fresh) for the fields both have.
+    std::vector<Variant> mergedValues(const Row& row, const Query& fresh, const Row& freshRow) const;
+    int viewRowOf(int index) const;
 
     struct StatementCache;
     void runUpdate(UpdateKind kind, const Row& current, const Row* original, StatementCache* cache);

@@ -35,6 +35,11 @@ void QueryModel::setDataSource(dbaccess::DataSource* source) {
         }));
         connections_.push_back(connect(source, &dbaccess::DataSource::dataChanged, this,
                                        [this](const dbaccess::Field* f) { onDataChanged(f); }));
+        connections_.push_back(connect(source, &dbaccess::DataSource::rowRefreshed, this, [this](int row) {
+            if (row < 0 || row >= rowCount_ || columns_.empty()) return;
+            emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1));
+            emit rowValuesChanged(row, row);
+        }));
     }
     resolveColumns();
     Query* q = dataSet();

@@ -30,15 +30,16 @@ const QList<double> contestedLots = {1, 2, 3};
 struct Workstation {
     std::unique_ptr<HostTestDatabase> db;
     int company = 0;
-    std::map<int, QString> lastMark;        // pre-label -> last committed AMOSTRA
-    std::map<int, double> addedToLimit;     // lot -> sum of the committed increments
+    std::map<int, QString> lastMark;    // pre-label -> last committed AMOSTRA
+    std::map<int, double> addedToLimit; // lot -> sum of the committed increments
     int saves = 0, marks = 0, reads = 0;
-    QStringList refusals;                   // the server's words for each refused save
-    QString failure;                        // anything else that went wrong
+    QStringList refusals; // the server's words for each refused save
+    QString failure;      // anything else that went wrong
 };
 
 TEST(TenWorkstations, SharedLotsLoseNoWriteAndSessionsStayPrivate) {
-    if (!dbtest::onPostgres()) GTEST_SKIP() << "the server's test: one file on one machine has its own (locking)";
+    if (!dbtest::onPostgres())
+        GTEST_SKIP() << "the server's test: one file on one machine has its own (locking)";
     HostTestOptions first;
     first.demo = hosttest::hostTestDemo(30);
     first.user = QStringLiteral("SUPERVISOR");
@@ -46,16 +47,19 @@ TEST(TenWorkstations, SharedLotsLoseNoWriteAndSessionsStayPrivate) {
 
     // Each workstation marks pre-labels of its own (so the last committed mark is known)
     // and all of them change the limits of the same three lots.
-    const auto preLabels = owner->select(QStringLiteral(
-        "select id_pre_etiqueta from tarvo_pcp.pre_etiqueta where id_lote_separacao in (1, 2, 3) "
-        "and nvl(amostra_automatica, 0) = 0 order by id_pre_etiqueta"));
+    const auto preLabels = owner->select(
+        QStringLiteral("select id_pre_etiqueta, nvl(amostra, 'N') amostra from tarvo_pcp.pre_etiqueta "
+                       "where id_lote_separacao in (1, 2, 3) "
+                       "and nvl(amostra_automatica, 0) = 0 order by id_pre_etiqueta"));
     ASSERT_GE(preLabels.rows.size(), std::size_t(workstations));
     std::map<double, double> startLimit;
     for (double lot : contestedLots)
-        startLimit[lot] = owner->scalar(QStringLiteral("select nvl(peso_limite_lote, 0) from "
-                                                       "tarvo_pcp.lote_separacao where id_lote_separacao = :id"),
-                                        {{QStringLiteral("id"), lot}})
-                              .toReal();
+        startLimit[lot] =
+            owner
+                ->scalar(QStringLiteral("select nvl(peso_limite_lote, 0) from "
+                                        "tarvo_pcp.lote_separacao where id_lote_separacao = :id"),
+                         {{QStringLiteral("id"), lot}})
+                .toReal();
 
     std::vector<Workstation> stations(workstations);
     for (int w = 0; w < workstations; ++w) {
@@ -79,8 +83,11 @@ TEST(TenWorkstations, SharedLotsLoseNoWriteAndSessionsStayPrivate) {
             HostTestDatabase& db = *me.db;
             std::mt19937 random(std::uint32_t(20261215 + w));
             std::vector<int> own;
-            for (std::size_t i = std::size_t(w); i < preLabels.rows.size(); i += workstations)
+            std::map<int, QString> shown; // the mark its screen shows, which its update writes over
+            for (std::size_t i = std::size_t(w); i < preLabels.rows.size(); i += workstations) {
                 own.push_back(preLabels.rows[i][0].toInt());
+                shown[own.back()] = preLabels.rows[i][1].toText();
+            }
             try {
                 db.exec(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(:e); END;"),
                         {{QStringLiteral("e"), double(me.company)}});
@@ -98,12 +105,19 @@ TEST(TenWorkstations, SharedLotsLoseNoWriteAndSessionsStayPrivate) {
                         const QString mark = random() % 2 ? QStringLiteral("S") : QStringLiteral("N");
                         db.db.startTransaction();
                         try {
-                            db.exec(modify, {{QStringLiteral("AMOSTRA"), mark},
-                                             {QStringLiteral("AMOSTRA_AUTOMATICA"), 0.0},
-                                             {QStringLiteral("DATA_SEPARACAO_AMOSTRA"), Variant(DateTime::now())},
-                                             {QStringLiteral("USER_SEPARACAO_AMOSTRA"), QStringLiteral("SUPERVISOR")},
-                                             {QStringLiteral("OLD_ID_PRE_ETIQUETA"), double(id)}});
+                            const auto written = db.exec(
+                                modify,
+                                {{QStringLiteral("AMOSTRA"), mark},
+                                 {QStringLiteral("AMOSTRA_AUTOMATICA"), 0.0},
+                                 {QStringLiteral("DATA_SEPARACAO_AMOSTRA"), Variant(DateTime::now())},
+                                 {QStringLiteral("USER_SEPARACAO_AMOSTRA"), QStringLiteral("SUPERVISOR")},
+                                 {QStringLiteral("OLD_ID_PRE_ETIQUETA"), double(id)},
+                                 {QStringLiteral("OLD_AMOSTRA"), shown[id]}});
                             db.db.commit();
+                            if (written != 1)
+                                me.failure =
+                                    QStringLiteral("pre-label %1 was not as its only writer left it").arg(id);
+                            shown[id] = mark;
                             me.lastMark[id] = mark;
                             ++me.marks;
                         } catch (const dbaccess::DatabaseError& e) {
@@ -117,7 +131,8 @@ TEST(TenWorkstations, SharedLotsLoseNoWriteAndSessionsStayPrivate) {
                         const double more = double(1 + random() % 9);
                         db.db.startTransaction();
                         try {
-                            db.exec(addToLimit, {{QStringLiteral("mais"), more}, {QStringLiteral("id"), lot}});
+                            db.exec(addToLimit,
+                                    {{QStringLiteral("mais"), more}, {QStringLiteral("id"), lot}});
                             db.db.commit();
                             me.addedToLimit[int(lot)] += more;
                             ++me.saves;
@@ -130,22 +145,25 @@ TEST(TenWorkstations, SharedLotsLoseNoWriteAndSessionsStayPrivate) {
                     default: // read the lot list of its company as the screen does
                         db.exec(QStringLiteral("delete tarvo.clausula_in where chave = 1"));
                         for (const char* state : {"A", "F", "I"})
-                            db.exec(QStringLiteral("insert into tarvo.clausula_in (chave, caracter) values (1, :s)"),
+                            db.exec(QStringLiteral(
+                                        "insert into tarvo.clausula_in (chave, caracter) values (1, :s)"),
                                     {{QStringLiteral("s"), QString::fromLatin1(state)}});
-                        db.select(list, {{QStringLiteral("data_inicial"), Variant(DateTime::fromDate(2024, 1, 1))},
-                                         {QStringLiteral("data_final"), Variant(DateTime::fromDate(2024, 12, 31))},
-                                         {QStringLiteral("codigo_empresa"), double(me.company)},
-                                         {QStringLiteral("codigo_produto"), QStringLiteral("0")},
-                                         {QStringLiteral("id_tabela_pcp"), 0.0}});
+                        db.select(list,
+                                  {{QStringLiteral("data_inicial"), Variant(DateTime::fromDate(2024, 1, 1))},
+                                   {QStringLiteral("data_final"), Variant(DateTime::fromDate(2024, 12, 31))},
+                                   {QStringLiteral("codigo_empresa"), double(me.company)},
+                                   {QStringLiteral("codigo_produto"), QStringLiteral("0")},
+                                   {QStringLiteral("id_tabela_pcp"), 0.0}});
                         ++me.reads;
                     }
                 }
                 // What this session kept to itself is still its own.
-                const auto scratch =
-                    db.select(QStringLiteral("select numero from tarvo.clausula_in where chave = 7 order by numero"));
+                const auto scratch = db.select(
+                    QStringLiteral("select numero from tarvo.clausula_in where chave = 7 order by numero"));
                 if (scratch.rows.size() != 3 || scratch.rows[0][0].toInt() != w * 100)
                     me.failure = QStringLiteral("the scratch list of workstation %1 changed").arg(w);
-                if (db.scalar(QStringLiteral("select tarvo.pkg_tarvo.get_empresa from dual")).toInt() != me.company)
+                if (db.scalar(QStringLiteral("select tarvo.pkg_tarvo.get_empresa from dual")).toInt() !=
+                    me.company)
                     me.failure = QStringLiteral("the company of workstation %1 changed").arg(w);
             } catch (const std::exception& e) {
                 me.failure = QString::fromUtf8(e.what());
@@ -169,17 +187,19 @@ TEST(TenWorkstations, SharedLotsLoseNoWriteAndSessionsStayPrivate) {
         for (const auto& [lot, more] : me.addedToLimit)
             added[lot] += more;
         for (const auto& [id, mark] : me.lastMark)
-            EXPECT_EQ(owner->scalar(QStringLiteral("select amostra from tarvo_pcp.pre_etiqueta "
-                                                   "where id_pre_etiqueta = :id"),
-                                    {{QStringLiteral("id"), double(id)}})
+            EXPECT_EQ(owner
+                          ->scalar(QStringLiteral("select amostra from tarvo_pcp.pre_etiqueta "
+                                                  "where id_pre_etiqueta = :id"),
+                                   {{QStringLiteral("id"), double(id)}})
                           .toText(),
                       mark)
                 << "pre-label " << id;
     }
     for (double lot : contestedLots)
-        EXPECT_DOUBLE_EQ(owner->scalar(QStringLiteral("select peso_limite_lote from tarvo_pcp.lote_separacao "
-                                                      "where id_lote_separacao = :id"),
-                                       {{QStringLiteral("id"), lot}})
+        EXPECT_DOUBLE_EQ(owner
+                             ->scalar(QStringLiteral("select peso_limite_lote from tarvo_pcp.lote_separacao "
+                                                     "where id_lote_separacao = :id"),
+                                      {{QStringLiteral("id"), lot}})
                              .toReal(),
                          startLimit[lot] + added[int(lot)])
             << "lot " << lot;

@@ -2,6 +2,7 @@
 // after a failure, and writing at once without a cache.
 #include "support/MemoryDatabase.h"
 
+#include "platform/db/DataSource.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/UpdateSql.h"
 
@@ -272,3 +273,67 @@ TEST(CachedBlobTest, ModifiedFlagFollowsWritesAndStates) {
     q->cancel();
     EXPECT_FALSE(dados.modified());
 }
+
+// ---- rows read again from the database ----
+
+namespace {
+
+using ReadAgainTest = CachedUpdatesTest;
+
+TEST_F(ReadAgainTest, RefreshedRowsTakeTheStoredValuesWhereTheyStandAndEditedRowsAreLeftAlone) {
+    q->moveTo(2);
+    q->sortRows({{2, true}}); // 30, 20, 10: row 2 stays current
+    std::vector<int> repainted;
+    DataSource source;
+    source.setDataSet(q.get());
+    QObject::connect(&source, &DataSource::rowRefreshed, [&](int row) { repainted.push_back(row); });
+    int scrolls = 0;
+    q->afterScroll = [&](Query&) { ++scrolls; };
+    q->moveTo(3);
+    q->edit(); // row 1 (ID 1) is being edited
+    q->fieldByName(QStringLiteral("NOME")).setValue("meu");
+    scrolls = 0;
+
+    m.exec(QStringLiteral("update ITEM set NOME = 'outro', QTD = 5"));
+    auto fresh = m.query(QStringLiteral("select ID, QTD, NOME from ITEM where ID in (1, 3, 7)"));
+    fresh->open();
+    EXPECT_EQ(q->refreshRows(QStringLiteral("ID"), *fresh), 1); // 3 only: 1 is edited, 7 is not listed
+    EXPECT_EQ(repainted, std::vector<int>{0});
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_EQ(q->state(), Query::State::Edit);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("NOME")).asString(), "meu");
+    q->cancel();
+    EXPECT_EQ(cached(), (QStringList{"3:outro:5", "2:dois:20", "1:um:10"}));
+}
+
+TEST_F(ReadAgainTest, ACurrentRowReadAgainKeepsOnlyWhatTheUserChanged) {
+    struct Case {
+        const char* name;
+        bool posted; // the user's change posted to the log (a save that failed) or still edited
+    } const cases[] = {{"edit in progress", false}, {"posted, not applied", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        q->close();
+        m.exec(QStringLiteral("update ITEM set NOME = 'um', QTD = 10 where ID = 1"));
+        q->open();
+        q->edit();
+        q->fieldByName(QStringLiteral("QTD")).setValue(99);
+        if (c.posted) q->post();
+        if (c.posted) q->edit();
+
+        m.exec(QStringLiteral("update ITEM set NOME = 'novo', QTD = 40 where ID = 1"));
+        auto fresh = m.query(QStringLiteral("select NOME, QTD, ID from ITEM where ID = 1"));
+        fresh->open();
+        q->rereadCurrentRow(*fresh);
+        EXPECT_EQ(q->fieldByName(QStringLiteral("NOME")).asString(), "novo");
+        EXPECT_EQ(q->fieldByName(QStringLiteral("QTD")).asInteger(), 99);
+        EXPECT_EQ(q->fieldByName(QStringLiteral("QTD")).oldValue().toInt(), 40);
+        EXPECT_EQ(q->fieldByName(QStringLiteral("NOME")).oldValue().toText(), "novo");
+        q->post();
+        q->applyUpdates();
+        q->commitUpdates();
+        EXPECT_EQ(stored().front(), "1:novo:99");
+    }
+}
+
+} // namespace

@@ -25,16 +25,19 @@ DatabaseError connectionGone() {
     QString message;
     switch (formatSettings().language) {
     case 1:
-        message = QStringLiteral("A conexão com o servidor do banco de dados foi perdida. Feche a tela e abra-a "
-                                 "novamente; se o erro continuar, verifique a rede e o servidor.");
+        message =
+            QStringLiteral("A conexão com o servidor do banco de dados foi perdida. Feche a tela e abra-a "
+                           "novamente; se o erro continuar, verifique a rede e o servidor.");
         break;
     case 2:
-        message = QStringLiteral("Se perdió la conexión con el servidor de la base de datos. Cierre la pantalla y "
-                                 "ábrala de nuevo; si el error continúa, verifique la red y el servidor.");
+        message =
+            QStringLiteral("Se perdió la conexión con el servidor de la base de datos. Cierre la pantalla y "
+                           "ábrala de nuevo; si el error continúa, verifique la red y el servidor.");
         break;
     default:
-        message = QStringLiteral("The connection to the database server was lost. Close the screen and open it "
-                                 "again; if it goes on, check the network and the server.");
+        message =
+            QStringLiteral("The connection to the database server was lost. Close the screen and open it "
+                           "again; if it goes on, check the network and the server.");
     }
     return DatabaseError(message, 0, QStringLiteral("08006"));
 }
@@ -64,13 +67,15 @@ QString withoutPassword(const QString& conninfo) {
 
 PostgresConnection::PostgresConnection(PGconn* conn, bool owned) : conn_(conn), owned_(owned) {}
 
-std::shared_ptr<PostgresConnection> PostgresConnection::open(const QString& conninfo, const Options& options) {
+std::shared_ptr<PostgresConnection> PostgresConnection::open(const QString& conninfo,
+                                                             const Options& options) {
     std::vector<QByteArray> keys{"dbname", "client_encoding", "application_name"};
     std::vector<QByteArray> values{conninfo.toUtf8(), "UTF8", "lotes"};
     if (!options.user.isEmpty()) {
         // Oracle's user names are upper case; PostgreSQL's roles made without quotes are lower case.
         keys.emplace_back("user");
-        values.push_back((options.user == options.user.toUpper() ? options.user.toLower() : options.user).toUtf8());
+        values.push_back(
+            (options.user == options.user.toUpper() ? options.user.toLower() : options.user).toUtf8());
     }
     if (!options.password.isEmpty()) {
         keys.emplace_back("password");
@@ -145,7 +150,8 @@ void PostgresConnection::refreshCatalog() {
 std::shared_ptr<const oracle::Translation> PostgresConnection::translation(const QString& oracleSql) {
     const auto it = cache_.constFind(oracleSql);
     if (it != cache_.constEnd()) return *it;
-    auto t = std::make_shared<const oracle::Translation>(oracle::translate(oracleSql, catalog(), postgresTarget()));
+    auto t = std::make_shared<const oracle::Translation>(
+        oracle::translate(oracleSql, catalog(), postgresTarget()));
     ++translations_;
     // A role's password is not kept in memory longer than its one statement.
     if (!t->holdsSecret) cache_.insert(oracleSql, t);
@@ -178,23 +184,60 @@ void PostgresConnection::rollback() {
     if (inTransaction()) execNative(QStringLiteral("ROLLBACK"));
 }
 
+QString PostgresConnection::quotedName(const QString& name) const {
+    const QByteArray utf8 = name.toUtf8();
+    const std::unique_ptr<char, void (*)(void*)> quoted(
+        PQescapeIdentifier(conn_, utf8.constData(), std::size_t(utf8.size())), PQfreemem);
+    if (!quoted) throw errorOf(conn_, nullptr);
+    return QString::fromUtf8(quoted.get());
+}
+
+void PostgresConnection::listen(const QString& channel) {
+    checkAlive();
+    execNative(QStringLiteral("LISTEN ") + quotedName(channel));
+}
+
+void PostgresConnection::unlisten(const QString& channel) {
+    // Called on the way out: a connection that is gone listens to nothing any more.
+    if (PQstatus(conn_) != CONNECTION_OK) return;
+    try {
+        execNative(QStringLiteral("UNLISTEN ") + quotedName(channel));
+    } catch (const DatabaseError&) {
+        if (PQstatus(conn_) != CONNECTION_OK) return;
+        throw;
+    }
+}
+
+std::vector<EngineNotification> PostgresConnection::takeNotifications() {
+    checkAlive();
+    // Reads what the server has sent so far without waiting; an idle connection has nothing
+    // to read and stays as it is.
+    if (PQconsumeInput(conn_) == 0) throw errorOf(conn_, nullptr);
+    std::vector<EngineNotification> arrived;
+    for (;;) {
+        const std::unique_ptr<PGnotify, void (*)(void*)> notice(PQnotifies(conn_), PQfreemem);
+        if (!notice) break;
+        arrived.push_back({QString::fromUtf8(notice->relname), QString::fromUtf8(notice->extra)});
+    }
+    return arrived;
+}
+
 bool PostgresConnection::inTransaction() const {
     const PGTransactionStatusType status = PQtransactionStatus(conn_);
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
 }
 
 void registerPostgresEngine() {
-    registerEngine(QStringLiteral("POSTGRES"),
-                   [](const ParameterLookup& param) -> std::shared_ptr<EngineConnection> {
-                       const QString conninfo = param(QStringLiteral("SERVER NAME"));
-                       if (conninfo.isEmpty())
-                           throw DatabaseError(
-                               QStringLiteral("No connection string given (parameter SERVER NAME)"));
-                       PostgresConnection::Options options;
-                       options.user = param(QStringLiteral("USER NAME"));
-                       options.password = param(QStringLiteral("PASSWORD"));
-                       return PostgresConnection::open(conninfo, options);
-                   });
+    registerEngine(
+        QStringLiteral("POSTGRES"), [](const ParameterLookup& param) -> std::shared_ptr<EngineConnection> {
+            const QString conninfo = param(QStringLiteral("SERVER NAME"));
+            if (conninfo.isEmpty())
+                throw DatabaseError(QStringLiteral("No connection string given (parameter SERVER NAME)"));
+            PostgresConnection::Options options;
+            options.user = param(QStringLiteral("USER NAME"));
+            options.password = param(QStringLiteral("PASSWORD"));
+            return PostgresConnection::open(conninfo, options);
+        });
 }
 
 } // namespace dbaccess::postgres

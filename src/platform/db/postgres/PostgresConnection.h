@@ -23,7 +23,9 @@ public:
     };
 
     static std::shared_ptr<PostgresConnection> open(const QString& conninfo, const Options& options);
-    static std::shared_ptr<PostgresConnection> open(const QString& conninfo) { return open(conninfo, Options{}); }
+    static std::shared_ptr<PostgresConnection> open(const QString& conninfo) {
+        return open(conninfo, Options{});
+    }
     // Works on the host's connection; the host keeps ownership and closes it. Adopting a
     // connection this engine already serves returns that same connection.
     static std::shared_ptr<PostgresConnection> adopt(PGconn* conn);
@@ -39,6 +41,12 @@ public:
     bool inTransaction() const override;
     void* nativeHandle() const override { return conn_; }
     PGconn* conn() const { return conn_; }
+
+    // LISTEN and UNLISTEN with the channel quoted as a name; the server's notices as libpq
+    // received them, read without waiting.
+    void listen(const QString& channel) override;
+    void unlisten(const QString& channel) override;
+    std::vector<EngineNotification> takeNotifications() override;
 
     // Runs the server's own text (no translation).
     Result execNative(const QString& sql);
@@ -57,6 +65,7 @@ public:
 private:
     PostgresConnection(PGconn* conn, bool owned);
     void setUp(int lockTimeoutMs);
+    QString quotedName(const QString& name) const;
     const oracle::Catalog& catalog();
 
     PGconn* conn_;

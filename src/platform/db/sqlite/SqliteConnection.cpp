@@ -85,8 +85,7 @@ void runRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (!r->busy && r->statement) {
             st = r->statement.get();
         } else {
-            own =
-                std::make_unique<SqliteStatement>(*r->conn, nullptr, r->conn->translation(r->body));
+            own = std::make_unique<SqliteStatement>(*r->conn, nullptr, r->conn->translation(r->body));
             st = own.get();
         }
         for (std::size_t p = 0; p < r->argumentOfParameter.size(); ++p) {
@@ -334,8 +333,7 @@ void SqliteConnection::registerRoutines() {
     for (auto& r : routines_) {
         if (keepRoutineStatements_ && !r->statement) {
             try {
-                r->statement =
-                    std::make_unique<SqliteStatement>(*this, nullptr, translation(r->body));
+                r->statement = std::make_unique<SqliteStatement>(*this, nullptr, translation(r->body));
             } catch (const DatabaseError&) {
                 // Left unprepared: the error shows when the routine is called.
             }
@@ -411,6 +409,18 @@ void SqliteConnection::rollback() {
 
 bool SqliteConnection::inTransaction() const {
     return sqlite3_get_autocommit(db_) == 0;
+}
+
+std::int64_t SqliteConnection::dataVersion() {
+    // Prepared for each call: a statement kept open would stop a host that lent us its
+    // connection from closing it.
+    sqlite3_stmt* st = nullptr;
+    const int prepared = sqlite3_prepare_v2(db_, "PRAGMA main.data_version", -1, &st, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(st, sqlite3_finalize);
+    if (prepared != SQLITE_OK) raise(prepared);
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW) raise(rc);
+    return sqlite3_column_int64(st, 0);
 }
 
 void SqliteConnection::raise(int rc) const {

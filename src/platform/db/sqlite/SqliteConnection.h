@@ -39,6 +39,10 @@ public:
     void rollback() override;
     bool inTransaction() const override;
     void* nativeHandle() const override { return db_; }
+    // PRAGMA data_version of the main database: it changes when another connection
+    // (of this process or another) commits to the file. SQLite has no notices: listening
+    // does nothing and none arrive.
+    std::int64_t dataVersion() override;
     // Why the file is open read-only (its folder is not writable), or empty.
     const QString& readOnlyReason() const { return readOnlyReason_; }
     sqlite3* db() const { return db_; }
