@@ -44,6 +44,7 @@
 #include "platform/ui/Application.h"
 
 #include "LotBenchDatabase.h"
+#include "LotBenchServer.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -92,7 +93,7 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The event loop as the user's session runs it, for ms milliseconds.
+// The event loop running as it does for a user at the screen, for ms milliseconds.
 void runEventLoop(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
@@ -118,32 +119,8 @@ QString sqliteDatabase() {
 }
 
 QString postgresDatabase() {
-    QString conninfo = qEnvironmentVariable("LOTES_PG");
-    if (conninfo.isEmpty()) {
-        QProcess script;
-        script.start(QStringLiteral(LOTES_SOURCE_DIR "/scripts/pg-server.sh"),
-                     {QStringLiteral("start"), QDir::temp().filePath(QStringLiteral("lotes_pg_bench"))});
-        script.waitForFinished(120000);
-        if (script.exitCode() != 0) throw std::runtime_error(script.readAllStandardError().toStdString());
-        conninfo = QString::fromUtf8(script.readAllStandardOutput())
-                       .trimmed()
-                       .replace(QStringLiteral("dbname=postgres"), QStringLiteral("dbname=lotes_bench"));
-    }
-    bool ready = false;
-    try {
-        ready = dbaccess::postgres::exec(dbaccess::postgres::connectBare(conninfo).get(),
-                                         QStringLiteral("SELECT 1 FROM tarvo_pcp.lote_separacao LIMIT 1"))
-                    .rows() > 0;
-    } catch (const dbaccess::DatabaseError&) {
-        // no database yet, or no host schema in it
-    }
-    if (!ready) {
-        hostdb::DemoOptions options;
-        options.lots = 100000;
-        options.baseDate = bench::lastDay;
-        hostdb::postgres::createDemoDatabase(conninfo, options, true);
-    }
-    hostdb::postgres::upgradeDatabase(conninfo);
+    const QString conninfo = bench::lotBenchServerDatabase(bench::lastDay);
+    hostdb::postgres::upgradeDatabase(conninfo); // a database older than the change feed gets it
     return conninfo;
 }
 

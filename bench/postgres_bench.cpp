@@ -8,6 +8,7 @@
 // The server is LOTES_PG (a connection string of a database; the host schema is created
 // there when missing) or else a private one in $TMPDIR/lotes_pg_bench, which the bench
 // starts (and leaves running for the next run); the database is made once (about 30 s).
+#include "LotBenchServer.h"
 #include "host/db/postgres/PostgresHostDatabase.h"
 #include "lots/LotStatements.h"
 #include "platform/db/Database.h"
@@ -32,31 +33,7 @@ namespace {
 const QDate lastDay(2026, 12, 15);
 
 QString benchDatabase() {
-    QString conninfo = qEnvironmentVariable("LOTES_PG");
-    if (conninfo.isEmpty()) {
-        QProcess script;
-        script.start(QStringLiteral(LOTES_SOURCE_DIR "/scripts/pg-server.sh"),
-                     {QStringLiteral("start"), QDir::temp().filePath(QStringLiteral("lotes_pg_bench"))});
-        script.waitForFinished(120000);
-        if (script.exitCode() != 0) throw std::runtime_error(script.readAllStandardError().toStdString());
-        conninfo = QString::fromUtf8(script.readAllStandardOutput()).trimmed().replace(
-            QStringLiteral("dbname=postgres"), QStringLiteral("dbname=lotes_bench"));
-    }
-    bool ready = false;
-    try {
-        ready = postgres::exec(postgres::connectBare(conninfo).get(),
-                               QStringLiteral("SELECT 1 FROM tarvo_pcp.lote_separacao LIMIT 1"))
-                    .rows() > 0;
-    } catch (const DatabaseError&) {
-        // no database yet, or no host schema in it
-    }
-    if (!ready) {
-        hostdb::DemoOptions options;
-        options.lots = 100000;
-        options.baseDate = lastDay;
-        hostdb::postgres::createDemoDatabase(conninfo, options, true);
-    }
-    return conninfo;
+    return bench::lotBenchServerDatabase(lastDay);
 }
 
 QDate firstDayOf(int period) {

@@ -39,10 +39,7 @@ protected:
         lotes::dbSync(&handle);
         host->setServerClock(agora);
         host->exec(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(1); END;"));
-        hosttest::HostTestOptions options;
-        options.sameDatabaseAs = host.get();
-        options.user = QStringLiteral("SUPERVISOR");
-        other = std::make_unique<hosttest::HostTestDatabase>(options);
+        other = std::make_unique<hosttest::HostTestDatabase>(hosttest::anotherWorkstation(*host));
         app().scriptMessageAnswers({});
         app().setModalScript([this](QWidget& window) { return modal ? modal(window) : 0; });
         screen = createSeparacaoLotes();

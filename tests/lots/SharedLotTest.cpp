@@ -29,10 +29,7 @@ public:
 
     void SetUp() override {
         DetailScreenFixture::SetUp();
-        hosttest::HostTestOptions options;
-        options.sameDatabaseAs = host.get();
-        options.user = QStringLiteral("SUPERVISOR");
-        other = std::make_unique<hosttest::HostTestDatabase>(options);
+        other = std::make_unique<hosttest::HostTestDatabase>(hosttest::anotherWorkstation(*host));
         other->setServerClock(maisTarde);
     }
 

@@ -30,6 +30,13 @@ hostdb::DemoOptions hostTestDemo(int lots) {
     return options;
 }
 
+HostTestOptions anotherWorkstation(const HostTestDatabase& host, const QString& user) {
+    HostTestOptions options;
+    options.user = user;
+    options.sameDatabaseAs = &host;
+    return options;
+}
+
 namespace {
 
 std::shared_ptr<dbaccess::sqlite::SqliteConnection> openConnection(const HostTestOptions& options) {

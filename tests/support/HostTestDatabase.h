@@ -39,6 +39,10 @@ struct HostTestOptions {
     const class HostTestDatabase* sameDatabaseAs = nullptr;
 };
 
+// Another workstation on the database of host (its own connection and session), as user.
+HostTestOptions anotherWorkstation(const class HostTestDatabase& host,
+                                   const QString& user = QStringLiteral("SUPERVISOR"));
+
 // The demo options tests use: a fixed day and few lots.
 hostdb::DemoOptions hostTestDemo(int lots = 40);
 

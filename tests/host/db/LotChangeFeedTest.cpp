@@ -25,16 +25,10 @@ const QString changedSince =
 
 // The lot database and a second workstation on it, as another user.
 struct Workstations {
-    static hosttest::HostTestOptions supervisorOn(const HostTestDatabase& host) {
-        hosttest::HostTestOptions options;
-        options.user = QStringLiteral("SUPERVISOR");
-        options.sameDatabaseAs = &host;
-        return options;
-    }
     QTemporaryDir dir;
     std::unique_ptr<HostTestDatabase> watcher =
         lotstest::lotDatabase(dir.filePath(QStringLiteral("lotes.db")));
-    HostTestDatabase writer{supervisorOn(*watcher)};
+    HostTestDatabase writer{hosttest::anotherWorkstation(*watcher)};
 };
 
 // What the watching workstation learns, on either engine.

@@ -66,15 +66,9 @@ struct World {
         host->setServerClock(relogio);
         other.setServerClock(relogio);
     }
-    static hosttest::HostTestOptions supervisorOn(const HostTestDatabase& host) {
-        hosttest::HostTestOptions options;
-        options.user = QStringLiteral("SUPERVISOR");
-        options.sameDatabaseAs = &host;
-        return options;
-    }
     QTemporaryDir dir;
     std::unique_ptr<HostTestDatabase> host = lotstest::lotDatabase(dir.filePath(QStringLiteral("lotes.db")));
-    HostTestDatabase other{supervisorOn(*host)};
+    HostTestDatabase other{hosttest::anotherWorkstation(*host)};
 };
 
 void exec(HostTestDatabase& host, const char* sql) {
