@@ -11,6 +11,8 @@
 #include "platform/db/sqlite/SqliteConnection.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -59,18 +61,25 @@ int run(const SqlArguments& a) {
     }
 
     // Each parameter given must be named by some statement; each statement takes those it names.
-    for (const NamedValue& p : a.params) {
-        const bool used = std::any_of(a.statements.begin(), a.statements.end(), [&p](const QString& sql) {
-            return oracle::parameterNames(sql).contains(p.name.toUpper());
-        });
-        if (!used) throw DatabaseError(QStringLiteral("Parameter '%1' not found").arg(p.name));
-    }
+    // Names are looked up in sets, so binding stays linear in the number of parameters.
+    QHash<QString, Variant> given;
+    for (const NamedValue& p : a.params)
+        given.insert(p.name.toUpper(), p.value);
+    QSet<QString> named;
+    for (const QString& sql : a.statements)
+        for (const QString& name : oracle::parameterNames(sql))
+            named.insert(name);
+    for (const NamedValue& p : a.params)
+        if (!named.contains(p.name.toUpper()))
+            throw DatabaseError(QStringLiteral("Parameter '%1' not found").arg(p.name));
     bool printedRows = false;
     for (const QString& statement : a.statements) {
         Query query(database.alias());
         query.setSqlText(statement);
-        for (const NamedValue& p : a.params)
-            if (Param* param = query.findParam(p.name)) param->setValue(p.value);
+        for (Param& param : query.params()) {
+            const auto value = given.constFind(param.name().toUpper());
+            if (value != given.constEnd()) param.setValue(*value);
+        }
         if (!oracle::isQuery(statement)) {
             query.execSQL();
             std::fprintf(stderr, "%lld row(s) affected\n", static_cast<long long>(query.rowsAffected()));

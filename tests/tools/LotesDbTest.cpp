@@ -127,6 +127,21 @@ TEST_F(LotesDb, ParametersAreTypedOrForced) {
     EXPECT_TRUE(bad.err.contains(QStringLiteral("not a number")));
 }
 
+TEST_F(LotesDb, TenThousandParametersEachGetTheirOwnValue) {
+    // Each parameter is looked up once: thousands of them bind as fast as a few.
+    constexpr int count = 10000;
+    QStringList marks, args;
+    for (int i = 0; i < count; ++i) {
+        marks << QStringLiteral(":p%1").arg(i);
+        args << QStringLiteral("--param") << QStringLiteral("p%1=%2").arg(i).arg(i * 2);
+    }
+    const ProgramRun r = sql(QStringLiteral("select :p1 + :p5000 + :p9999 s from dual where 10 in (%1)")
+                                 .arg(marks.join(QStringLiteral(", "))),
+                             args);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("S\n30000\n")); // 2 + 10000 + 19998, and 10 is p5's
+}
+
 TEST_F(LotesDb, UserAndCompanyOptions) {
     const ProgramRun r = sql(QStringLiteral("select user u, tarvo.pkg_tarvo.get_empresa e, "
                                             "(select count(*) from tarvo.empresas_permitidas) n from dual"),

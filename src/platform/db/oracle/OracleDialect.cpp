@@ -4,6 +4,7 @@
 #include "OracleTokenizer.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <iterator>
@@ -142,6 +143,11 @@ struct Rewriter {
     const DialectTarget& target;
 
     Tokens rewrite(const Tokens& in) const {
+        // The number of each parameter, found by name: a statement may name thousands.
+        QHash<QString, int> numbers;
+        numbers.reserve(names.size());
+        for (int k = 0; k < names.size(); ++k)
+            numbers.insert(names[k], k + 1);
         Tokens out;
         auto nextSig = [&](size_t i) -> const Token* {
             for (size_t j = i; j < in.size(); ++j)
@@ -157,7 +163,7 @@ struct Rewriter {
             case Kind::Parameter:
                 out.push_back(Token{Kind::Parameter,
                                     target.parameterMark +
-                                        QString::number(names.indexOf(t.parameterName().toUpper()) + 1),
+                                        QString::number(numbers.value(t.parameterName().toUpper())),
                                     t.position});
                 continue;
             case Kind::String:

@@ -121,10 +121,14 @@ std::vector<Token> tokenize(const QString& sql) {
 
 QStringList parameterNames(const QString& sql) {
     QStringList names;
+    QSet<QString> seen; // a statement may name thousands of parameters
     for (const Token& t : tokenize(sql)) {
         if (t.kind != Token::Kind::Parameter) continue;
         const QString name = t.parameterName().toUpper();
-        if (!names.contains(name)) names.append(name);
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            names.append(name);
+        }
     }
     return names;
 }

@@ -145,11 +145,10 @@ void SqliteStatement::bind(int index, const Variant& value) {
 void SqliteStatement::bindAll(sqlite3_stmt* st) {
     const int count = sqlite3_bind_parameter_count(st);
     for (int i = 1; i <= count; ++i) {
-        const char* name = sqlite3_bind_parameter_name(st, i);
-        // Parameters are written ?N; N is the position in values_, 1-based.
-        const int n = name && name[0] == '?' ? std::atoi(name + 1) : i;
-        if (n < 1 || n > int(values_.size())) continue;
-        const Variant& v = values_[std::size_t(n - 1)];
+        // Parameters are written ?N, which SQLite numbers N: the position in values_, 1-based.
+        // (Asking SQLite each parameter's name would cost a scan of all of them, each time.)
+        if (i > int(values_.size())) break;
+        const Variant& v = values_[std::size_t(i - 1)];
         int rc = SQLITE_OK;
         switch (v.type()) {
         case Variant::Type::Null:
