@@ -33,15 +33,27 @@ private:
 
 // A spreadsheet program opening the file runs a field that starts with one of these as a
 // formula; a text typed by anyone (a description, a user name) must not run. Such a text
-// gets the apostrophe that marks a field as text, as spreadsheets themselves write it.
+// gets the apostrophe that marks a field as text, as spreadsheets themselves write it, and
+// so does every place inside it where a program reading the file with the other language's
+// separator, or splitting its lines, would start a cell.
 QString asPlainText(const QString& text) {
     static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    if (!text.isEmpty() && formulaStarts.contains(text.front())) return QLatin1Char('\'') + text;
-    return text;
+    static const QString cellStarts = QStringLiteral(",;\n\r");
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool startsACell = i == 0 || cellStarts.contains(text.at(i - 1));
+        if (startsACell && formulaStarts.contains(text.at(i))) plain += QLatin1Char('\'');
+        plain += text.at(i);
+    }
+    return plain;
 }
 
+// A field holding either language's separator is quoted: a spreadsheet that reads the file
+// with the other one would otherwise start a cell inside it (and run "=..." there).
 void appendField(QString& line, const QString& text, QChar separator) {
-    const bool quoted = text.contains(separator) || text.contains(QLatin1Char('"')) ||
+    const bool quoted = text.contains(separator) || text.contains(QLatin1Char(';')) ||
+                        text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
                         text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
     if (!quoted) {
         line += text;

@@ -230,6 +230,40 @@ TEST_F(GridExportTest, TextsThatLookLikeFormulasStayTexts) {
     }
 }
 
+// Read with the other language's separator, a field never splits into a cell that a
+// spreadsheet would run: a formula that would start such a cell gets the apostrophe too.
+TEST_F(GridExportTest, AFormulaAfterTheOtherLanguagesSeparatorStaysInsideItsField) {
+    struct Case {
+        const char* typed;
+        const char* written;
+    } const cases[] = {{"Patinho,=1+1,x", "Patinho,'=1+1,x"},
+                       {"Patinho;=1+1;x", "Patinho;'=1+1;x"},
+                       {"Patinho\n@SUM(A1)", "Patinho\n'@SUM(A1)"},
+                       {"Patinho, -2 kg", "Patinho, -2 kg"}};
+    for (const Case& c : cases) {
+        const char* typed = c.typed;
+        SCOPED_TRACE(typed);
+        const auto update = m.query(QStringLiteral("update PRE set NOME = :nome where ID = 3"));
+        update->paramByName(QStringLiteral("nome")).setValue(dbaccess::Variant(QString::fromUtf8(typed)));
+        update->execSQL();
+        q->close();
+        q->open();
+        const QString csvFile = dir.filePath(QStringLiteral("separators.csv"));
+        platform::exportGrid(view, csvFile);
+        for (const QChar separator : {QLatin1Char(';'), QLatin1Char(',')}) {
+            const testsupport::CsvFile csv = testsupport::readCsv(csvFile, separator);
+            ASSERT_TRUE(csv.error.isEmpty()) << csv.error.toStdString();
+            for (const QStringList& row : csv.rows) {
+                for (const QString& cell : row)
+                    EXPECT_FALSE(cell.startsWith(QLatin1Char('='))) << cell.toStdString();
+            }
+            if (separator == QLatin1Char(';')) {
+                EXPECT_EQ(csv.rows[3][1], QString::fromUtf8(c.written));
+            }
+        }
+    }
+}
+
 TEST_F(GridExportTest, CsvEndsWithTheTotalsWhenTheFooterIsShown) {
     const QString file = dir.filePath(QStringLiteral("pre.csv"));
     platform::exportGrid(view, file);
