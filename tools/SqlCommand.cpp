@@ -138,9 +138,9 @@ int runSql(const QStringList& args) {
             }
         }
         if (positional < 2)
-            throw std::invalid_argument(
-                "usage: lotes-db sql FILE|CONNINFO STATEMENT [STATEMENT ...] [--param NAME=VALUE ...] [--user NAME] "
-                "[--company N]");
+            throw std::invalid_argument("usage: lotes-db sql FILE|CONNINFO STATEMENT [STATEMENT ...] "
+                                        "[--param NAME=VALUE ...] [--user NAME] "
+                                        "[--company N]");
     } catch (const std::invalid_argument& e) {
         complain(QStringLiteral("sql: ") + QString::fromUtf8(e.what()));
         return exitUsage;

@@ -21,8 +21,10 @@ public:
     QString text(double value, const QString& displayFormat) {
         auto found = formats_.find(displayFormat);
         if (found == formats_.end())
-            found = formats_.emplace(displayFormat, DisplayFormat(plainNumberFormat(DisplayFormat(displayFormat))))
-                        .first;
+            found =
+                formats_
+                    .emplace(displayFormat, DisplayFormat(plainNumberFormat(DisplayFormat(displayFormat))))
+                    .first;
         return found->second.format(value, locale_);
     }
 

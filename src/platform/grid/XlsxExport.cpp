@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <sys/stat.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -21,7 +22,7 @@ namespace platform {
 
 namespace {
 
-constexpr int maxRows = 1048576;          // a worksheet's rows
+constexpr int maxRows = 1048576;           // a worksheet's rows
 constexpr qsizetype maxTextLength = 32767; // characters of one cell
 
 [[noreturn]] void fail(const QString& fileName, const QString& reason) {
@@ -90,14 +91,17 @@ public:
     lxw_format* number(const QString& displayFormat) {
         auto found = numbers_.find(displayFormat);
         if (found == numbers_.end())
-            found = numbers_.emplace(displayFormat, book_.numberFormat(spreadsheetNumberFormat(DisplayFormat(displayFormat))))
+            found = numbers_
+                        .emplace(displayFormat,
+                                 book_.numberFormat(spreadsheetNumberFormat(DisplayFormat(displayFormat))))
                         .first;
         return found->second;
     }
     lxw_format* date(bool withTime) {
         lxw_format*& format = withTime ? dateTime_ : date_;
         if (format == nullptr)
-            format = book_.numberFormat(spreadsheetDateFormat(dbaccess::formatSettings().shortDateFormat, withTime));
+            format = book_.numberFormat(
+                spreadsheetDateFormat(dbaccess::formatSettings().shortDateFormat, withTime));
         return format;
     }
 
@@ -122,7 +126,8 @@ void writeCell(Workbook& book, CellFormats& formats, lxw_row_t row, lxw_col_t co
         if (!cell.text.isEmpty()) writeText(book, row, column, cell.text, nullptr);
         return;
     case SheetCell::Kind::Number:
-        book.check(worksheet_write_number(sheet, row, column, cell.number, formats.number(cell.numberFormat)));
+        book.check(
+            worksheet_write_number(sheet, row, column, cell.number, formats.number(cell.numberFormat)));
         return;
     case SheetCell::Kind::Date:
         book.check(worksheet_write_number(sheet, row, column, cell.number, formats.date(cell.hasTime)));
@@ -174,7 +179,13 @@ void writeXlsx(const GridSheet& sheet, const QString& fileName) {
     writeSheet(book, sheet);
     book.close();
     if (QFileInfo(partial.name).size() <= 0) fail(fileName, QStringLiteral("nothing was written"));
-    if (std::rename(QFile::encodeName(partial.name).constData(), QFile::encodeName(fileName).constData()) != 0)
+    // A file replaced keeps its permissions (a workbook only its owner may read stays so).
+    struct stat existing {};
+    if (::stat(QFile::encodeName(fileName).constData(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        ::chmod(QFile::encodeName(partial.name).constData(), existing.st_mode & 07777) != 0)
+        fail(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    if (std::rename(QFile::encodeName(partial.name).constData(), QFile::encodeName(fileName).constData()) !=
+        0)
         fail(fileName, QString::fromLocal8Bit(std::strerror(errno)));
     partial.kept = true;
 }

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -53,7 +54,8 @@ protected:
         awkward->paramByName(QStringLiteral("nome")).setValue(dbaccess::Variant(awkwardText));
         awkward->execSQL();
         m.exec(QStringLiteral("insert into PRE values (3, 13, 'Maminha', 3.125, null, null)"));
-        m.exec(QStringLiteral("insert into PRE values (4, 14, null, -700, to_date('01/03/1900', 'dd/mm/yyyy'), 'S')"));
+        m.exec(QStringLiteral(
+            "insert into PRE values (4, 14, null, -700, to_date('01/03/1900', 'dd/mm/yyyy'), 'S')"));
         q = m.query(QStringLiteral("select ID, CODIGO, NOME, PESO, PESADO, AMOSTRA from PRE order by ID"));
         source.setDataSet(q.get());
         q->open();
@@ -75,7 +77,9 @@ protected:
         v.addFooterSummary(colPeso, SummaryKind::Sum, QStringLiteral("##,###,##0.000"));
         v.setFooterVisible(true);
     }
-    void TearDown() override { Application::instance().languages().setActiveLanguage(platform::Language::Portuguese); }
+    void TearDown() override {
+        Application::instance().languages().setActiveLanguage(platform::Language::Portuguese);
+    }
 
     static GridColumn column(const QString& field, const QString& caption, bool visible = true) {
         GridColumn c;
@@ -174,13 +178,16 @@ TEST_F(GridExportTest, CsvFollowsTheLanguageAndQuotesWhatNeedsIt) {
         QStringList second; // code 12
     };
     const Case cases[] = {
-        {platform::Language::Portuguese, QLatin1Char(';'),
+        {platform::Language::Portuguese,
+         QLatin1Char(';'),
          {"14", "", "-700,000", "01/03/1900", "VERDADEIRO"},
          {"12", awkwardText, "20,500", "12/12/2024", "FALSO"}},
-        {platform::Language::Spanish, QLatin1Char(';'),
+        {platform::Language::Spanish,
+         QLatin1Char(';'),
          {"14", "", "-700,000", "01/03/1900", "VERDADERO"},
          {"12", awkwardText, "20,500", "12/12/2024", "FALSO"}},
-        {platform::Language::English, QLatin1Char(','),
+        {platform::Language::English,
+         QLatin1Char(','),
          {"14", "", "-700.000", "01/03/1900", "TRUE"},
          {"12", awkwardText, "20.500", "12/12/2024", "FALSE"}},
     };
@@ -272,6 +279,22 @@ TEST_F(GridExportTest, CsvEndsWithTheTotalsWhenTheFooterIsShown) {
     EXPECT_EQ(csv.rows[5], (QStringList{"4", "", "823,875", "", ""}));
 }
 
+TEST_F(GridExportTest, AReplacedFileKeepsItsPermissions) {
+    for (const char* name : {"own.xlsx", "own.csv"}) {
+        SCOPED_TRACE(name);
+        const QString file = dir.filePath(QString::fromLatin1(name));
+        QFile previous(file);
+        ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+        previous.write("the previous export");
+        previous.close();
+        const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        ASSERT_TRUE(QFile::setPermissions(file, ownerOnly));
+        platform::exportGrid(view, file);
+        EXPECT_GT(QFileInfo(file).size(), 19);
+        EXPECT_EQ(QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), ownerOnly);
+    }
+}
+
 TEST_F(GridExportTest, AFileThatCannotBeWrittenIsNamedInTheErrorAndNotLeftBehind) {
     QFile kept(dir.filePath(QStringLiteral("kept.xlsx")));
     ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
@@ -283,8 +306,8 @@ TEST_F(GridExportTest, AFileThatCannotBeWrittenIsNamedInTheErrorAndNotLeftBehind
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), full));
     const QString folder = dir.filePath(QStringLiteral("pasta.xlsx"));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("pasta.xlsx")));
-    for (const QString& file : {missingFolder + QStringLiteral(".xlsx"), missingFolder + QStringLiteral(".csv"), full,
-                                folder}) {
+    for (const QString& file :
+         {missingFolder + QStringLiteral(".xlsx"), missingFolder + QStringLiteral(".csv"), full, folder}) {
         SCOPED_TRACE(file.toStdString());
         try {
             platform::exportGrid(view, file);
@@ -365,7 +388,8 @@ TEST_F(GridExportTest, RightClickOffersTheScreensItemsAndTheExport) {
     app.stopScriptingMessages();
     ASSERT_EQ(app.shownMessages().size(), 1u);
     EXPECT_EQ(app.shownMessages().front().kind, platform::MessageKind::Error);
-    EXPECT_TRUE(app.shownMessages().front().text.contains(chosen)) << app.shownMessages().front().text.toStdString();
+    EXPECT_TRUE(app.shownMessages().front().text.contains(chosen))
+        << app.shownMessages().front().text.toStdString();
 }
 
 } // namespace

@@ -55,7 +55,8 @@ void checkNesting(const Tokens& sig) {
     for (const Token& t : sig) {
         if (isSymbol(t, "(") && ++depth > maxNesting)
             throw DatabaseError(
-                QStringLiteral("Statement nested too deeply: more than %1 levels of parentheses").arg(maxNesting));
+                QStringLiteral("Statement nested too deeply: more than %1 levels of parentheses")
+                    .arg(maxNesting));
         if (isSymbol(t, ")") && depth > 0) --depth;
     }
 }
@@ -123,11 +124,13 @@ std::optional<QString> setRole(const Tokens& sig, const DialectTarget& target) {
         const std::optional<QString> role = nameOf(sig[2]);
         if (role && sig[2].kind != Kind::String) {
             const QString roleText = sig[2].kind == Kind::Word ? role->toUpper() : *role;
-            const QString call = QStringLiteral("SELECT SYS") + target.schemaSeparator + QStringLiteral("SET_ROLE");
+            const QString call =
+                QStringLiteral("SELECT SYS") + target.schemaSeparator + QStringLiteral("SET_ROLE");
             if (n == 3) return QStringLiteral("%1(%2, NULL)").arg(call, quoteLiteral(roleText));
             const std::optional<QString> password = nameOf(sig[5]);
             if (sig[3].isWord("IDENTIFIED") && sig[4].isWord("BY") && password)
-                return QStringLiteral("%1(%2, %3)").arg(call, quoteLiteral(roleText), quoteLiteral(*password));
+                return QStringLiteral("%1(%2, %3)")
+                    .arg(call, quoteLiteral(roleText), quoteLiteral(*password));
         }
     }
     throw DatabaseError(
@@ -161,10 +164,10 @@ struct Rewriter {
             if (significant(t)) prev = &t;
             switch (t.kind) {
             case Kind::Parameter:
-                out.push_back(Token{Kind::Parameter,
-                                    target.parameterMark +
-                                        QString::number(numbers.value(t.parameterName().toUpper())),
-                                    t.position});
+                out.push_back(
+                    Token{Kind::Parameter,
+                          target.parameterMark + QString::number(numbers.value(t.parameterName().toUpper())),
+                          t.position});
                 continue;
             case Kind::String:
                 out.push_back(t.text == QLatin1String("''") ? word(QStringLiteral("NULL")) : t);
@@ -444,14 +447,15 @@ std::vector<const Node*> significantNodes(const Nodes& nodes) {
 ExprKind kindOfExpression(const std::vector<const Node*>& e, const QSet<QString>& dateNames);
 
 ExprKind kindOfCall(const QString& name, const Node& arguments, const QSet<QString>& dateNames) {
-    static const QSet<QString> dates = {"TO_DATE", "ORA_SYSDATE", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY",
-                                        "ORA_TEXT_TO_DATE"};
+    static const QSet<QString> dates = {"TO_DATE",  "ORA_SYSDATE", "ADD_MONTHS",
+                                        "LAST_DAY", "NEXT_DAY",    "ORA_TEXT_TO_DATE"};
     static const QSet<QString> texts = {"TO_CHAR", "ORA_CONCAT", "SUBSTR", "LPAD",  "RPAD",
                                         "UPPER",   "LOWER",      "TRIM",   "LTRIM", "RTRIM"};
-    static const QSet<QString> numbers = {"TO_NUMBER", "COUNT", "SUM", "LENGTH", "MOD", "ABS",
-                                          "FLOOR", "CEIL", "SIGN", "INSTR", "MONTHS_BETWEEN", "AVG"};
-    static const QSet<QString> asFirst = {"TRUNC", "ROUND", "MAX", "MIN", "NVL", "COALESCE", "GREATEST",
-                                          "LEAST"};
+    static const QSet<QString> numbers = {
+        "TO_NUMBER", "COUNT", "SUM",   "LENGTH",         "MOD", "ABS", "FLOOR",
+        "CEIL",      "SIGN",  "INSTR", "MONTHS_BETWEEN", "AVG"};
+    static const QSet<QString> asFirst = {"TRUNC", "ROUND",    "MAX",      "MIN",
+                                          "NVL",   "COALESCE", "GREATEST", "LEAST"};
     if (dates.contains(name)) return ExprKind::Date;
     if (texts.contains(name)) return ExprKind::Text;
     if (numbers.contains(name)) return ExprKind::Number;
@@ -483,7 +487,8 @@ ExprKind kindOfTerm(const std::vector<const Node*>& t, const QSet<QString>& date
         const std::optional<QString> id = identifierOf(first);
         return id && dateNames.contains(*id) && !isKeyword(*id) ? ExprKind::Date : ExprKind::Unknown;
     }
-    if (t.size() == 2 && first.isWordNode() && t[1]->group) return kindOfCall(first.token.text, *t[1], dateNames);
+    if (t.size() == 2 && first.isWordNode() && t[1]->group)
+        return kindOfCall(first.token.text, *t[1], dateNames);
     // A dotted name: its last part.
     for (std::size_t i = 1; i < t.size(); i += 2)
         if (!t[i]->isSym(".") || !identifierOf(*t[i - 1])) return ExprKind::Unknown;
@@ -515,7 +520,8 @@ ExprKind kindOfExpression(const std::vector<const Node*>& e, const QSet<QString>
     for (const Node* n : e) {
         if (endsOperand(*n)) return ExprKind::Unknown; // not one expression
         const bool sign = n->isSym("+") || n->isSym("-");
-        const bool binary = sign && !term.empty() && !(term.back()->token.kind == Kind::Symbol && !term.back()->group);
+        const bool binary =
+            sign && !term.empty() && !(term.back()->token.kind == Kind::Symbol && !term.back()->group);
         if (binary) {
             fold();
             minus = n->isSym("-");
@@ -634,8 +640,8 @@ struct DatePass {
     // a date even while it is null (the server would take a null for a number there).
     bool startsDateArithmetic(const Nodes& nodes, const std::vector<size_t>& sig, size_t k) const {
         const Node& n = nodes[sig[k]];
-        return !target.datesAsDayCounts && !n.group && n.token.kind == Kind::Parameter && k + 1 < sig.size() &&
-               (nodes[sig[k + 1]].isSym("+") || nodes[sig[k + 1]].isSym("-")) &&
+        return !target.datesAsDayCounts && !n.group && n.token.kind == Kind::Parameter &&
+               k + 1 < sig.size() && (nodes[sig[k + 1]].isSym("+") || nodes[sig[k + 1]].isSym("-")) &&
                (k == 0 || !bindsTighter(nodes[sig[k - 1]]));
     }
 
@@ -876,7 +882,8 @@ void lazyCallPass(Nodes& nodes) {
         if (i > 0 && nodes[i - 1].isSym(".")) continue;
         // A call with the wrong number of arguments stays a call, which raises Oracle's error.
         const Nodes& children = nodes[g].children;
-        const auto count = 1 + std::count_if(children.begin(), children.end(), [](const Node& n) { return n.isSym(","); });
+        const auto count =
+            1 + std::count_if(children.begin(), children.end(), [](const Node& n) { return n.isSym(","); });
         if (decode ? count < 3 : count != 3) continue;
         std::vector<Nodes> args = argumentsOf(std::move(nodes[g].children));
         Node replacement = decode ? decodeAsCase(std::move(args)) : nvl2AsCase(std::move(args));
@@ -1013,8 +1020,9 @@ void concatPass(Nodes& nodes, const DialectTarget& target) {
         while (items.size() > maxArguments) {
             std::vector<Nodes> level;
             for (size_t i = 0; i < items.size(); i += maxArguments)
-                level.push_back(concatCall(items.begin() + qsizetype(i),
-                                           items.begin() + qsizetype(std::min(items.size(), i + maxArguments))));
+                level.push_back(
+                    concatCall(items.begin() + qsizetype(i),
+                               items.begin() + qsizetype(std::min(items.size(), i + maxArguments))));
             items = std::move(level);
         }
         Nodes tail = concatCall(items.begin(), items.end());
@@ -1192,16 +1200,18 @@ void likeWithoutEscape(Nodes& nodes) {
         if (n.group) likeWithoutEscape(n.children);
     const std::vector<size_t> sig = sigIndexes(nodes);
     for (size_t k = sig.size(); k-- > 0;) {
-        if (!nodes[sig[k]].isWordNode() || !nodes[sig[k]].token.isWord("LIKE") || k + 1 >= sig.size()) continue;
+        if (!nodes[sig[k]].isWordNode() || !nodes[sig[k]].token.isWord("LIKE") || k + 1 >= sig.size())
+            continue;
         size_t e = k + 1;
         while (e + 1 < sig.size() && !endsOperand(nodes[sig[e + 1]]))
             ++e;
         if (e + 1 < sig.size() && nodes[sig[e + 1]].isWordNode() && nodes[sig[e + 1]].token.isWord("ESCAPE"))
             continue;
         const auto at = nodes.begin() + qsizetype(sig[e]) + 1;
-        nodes.insert(at, {Node{space(), {}, false, true}, Node{word(QStringLiteral("ESCAPE")), {}, false, true},
-                          Node{space(), {}, false, true},
-                          Node{Token{Kind::String, QStringLiteral("''"), 0}, {}, false, true}});
+        nodes.insert(at,
+                     {Node{space(), {}, false, true}, Node{word(QStringLiteral("ESCAPE")), {}, false, true},
+                      Node{space(), {}, false, true},
+                      Node{Token{Kind::String, QStringLiteral("''"), 0}, {}, false, true}});
     }
 }
 
@@ -1215,7 +1225,8 @@ void nameFromSubqueries(Nodes& nodes, int& counter) {
     for (size_t k = sig.size(); k-- > 1;) {
         const Node& n = nodes[sig[k]];
         const Node& before = nodes[sig[k - 1]];
-        if (!n.group || n.bare || !(before.isWordNode() && (before.token.isWord("FROM") || before.token.isWord("JOIN"))))
+        if (!n.group || n.bare ||
+            !(before.isWordNode() && (before.token.isWord("FROM") || before.token.isWord("JOIN"))))
             continue;
         const std::vector<size_t> inner = sigIndexes(n.children);
         if (inner.empty() || !n.children[inner[0]].isWordNode() ||
@@ -1226,8 +1237,9 @@ void nameFromSubqueries(Nodes& nodes, int& counter) {
                                      (!after->group && after->token.kind == Kind::QuotedName));
         if (named) continue;
         const auto at = nodes.begin() + qsizetype(sig[k]) + 1;
-        nodes.insert(at, {Node{space(), {}, false, true},
-                          Node{word(QStringLiteral("ORA_FROM_") + QString::number(++counter)), {}, false, true}});
+        nodes.insert(at,
+                     {Node{space(), {}, false, true},
+                      Node{word(QStringLiteral("ORA_FROM_") + QString::number(++counter)), {}, false, true}});
     }
 }
 
@@ -1238,7 +1250,8 @@ void swapQuotedNames(Nodes& nodes) {
     for (Node& n : nodes) {
         if (n.group) {
             swapQuotedNames(n.children);
-        } else if (n.token.kind == Kind::QuotedName && n.token.text.size() >= 2 && n.token.text.endsWith(u'"')) {
+        } else if (n.token.kind == Kind::QuotedName && n.token.text.size() >= 2 &&
+                   n.token.text.endsWith(u'"')) {
             const QString inner = n.token.text.mid(1, n.token.text.size() - 2);
             n.token.text = u'"' + swapNameCase(inner) + u'"';
         }
@@ -1291,8 +1304,9 @@ struct StatementTranslator {
         ++i;
         while (i + 1 < tokens.size() && isSymbol(tokens[i], ".") && tokens[i + 1].kind == Kind::Word) {
             // The schema keeps the engine's separator; a package joins its routine's name.
-            name += (i == 1 && catalog.schemas.contains(name) ? target.schemaSeparator : QStringLiteral("__")) +
-                    tokens[i + 1].text.toUpper();
+            name +=
+                (i == 1 && catalog.schemas.contains(name) ? target.schemaSeparator : QStringLiteral("__")) +
+                tokens[i + 1].text.toUpper();
             i += 2;
         }
         out.push_back(word(name));
