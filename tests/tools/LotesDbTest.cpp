@@ -2,6 +2,7 @@
 // parameters, the text form of its output, and its failures.
 #include "support/HostileValues.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -140,6 +141,21 @@ TEST_F(LotesDb, TenThousandParametersEachGetTheirOwnValue) {
                              args);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("S\n30000\n")); // 2 + 10000 + 19998, and 10 is p5's
+}
+
+TEST_F(LotesDb, AConnectionStringInAnyOrderIsAServerNeverAFile) {
+    // Not reachable: an error naming no password, and no file made under that name.
+    const QString conninfo = QStringLiteral("password=Secr3t sslmode=disable host=%1 dbname=lotes")
+                                 .arg(dir->filePath(QStringLiteral("no-server")));
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("sql"), conninfo, QStringLiteral("select 1 from dual")},
+          QStringList{QStringLiteral("create"), conninfo}}) {
+        const ProgramRun r = lotesDb(args);
+        EXPECT_NE(r.exitCode, 0) << args.first().toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("no-server"))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("Secr3t")) || r.out.contains(QStringLiteral("Secr3t")));
+        EXPECT_FALSE(QFileInfo::exists(conninfo));
+    }
 }
 
 TEST_F(LotesDb, UserAndCompanyOptions) {

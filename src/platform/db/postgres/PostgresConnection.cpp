@@ -6,7 +6,6 @@
 #include "PostgresFunctions.h"
 #include "PostgresStatement.h"
 
-#include <QRegularExpression>
 #include <vector>
 
 namespace dbaccess::postgres {
@@ -45,10 +44,15 @@ DatabaseError connectionGone() {
 } // namespace
 
 bool isConnectionString(const QString& text) {
-    static const QRegularExpression form(
-        QStringLiteral(R"(^\s*(postgres(ql)?://|(host|hostaddr|dbname|port|user|service)\s*=))"),
-        QRegularExpression::CaseInsensitiveOption);
-    return form.match(text).hasMatch();
+    // What libpq itself reads as a connection string (keyword=value pairs in any order, or a
+    // postgresql:// URI) is a server; anything else is a file path.
+    if (text.trimmed().isEmpty()) return false;
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(text.toUtf8().constData(), &error);
+    PQfreemem(error);
+    if (!options) return false;
+    PQconninfoFree(options);
+    return true;
 }
 
 QString withoutPassword(const QString& conninfo) {
