@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QUuid>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace hostdb {
@@ -42,8 +46,9 @@ QStringList databaseFiles(const QString& path) {
             path + QStringLiteral("-journal")};
 }
 
-void removeDatabaseFiles(const QString& path) {
-    for (const QString& file : databaseFiles(path)) {
+// The companions of a database file, which SQLite would read into a new file of that name.
+void removeCompanions(const QString& path) {
+    for (const QString& file : databaseFiles(path).mid(1)) {
         if (QFileInfo::exists(file) && !QFile::remove(file))
             throw std::runtime_error(QStringLiteral("Cannot remove %1.").arg(file).toStdString());
     }
@@ -126,14 +131,22 @@ void createDemoDatabase(const QString& path, const DemoOptions& options, bool ov
                 QStringLiteral("The file %1 already exists; it is kept as it is.").arg(path).toStdString());
         refuseIfInUse(path);
     }
-    // The database being replaced, and companions left without their file (SQLite would
-    // read a stray -wal into the new database).
-    removeDatabaseFiles(path);
+    // The database is built under a name of its own beside the target and takes the target's
+    // name only once complete: a run that fails or is killed leaves no file under that name
+    // that looks whole, and a failure removes only what it made.
+    const QFileInfo target(path);
+    const QString partial = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                            QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128) +
+                            QStringLiteral(".part");
     try {
-        createFile(path, options);
+        createFile(partial, options);
+        removeCompanions(path);
+        if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0)
+            throw std::runtime_error(QStringLiteral("Cannot create %1: %2")
+                                         .arg(path, QString::fromLocal8Bit(std::strerror(errno)))
+                                         .toStdString());
     } catch (...) {
-        // Half a database (the bulk load runs without a journal) is worse than none.
-        for (const QString& file : databaseFiles(path))
+        for (const QString& file : databaseFiles(partial))
             QFile::remove(file);
         throw;
     }

@@ -1,10 +1,12 @@
 // lotes-db run as a program: creating demo databases, running statements with typed
 // parameters, the text form of its output, and its failures.
 #include "support/HostileValues.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <csignal>
 
@@ -235,10 +237,42 @@ TEST_F(LotesDb, CreateOnAFullDiskFailsAndLeavesNothingBehind) {
     EXPECT_FALSE(r.err.contains(QStringLiteral("--force"))) << r.err.toStdString();
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         EXPECT_FALSE(QFile::exists(full + QLatin1String(suffix))) << suffix;
+    EXPECT_TRUE(
+        QDir(dir->path()).entryList({QStringLiteral(".full.db*")}, QDir::Hidden | QDir::Files).isEmpty());
     // With room enough the same command succeeds, so the limit was what failed it.
     EXPECT_EQ(
         lotesDb({QStringLiteral("create"), full, QStringLiteral("--lots"), QStringLiteral("30")}).exitCode,
         0);
+}
+
+// A creation killed half way leaves nothing under the database's name that a program would
+// open as whole; one that fails leaves the user's own files, a symbolic link too, as they were.
+TEST_F(LotesDb, AKilledOrFailedCreationLeavesNoDatabaseThatLooksWhole) {
+    const QString killed = dir->filePath(QStringLiteral("killed.db"));
+    QProcess process;
+    process.start(QStringLiteral(LOTES_DB_PROGRAM),
+                  {QStringLiteral("create"), killed, QStringLiteral("--lots"), QStringLiteral("50000")});
+    ASSERT_TRUE(process.waitForStarted());
+    QDir folder(dir->path());
+    for (int waited = 0; waited < 10000; waited += 20) {
+        if (!folder.entryList({QStringLiteral(".killed.db*")}, QDir::Hidden | QDir::Files).isEmpty()) break;
+        QThread::msleep(20);
+    }
+    QThread::msleep(300); // well into the schema and the rows
+    process.kill();
+    process.waitForFinished();
+    EXPECT_FALSE(QFile::exists(killed));
+    const ProgramRun again =
+        lotesDb({QStringLiteral("create"), killed, QStringLiteral("--lots"), QStringLiteral("3")});
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+
+    const QString link = dir->filePath(QStringLiteral("link.db"));
+    ASSERT_TRUE(QFile::link(dir->filePath(QStringLiteral("elsewhere.db")), link)); // points at nothing yet
+    const ProgramRun failed =
+        lotesDb({QStringLiteral("create"), link, QStringLiteral("--lots"), QStringLiteral("30")}, 256 * 1024);
+    EXPECT_NE(failed.exitCode, 0);
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the user's link stays";
+    EXPECT_TRUE(folder.entryList({QStringLiteral(".link.db*")}, QDir::Hidden | QDir::Files).isEmpty());
 }
 
 TEST_F(LotesDb, ForceRefusesADatabaseInUseAndItsUserKeepsItsWork) {
