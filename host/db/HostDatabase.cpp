@@ -118,9 +118,12 @@ bool upgradeDatabase(const QString& path) {
     if (!hostDatabase)
         throw std::runtime_error(
             QStringLiteral("%1 is not a host database; it is kept as it is.").arg(path).toStdString());
+    // One upgrade at a time: another waits for this transaction, then finds nothing to do.
+    raw::Transaction transaction(handle.db);
     if (detail::hasLotHistory(handle.db) && detail::hasLotChangeFeed(handle.db)) return false;
     detail::installLotHistory(handle.db);
     detail::installLotChangeFeed(handle.db);
+    transaction.commit();
     return true;
 }
 

@@ -109,16 +109,20 @@ void Statement::reset() {
     sqlite3_reset(stmt_);
 }
 
-Transaction::Transaction(sqlite3* db) : db_(db) {
-    exec(db_, "BEGIN IMMEDIATE");
+// Inside another transaction it is a savepoint of it, so steps that each keep their own
+// transaction can also run together as one.
+Transaction::Transaction(sqlite3* db) : db_(db), nested_(sqlite3_get_autocommit(db) == 0) {
+    exec(db_, nested_ ? "SAVEPOINT raw_transaction" : "BEGIN IMMEDIATE");
 }
 
 Transaction::~Transaction() {
-    if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!open_) return;
+    sqlite3_exec(db_, nested_ ? "ROLLBACK TO raw_transaction; RELEASE raw_transaction" : "ROLLBACK", nullptr,
+                 nullptr, nullptr);
 }
 
 void Transaction::commit() {
-    exec(db_, "COMMIT");
+    exec(db_, nested_ ? "RELEASE raw_transaction" : "COMMIT");
     open_ = false;
 }
 

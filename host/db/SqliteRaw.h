@@ -56,6 +56,7 @@ public:
 
 private:
     sqlite3* db_;
+    bool nested_;
     bool open_ = true;
 };
 

@@ -211,8 +211,13 @@ bool upgradeDatabase(const QString& conninfo) {
     const auto has = [&conn](const QString& query) {
         return run(conn.get(), query).text(0, 0) == QLatin1String("t");
     };
-    if (has(detail::hasLotHistorySql()) && has(detail::hasLotChangeFeedSql())) return false;
-    run(conn.get(), QStringLiteral("BEGIN"));
+    // One upgrade at a time: another waits here, then finds the database up to date.
+    run(conn.get(),
+        QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(hashtext('lotes-db create --upgrade'))"));
+    if (has(detail::hasLotHistorySql()) && has(detail::hasLotChangeFeedSql())) {
+        run(conn.get(), QStringLiteral("COMMIT"));
+        return false;
+    }
     run(conn.get(), detail::lotHistorySql());
     run(conn.get(), detail::lotChangeFeedSql());
     run(conn.get(), QStringLiteral("COMMIT"));

@@ -9,11 +9,14 @@
 #include "support/TestEngine.h"
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <mutex>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -182,6 +185,38 @@ TEST(HostUpgrade, AnOlderDatabaseGetsWhatItLacksOnceAndKeepsItsRows) {
                       QStringList{QStringLiteral("7")});
         }
     }
+}
+
+TEST(HostUpgrade, UpgradesRunAtOnceInstallOnceAndTheOthersSayNothingChanged) {
+    HostDatabaseOnDisk database;
+    const std::vector<const char*> older =
+        dbtest::onPostgres() ? std::vector<const char*>{noFeedPostgres, oldSampleRulePostgres}
+                             : std::vector<const char*>{noFeedSqlite, oldSampleRuleSqlite};
+    for (const char* sql : older)
+        database.native(sql);
+    constexpr int upgrades = 3;
+    std::atomic<int> ready{0}, changed{0};
+    std::mutex guard;
+    std::vector<std::string> failures;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < upgrades; ++i) {
+        threads.emplace_back([&] {
+            ++ready;
+            while (ready.load() < upgrades)
+                std::this_thread::yield();
+            try {
+                if (database.upgrade()) ++changed;
+            } catch (const std::exception& e) {
+                const std::lock_guard<std::mutex> lock(guard);
+                failures.emplace_back(e.what());
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(changed.load(), 1);
+    EXPECT_FALSE(database.upgrade());
 }
 
 } // namespace
