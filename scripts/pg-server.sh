@@ -3,7 +3,8 @@
 #
 #   scripts/pg-server.sh start DIR   creates the cluster on first use and starts it
 #   scripts/pg-server.sh stop DIR    stops it (fast shutdown; nothing to do when stopped)
-#   scripts/pg-server.sh fresh DIR   stops it, removes its cluster and starts a new one (tests)
+#   scripts/pg-server.sh fresh DIR   stops it, removes its cluster and starts a new one (tests);
+#                                    a DIR/data that is no cluster is refused and kept
 #   scripts/pg-server.sh conninfo DIR   prints the connection string of its maintenance database
 #
 # The server listens on a Unix socket in DIR only (no TCP port unless PG_PORT_TCP=1 and
@@ -50,6 +51,11 @@ stop_server() {
 
 if [ "$action" = "fresh" ]; then
   stop_server
+  # Only a cluster is removed: a folder "data" that holds anything else is somebody's own.
+  if [ -e "$data" ] && [ ! -f "$data/PG_VERSION" ] && [ -n "$(ls -A "$data" 2>/dev/null)" ]; then
+    echo "$data is not a PostgreSQL cluster; nothing was deleted" >&2
+    exit 1
+  fi
   rm -rf "$data"
   action=start
 fi
