@@ -62,6 +62,14 @@ protected:
         q->fieldByName(QStringLiteral("PESO")).displayFormat = QStringLiteral("#,0.000");
         configure(view);
     }
+    // The name of the row with id 3 as a user typed it, and the grid read again.
+    void typeName(const QString& nome) {
+        const auto update = m.query(QStringLiteral("update PRE set NOME = :nome where ID = 3"));
+        update->paramByName(QStringLiteral("nome")).setValue(dbaccess::Variant(nome));
+        update->execSQL();
+        q->close();
+        q->open();
+    }
     void configure(GridTableView& v) {
         v.resize(600, 200);
         v.setDataSource(&source);
@@ -216,11 +224,7 @@ TEST_F(GridExportTest, CsvFollowsTheLanguageAndQuotesWhatNeedsIt) {
 TEST_F(GridExportTest, TextsThatLookLikeFormulasStayTexts) {
     for (const char* typed : {"=HYPERLINK(\"http://x\";\"y\")", "+1", "-2", "@SUM(A1)", "\tTab"}) {
         SCOPED_TRACE(typed);
-        const auto update = m.query(QStringLiteral("update PRE set NOME = :nome where ID = 3"));
-        update->paramByName(QStringLiteral("nome")).setValue(dbaccess::Variant(QString::fromUtf8(typed)));
-        update->execSQL();
-        q->close();
-        q->open();
+        typeName(QString::fromUtf8(typed));
         q->fieldByName(QStringLiteral("PESO")).displayFormat = QStringLiteral("#,0.000");
         const QString xlsx = dir.filePath(QStringLiteral("formula.xlsx"));
         platform::exportGrid(view, xlsx);
@@ -250,11 +254,7 @@ TEST_F(GridExportTest, AFormulaAfterTheOtherLanguagesSeparatorStaysInsideItsFiel
     for (const Case& c : cases) {
         const char* typed = c.typed;
         SCOPED_TRACE(typed);
-        const auto update = m.query(QStringLiteral("update PRE set NOME = :nome where ID = 3"));
-        update->paramByName(QStringLiteral("nome")).setValue(dbaccess::Variant(QString::fromUtf8(typed)));
-        update->execSQL();
-        q->close();
-        q->open();
+        typeName(QString::fromUtf8(typed));
         const QString csvFile = dir.filePath(QStringLiteral("separators.csv"));
         platform::exportGrid(view, csvFile);
         for (const QChar separator : {QLatin1Char(';'), QLatin1Char(',')}) {
