@@ -23,7 +23,8 @@ protected:
         host->exec(QStringLiteral("create table tarvo.regra (codigo number, nome varchar2(20), dia date)"));
         host->exec(QStringLiteral("insert into tarvo.regra values (1, 'Ana', to_date('13/12/2024 09:30', "
                                   "'dd/mm/yyyy hh24:mi'))"));
-        host->exec(QStringLiteral("insert into tarvo.regra values (2, null, to_date('14/12/2024', 'dd/mm/yyyy'))"));
+        host->exec(
+            QStringLiteral("insert into tarvo.regra values (2, null, to_date('14/12/2024', 'dd/mm/yyyy'))"));
         host->exec(QStringLiteral("insert into tarvo.regra (codigo, nome) values (3, '')"));
     }
     static void TearDownTestSuite() {
@@ -36,17 +37,24 @@ protected:
 HostTestDatabase* OracleRules::host = nullptr;
 
 TEST_F(OracleRules, UnquotedNamesAreUpperCaseAndQuotedOnesKeepTheirCase) {
-    const auto r = host->select(QStringLiteral(
-        "select codigo, Nome apelido, nome \"Código\", \"CODIGO\" as \"CODIGO2\", r.\"NOME\" from tarvo.regra r "
-        "where \"CODIGO\" = 1"));
+    const auto r = host->select(QStringLiteral("select codigo, Nome apelido, nome \"Código\", \"CODIGO\" as "
+                                               "\"CODIGO2\", r.\"NOME\" from tarvo.regra r "
+                                               "where \"CODIGO\" = 1"));
     EXPECT_EQ(r.columns, QStringList({"CODIGO", "APELIDO", "Código", "CODIGO2", "NOME"}));
     ASSERT_EQ(r.rows.size(), 1u);
     EXPECT_EQ(r.at(0, QStringLiteral("Código")).toText(), QStringLiteral("Ana"));
     // A quoted name in lower case is another name than the unquoted one (SQLite's names
     // ignore case altogether).
     if (dbtest::onPostgres()) {
-        EXPECT_THROW(host->select(QStringLiteral("select \"codigo\" from tarvo.regra")), dbaccess::DatabaseError);
+        EXPECT_THROW(host->select(QStringLiteral("select \"codigo\" from tarvo.regra")),
+                     dbaccess::DatabaseError);
     }
+}
+
+TEST_F(OracleRules, SysdateAndUserAreHeadedAsOracleHeadsThem) {
+    const auto r = host->select(QStringLiteral("select sysdate, user, sysdate quando, user \"Quem\", "
+                                               "nvl(user, 'x') u from dual"));
+    EXPECT_EQ(r.columns, QStringList({"SYSDATE", "USER", "QUANDO", "Quem", "U"}));
 }
 
 TEST_F(OracleRules, AnEmptyTextIsNull) {
@@ -56,8 +64,8 @@ TEST_F(OracleRules, AnEmptyTextIsNull) {
         double expected;
     };
     const Case cases[] = {
-        {"select count(*) from tarvo.regra where nome is null", {}, 2},          // stored '' is null
-        {"select count(*) from tarvo.regra where nome = ''", {}, 0},             // '' compares as null
+        {"select count(*) from tarvo.regra where nome is null", {}, 2}, // stored '' is null
+        {"select count(*) from tarvo.regra where nome = ''", {}, 0},    // '' compares as null
         {"select count(*) from dual where '' is null", {}, 1},
         {"select count(*) from tarvo.regra where nome = :n", {{"n", QString()}}, 0},
         {"select count(*) from dual where :n is null", {{"n", QStringLiteral("")}}, 1},
@@ -102,7 +110,9 @@ TEST_F(OracleRules, DatesKeepTheSecondAndCompareWithTheSessionsDateTexts) {
          {{"d", Variant(DateTime::fromDate(2024, 12, 13, 12))}},
          1},
         // Date arithmetic counts days: a date plus a number is a date, date minus date a number.
-        {"select count(*) from tarvo.regra where dia < :d + 1", {{"d", Variant(DateTime::fromDate(2024, 12, 13))}}, 1},
+        {"select count(*) from tarvo.regra where dia < :d + 1",
+         {{"d", Variant(DateTime::fromDate(2024, 12, 13))}},
+         1},
         {"select count(*) from tarvo.regra where dia < :d + 1", {{"d", Variant()}}, 0},
         {"select (b.dia - a.dia) * 24 from tarvo.regra a, tarvo.regra b where a.codigo = 1 and b.codigo = 2",
          {},
@@ -125,16 +135,19 @@ TEST_F(OracleRules, DecodeMatchesNullWithNullAndEvaluatesOnlyTheBranchTaken) {
     const Case cases[] = {
         {"select decode(nome, null, 'sem nome', nome) from tarvo.regra where codigo = 2",
          Variant(QStringLiteral("sem nome"))},
-        {"select decode(nome, null, 'sem nome', nome) from tarvo.regra where codigo = 1", Variant(QStringLiteral("Ana"))},
+        {"select decode(nome, null, 'sem nome', nome) from tarvo.regra where codigo = 1",
+         Variant(QStringLiteral("Ana"))},
         {"select decode(codigo, 1, 'um', 2, 'dois') from tarvo.regra where codigo = 3", Variant()},
         {"select decode(codigo, 3, 'tres', 1 / (codigo - 3)) from tarvo.regra where codigo = 3",
          Variant(QStringLiteral("tres"))},
-        {"select nvl2(nome, 'tem', 'falta') from tarvo.regra where codigo = 2", Variant(QStringLiteral("falta"))},
+        {"select nvl2(nome, 'tem', 'falta') from tarvo.regra where codigo = 2",
+         Variant(QStringLiteral("falta"))},
     };
     for (const Case& c : cases)
         EXPECT_EQ(host->scalar(QString::fromLatin1(c.sql)), c.expected) << c.sql;
     // A bound search compares as the expression's kind.
-    EXPECT_EQ(host->scalar(QStringLiteral("select decode(:p, '0', 'todos', :p) from dual"), {{"p", QStringLiteral("0")}}),
+    EXPECT_EQ(host->scalar(QStringLiteral("select decode(:p, '0', 'todos', :p) from dual"),
+                           {{"p", QStringLiteral("0")}}),
               Variant(QStringLiteral("todos")));
 }
 
@@ -172,7 +185,8 @@ TEST_F(OracleRules, FunctionsGiveOraclesAnswers) {
         {"to_char(to_date('13/12/2024 09:05:07', 'dd/mm/yyyy hh24:mi:ss'), 'DD/MM/YYYY HH24:MI:SS')",
          "13/12/2024 09:05:07"},
         {"to_char(to_date('13/12/2024', 'dd/mm/yyyy'), 'DDMMYY')", "131224"},
-        {"to_char(trunc(to_date('13/12/2024 18:00', 'dd/mm/yyyy hh24:mi')), 'DD/MM/YYYY HH24:MI')", "13/12/2024 00:00"},
+        {"to_char(trunc(to_date('13/12/2024 18:00', 'dd/mm/yyyy hh24:mi')), 'DD/MM/YYYY HH24:MI')",
+         "13/12/2024 00:00"},
         {"to_char(add_months(to_date('31/01/2024', 'dd/mm/yyyy'), 1), 'DD/MM/YYYY')", "29/02/2024"},
         {"to_char(last_day(to_date('10/02/2023', 'dd/mm/yyyy')), 'DD/MM/YYYY')", "28/02/2023"},
         {"greatest(3, 7, 5)", "7"},
@@ -180,8 +194,9 @@ TEST_F(OracleRules, FunctionsGiveOraclesAnswers) {
         {"to_number('12.5') + 1", "13.5"},
     };
     for (const Case& c : cases) {
-        const Variant v = host->scalar(QStringLiteral("select %1 from dual").arg(QString::fromUtf8(c.expression)));
-        const QString text = v.isNull() ? QStringLiteral("NULL")
+        const Variant v =
+            host->scalar(QStringLiteral("select %1 from dual").arg(QString::fromUtf8(c.expression)));
+        const QString text = v.isNull()      ? QStringLiteral("NULL")
                              : v.isNumeric() ? QString::number(v.toReal(), 'g', 15)
                                              : v.toText();
         EXPECT_EQ(text.toStdString(), c.expected) << c.expression;
@@ -212,7 +227,8 @@ TEST_F(OracleRules, AFailingBlockLeavesNothingBehind) {
                  dbaccess::DatabaseError);
     host->exec(QStringLiteral("insert into tarvo.regra (codigo) values (94)"));
     host->db.commit();
-    EXPECT_EQ(host->scalar(QStringLiteral("select count(*) from tarvo.regra where codigo in (92, 94)")).toInt(), 2);
+    EXPECT_EQ(
+        host->scalar(QStringLiteral("select count(*) from tarvo.regra where codigo in (92, 94)")).toInt(), 2);
     host->exec(QStringLiteral("delete tarvo.regra where codigo in (92, 94)"));
 }
 

@@ -1386,6 +1386,15 @@ bool isQuery(const QString& oracleSql) {
     return startsQuery(significantOf(oracle::tokenize(oracleSql)));
 }
 
+QString oracleHeading(const QString& engineHeading) {
+    const QString name =
+        engineHeading.endsWith(QLatin1String("()")) ? engineHeading.chopped(2) : engineHeading;
+    if (name.compare(QLatin1String("ORA_SYSDATE"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("SYSDATE");
+    if (name.compare(QLatin1String("ORA_USER"), Qt::CaseInsensitive) == 0) return QStringLiteral("USER");
+    return engineHeading;
+}
+
 QString swapNameCase(const QString& name) {
     const QString upper = name.toUpper();
     const QString lower = name.toLower();

@@ -35,8 +35,8 @@ namespace dbaccess::oracle {
 
 // What the dialect needs to know of the database. Names are upper case.
 struct Catalog {
-    QSet<QString> schemas;     // TARVO, TARVO_PCP, ...
-    QSet<QString> dateColumns; // names of columns declared DATE in any table or view
+    QSet<QString> schemas;        // TARVO, TARVO_PCP, ...
+    QSet<QString> dateColumns;    // names of columns declared DATE in any table or view
     QSet<QString> sessionObjects; // SCHEMA.NAME of the objects private to each connection
 };
 
@@ -92,6 +92,10 @@ bool isQuery(const QString& oracleSql);
 // A name as Oracle and as an engine that folds unquoted names to lower case spell it:
 // all upper case <-> all lower case; a name of mixed case stays as it is.
 QString swapNameCase(const QString& name);
+
+// The heading Oracle gives a column that is SYSDATE or USER alone, which the engine heads by
+// the function standing in for it ("ORA_SYSDATE()", "ora_user"); any other heading as it is.
+QString oracleHeading(const QString& engineHeading);
 
 // Oracle's answer to a second statement in one text, or to a NUL in it.
 DatabaseError invalidCharacter();

@@ -103,7 +103,8 @@ public:
     ~StatementUnit() {
         // Undo; an error here (the server gone) has no one left to tell.
         if (mode_ == Mode::Savepoint)
-            PQclear(PQexec(conn_.conn(), "ROLLBACK TO SAVEPOINT ora_statement; RELEASE SAVEPOINT ora_statement"));
+            PQclear(
+                PQexec(conn_.conn(), "ROLLBACK TO SAVEPOINT ora_statement; RELEASE SAVEPOINT ora_statement"));
         else if (mode_ == Mode::Transaction)
             PQclear(PQexec(conn_.conn(), "ROLLBACK"));
     }
@@ -177,7 +178,8 @@ void PostgresStatement::prepare(Part& part, const std::vector<unsigned>& declare
     static const QRegularExpression indeterminate(QStringLiteral("parameter \\$(\\d+)"));
     for (int attempt = 0;; ++attempt) {
         conn_->checkAlive();
-        PGresult* prepared = PQprepare(conn_->conn(), name.constData(), part.sql.constData(), n, declared.data());
+        PGresult* prepared =
+            PQprepare(conn_->conn(), name.constData(), part.sql.constData(), n, declared.data());
         const char* state = PQresultErrorField(prepared, PG_DIAG_SQLSTATE);
         if (attempt < n && state && QByteArray(state) == "42P18") { // indeterminate datatype
             const QRegularExpressionMatch m =
@@ -250,7 +252,8 @@ Bound boundValue(const Variant& v, unsigned type) {
         set(want == Form::Boolean ? QByteArray(v.toBool() ? "t" : "f") : QByteArray(v.toBool() ? "1" : "0"));
         break;
     case Variant::Type::Int:
-        set(want == Form::DateTime ? timestampText(double(v.toInt())) : QByteArray::number(qlonglong(v.toInt())));
+        set(want == Form::DateTime ? timestampText(double(v.toInt()))
+                                   : QByteArray::number(qlonglong(v.toInt())));
         break;
     case Variant::Type::Real:
         set(want == Form::DateTime ? timestampText(v.toReal())
@@ -260,7 +263,8 @@ Bound boundValue(const Variant& v, unsigned type) {
         if (want == Form::Text) {
             // Oracle writes a date as text in the session's format.
             const DateTime d = v.toDateTime();
-            const QString format = d.hasTime() ? QStringLiteral("dd/MM/yyyy hh:mm:ss") : QStringLiteral("dd/MM/yyyy");
+            const QString format =
+                d.hasTime() ? QStringLiteral("dd/MM/yyyy hh:mm:ss") : QStringLiteral("dd/MM/yyyy");
             set(d.toQDateTime().toString(format).toUtf8());
         } else if (want == Form::DateTime) {
             set(timestampText(v.toReal()));
@@ -328,7 +332,7 @@ void PostgresStatement::describeColumns() {
         const unsigned type = PQftype(r, i);
         const ValueForm form = formOf(type);
         ColumnInfo info;
-        info.name = oracle::swapNameCase(QString::fromUtf8(PQfname(r, i)));
+        info.name = oracle::oracleHeading(oracle::swapNameCase(QString::fromUtf8(PQfname(r, i))));
         switch (form) {
         case ValueForm::Real:
             info.kind = FieldKind::Float;

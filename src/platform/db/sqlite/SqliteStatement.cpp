@@ -130,7 +130,7 @@ void SqliteStatement::describeColumns() {
             if (hint.kind) info.kind = *hint.kind;
             if (hint.size > 0) info.size = hint.size;
         }
-        info.name = QString::fromUtf8(sqlite3_column_name(st, i));
+        info.name = oracle::oracleHeading(QString::fromUtf8(sqlite3_column_name(st, i)));
         dateColumn_[std::size_t(i)] = info.kind == FieldKind::DateTime;
         columns_[std::size_t(i)] = info;
     }
