@@ -40,7 +40,7 @@ void LotChangeWatch::start() {
             feed_ = std::make_unique<dbaccess::Query>(QStringLiteral("Data_Base"));
             feed_->setSqlText(ultimaVersaoSql());
             feed_->open();
-            version_ = feed_->field(0).value().isNull() ? 0 : feed_->field(0).value().toInt();
+            version_ = feed_->field(0).value().toInt(); // nvl(max, 0): never null
             feed_->close();
             feed_->setSqlText(lotesAlteradosSql());
         }

@@ -318,6 +318,13 @@ void TF_SeparacaoLotesDetalhe::B_GravaClick() {
     }
 }
 
+QString TF_SeparacaoLotesDetalhe::carimbado(const QString& key, const QString& what, const Variant& usuario,
+                                            const Variant& quando) const {
+    if (usuario.isNull() || quando.isNull())
+        return siLang_F_DetailGrid5.text(key + QStringLiteral("_SEM_CARIMBO")).arg(what);
+    return siLang_F_DetailGrid5.text(key).arg(what, usuario.toText(), dataHoraText(quando));
+}
+
 void TF_SeparacaoLotesDetalhe::releLote() {
     Q_Lote.close();
     Q_Lote.paramByName(QStringLiteral("id_lote_separacao"))
@@ -341,14 +348,11 @@ void TF_SeparacaoLotesDetalhe::limiteAlteradoPorOutro() {
     }
     MainTable->rereadCurrentRow(Q_Lote);
     lblPesoAlterado->hide();
-    const Variant usuario = Q_Lote.fieldByName(QStringLiteral("USUARIO_ALTERACAO_PESO")).value();
-    const Variant quando = Q_Lote.fieldByName(QStringLiteral("DATA_ALTERACAO_PESO")).value();
-    const QString peso = pesoText(Q_Lote.fieldByName(QStringLiteral("PESO_LIMITE_LOTE")).value());
     const QString message =
-        usuario.isNull() || quando.isNull()
-            ? siLang_F_DetailGrid5.text(QStringLiteral("MSG_LIMITE_ALTERADO_SEM_CARIMBO")).arg(peso)
-            : siLang_F_DetailGrid5.text(QStringLiteral("MSG_LIMITE_ALTERADO"))
-                  .arg(peso, usuario.toText(), dataHoraText(quando));
+        carimbado(QStringLiteral("MSG_LIMITE_ALTERADO"),
+                  pesoText(Q_Lote.fieldByName(QStringLiteral("PESO_LIMITE_LOTE")).value()),
+                  Q_Lote.fieldByName(QStringLiteral("USUARIO_ALTERACAO_PESO")).value(),
+                  Q_Lote.fieldByName(QStringLiteral("DATA_ALTERACAO_PESO")).value());
     app.messageBox(message, platform::MessageKind::Information, platform::MessageButton::Ok);
     platform::abortSilently();
 }
@@ -371,14 +375,9 @@ void TF_SeparacaoLotesDetalhe::marcaAlteradaPorOutro(const Variant& idPreEtiquet
     } else if (Q_PreEtiquetaAtual.fieldByName(QStringLiteral("AMOSTRA")).asString() != QLatin1String("S")) {
         message = siLang_F_DetailGrid5.text(QStringLiteral("MSG_DESMARCADA")).arg(etiqueta);
     } else {
-        const Variant usuario =
-            Q_PreEtiquetaAtual.fieldByName(QStringLiteral("USER_SEPARACAO_AMOSTRA")).value();
-        const Variant quando =
-            Q_PreEtiquetaAtual.fieldByName(QStringLiteral("DATA_SEPARACAO_AMOSTRA")).value();
-        message = usuario.isNull() || quando.isNull()
-                      ? siLang_F_DetailGrid5.text(QStringLiteral("MSG_MARCADA_SEM_CARIMBO")).arg(etiqueta)
-                      : siLang_F_DetailGrid5.text(QStringLiteral("MSG_MARCADA"))
-                            .arg(etiqueta, usuario.toText(), dataHoraText(quando));
+        message = carimbado(QStringLiteral("MSG_MARCADA"), etiqueta,
+                            Q_PreEtiquetaAtual.fieldByName(QStringLiteral("USER_SEPARACAO_AMOSTRA")).value(),
+                            Q_PreEtiquetaAtual.fieldByName(QStringLiteral("DATA_SEPARACAO_AMOSTRA")).value());
     }
     lblAviso->setText(message);
     lblAviso->show();
@@ -394,13 +393,9 @@ void TF_SeparacaoLotesDetalhe::loteAlterado(const dbaccess::Query& lote) {
         lblPesoAlterado->hide();
         return;
     }
-    const Variant usuario = lote.fieldByName(QStringLiteral("USUARIO_ALTERACAO_PESO")).value();
-    const Variant quando = lote.fieldByName(QStringLiteral("DATA_ALTERACAO_PESO")).value();
-    lblPesoAlterado->setText(usuario.isNull() || quando.isNull()
-                                 ? siLang_F_DetailGrid5.text(QStringLiteral("MSG_PESO_ALTERADO_SEM_CARIMBO"))
-                                       .arg(pesoText(gravado))
-                                 : siLang_F_DetailGrid5.text(QStringLiteral("MSG_PESO_ALTERADO"))
-                                       .arg(pesoText(gravado), usuario.toText(), dataHoraText(quando)));
+    lblPesoAlterado->setText(carimbado(QStringLiteral("MSG_PESO_ALTERADO"), pesoText(gravado),
+                                       lote.fieldByName(QStringLiteral("USUARIO_ALTERACAO_PESO")).value(),
+                                       lote.fieldByName(QStringLiteral("DATA_ALTERACAO_PESO")).value()));
     lblPesoAlterado->show();
 }
 

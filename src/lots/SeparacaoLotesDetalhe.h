@@ -94,6 +94,10 @@ private:
     // A mark could not be written over the one the grid showed: the row shows what is
     // stored, and the line under the grid says so.
     void marcaAlteradaPorOutro(const dbaccess::Variant& idPreEtiqueta);
+    // The message key's text about what changed, with who changed it and when; its
+    // "_SEM_CARIMBO" variant when the change carries no stamp.
+    QString carimbado(const QString& key, const QString& what, const dbaccess::Variant& usuario,
+                      const dbaccess::Variant& quando) const;
     void releLote();
     void relePreEtiquetas();
     void mostraPesoAlterado();
