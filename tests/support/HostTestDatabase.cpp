@@ -49,16 +49,21 @@ std::shared_ptr<dbaccess::sqlite::SqliteConnection> openConnection(const HostTes
 
 } // namespace
 
-HostTestDatabase::HostTestDatabase(const HostTestOptions& options) : db(QStringLiteral("Data_Base"), &session) {
+HostTestDatabase::HostTestDatabase(const HostTestOptions& options)
+    : db(QStringLiteral("Data_Base"), &session) {
     const HostTestDatabase* other = options.sameDatabaseAs;
     if (dbtest::onPostgres()) {
         if (other) {
             server_ = other->server_;
         } else {
-            server_ = std::make_shared<dbtest::ServerDatabase>(dbtest::ServerDatabase::Content::HostSchema);
+            server_ = std::make_shared<dbtest::ServerDatabase>(
+                dbtest::ServerDatabase::Content::HostSchema, options.rightsAsInstalled
+                                                                 ? dbtest::ServerDatabase::Rights::AsInstalled
+                                                                 : dbtest::ServerDatabase::Rights::Fixture);
             if (options.demo) hostdb::postgres::loadDemoRows(server_->conninfo(), *options.demo);
         }
-        connection = dbtest::openServerConnection(*server_, options.user, options.busyTimeoutMs);
+        connection = dbtest::openServerConnection(*server_, options.user, options.busyTimeoutMs,
+                                                  options.serverSettings);
     } else {
         HostTestOptions o = options;
         if (other) {

@@ -35,6 +35,10 @@ struct HostTestOptions {
     bool install = true;                     // schema (on a new database)
     std::optional<hostdb::DemoOptions> demo; // demo data after the schema
     int busyTimeoutMs = 5000;
+    // On the server: the users' rights as installed, not the fixtures' (see ServerDatabase).
+    bool rightsAsInstalled = false;
+    // On the server: what the connection string adds (e.g. options='-c TimeZone=...').
+    QString serverSettings = {};
     // A second connection to the database of this fixture (its schema and rows as they are).
     const class HostTestDatabase* sameDatabaseAs = nullptr;
 };

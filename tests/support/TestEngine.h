@@ -22,7 +22,10 @@ inline bool onPostgres() {
 class ServerDatabase {
 public:
     enum class Content { HostSchema, OracleFunctionsOnly };
-    explicit ServerDatabase(Content content);
+    // The users' rights on a host schema: the suites' fixtures write their rows as the
+    // users and see every company (Fixture), or as the server is installed (AsInstalled).
+    enum class Rights { Fixture, AsInstalled };
+    explicit ServerDatabase(Content content, Rights rights = Rights::Fixture);
     ~ServerDatabase();
     ServerDatabase(const ServerDatabase&) = delete;
     ServerDatabase& operator=(const ServerDatabase&) = delete;
@@ -37,8 +40,10 @@ private:
 
 // Opens a connection to a server database as the given user (Oracle's name, e.g. TARVO).
 // An empty user keeps the server's superuser.
+// settings adds to the connection string (e.g. options='-c TimeZone=...').
 std::shared_ptr<dbaccess::EngineConnection> openServerConnection(const ServerDatabase& database, const QString& user,
-                                                                  int lockTimeoutMs = 5000);
+                                                                  int lockTimeoutMs = 5000,
+                                                                  const QString& settings = {});
 
 // Runs setup SQL written for the SQLite host database on the server: SCHEMA__NAME is the
 // server's SCHEMA.NAME (pg_temp.SCHEMA__NAME for a session object, on the connection
@@ -47,7 +52,8 @@ std::shared_ptr<dbaccess::EngineConnection> openServerConnection(const ServerDat
 // column is that date (an assignment cast that only the test databases have).
 void runSqliteTextOnServer(dbaccess::EngineConnection& connection, const QString& sql);
 
-// Fixes SYSDATE of the connection's session at a day count (nothing: the real clock).
+// Fixes SYSDATE of the connection's session at a day count (nothing: the real clock), as
+// the owner of the database (on the server, no user can).
 void setServerClock(dbaccess::EngineConnection& connection, std::optional<double> days);
 
 } // namespace dbtest

@@ -4,6 +4,7 @@
 #include "../SqliteRaw.h"
 #include "PostgresHostSchema.h"
 #include "platform/db/oracle/OracleDialect.h"
+#include "platform/db/postgres/PostgresConnection.h"
 #include "platform/db/postgres/PostgresDateTime.h"
 #include "platform/db/postgres/PostgresFunctions.h"
 #include "platform/db/postgres/PostgresResult.h"
@@ -129,6 +130,14 @@ void copyAllRows(PGconn* conn, sqlite3* source, const std::vector<detail::Sqlite
     run(conn, detail::serverErrorMessagesSql());
 }
 
+// What statements mean is the same whatever the owner's connection chose; the time zone
+// stays the owner's, which a new database takes as the plant's.
+void pinSession(PGconn* conn) {
+    run(conn, dbaccess::postgres::pinnedSettingsSql() +
+                  QStringLiteral("; SET client_min_messages = warning; "
+                                 "SET search_path = ora, oracle, pg_catalog, public"));
+}
+
 // The login roles of the demo users and the role that holds the rights on the host's tables.
 void createRoles(PGconn* conn) {
     run(conn, QStringLiteral(R"SQL(
@@ -149,18 +158,6 @@ END $$;
 )SQL"));
 }
 
-void grantRights(PGconn* conn) {
-    for (const QString& schema : hostSchemas()) {
-        run(conn,
-            QStringLiteral("GRANT USAGE ON SCHEMA %1 TO tarvo_user; GRANT CREATE ON SCHEMA %1 TO tarvo; "
-                           "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO tarvo_user; "
-                           "GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %1 TO tarvo_user")
-                .arg(schema));
-    }
-    // The role's password hashes stay with sys.set_role, which reads them as their owner.
-    run(conn, QStringLiteral("REVOKE ALL ON sys.papel FROM tarvo_user"));
-}
-
 } // namespace
 
 QStringList hostSchemas() {
@@ -176,9 +173,7 @@ QString loginOf(const QString& oracleUser) {
 void installHostDatabase(PGconn* conn, const DemoOptions* demo) {
     const SqliteSource source(demo);
     const std::vector<detail::SqliteTable> tables = detail::hostTables(source.db);
-    run(conn, QStringLiteral(
-                  "SET client_min_messages = warning; SET search_path = ora, oracle, pg_catalog, public; "
-                  "SET datestyle = 'ISO, DMY'"));
+    pinSession(conn);
     run(conn, QStringLiteral("BEGIN"));
     dbaccess::postgres::installOracleFunctions(conn);
     run(conn, QStringLiteral("CREATE EXTENSION IF NOT EXISTS dblink SCHEMA public"));
@@ -195,16 +190,16 @@ void installHostDatabase(PGconn* conn, const DemoOptions* demo) {
         run(conn, ddl);
     run(conn, detail::routinesSql());
     run(conn, detail::onlineAccountingSql());
-    grantRights(conn);
     run(conn, detail::lotHistorySql());
     run(conn, detail::lotChangeFeedSql());
+    run(conn, detail::privilegesSql());
     run(conn, QStringLiteral("COMMIT"));
     run(conn, QStringLiteral("ANALYZE"));
 }
 
 bool upgradeDatabase(const QString& conninfo) {
     const auto conn = connectBare(conninfo);
-    run(conn.get(), QStringLiteral("SET client_min_messages = warning"));
+    pinSession(conn.get());
     if (Result(conn.get(), PQexec(conn.get(), "SELECT to_regclass('tarvo_pcp.lote_separacao') IS NULL"))
             .text(0, 0) == QLatin1String("t"))
         throw std::runtime_error("The database holds no host schema (no lot table); it is kept as it is.");
@@ -214,12 +209,16 @@ bool upgradeDatabase(const QString& conninfo) {
     // One upgrade at a time: another waits here, then finds the database up to date.
     run(conn.get(),
         QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(hashtext('lotes-db create --upgrade'))"));
-    if (has(detail::hasLotHistorySql()) && has(detail::hasLotChangeFeedSql())) {
+    if (has(detail::hasLotHistorySql()) && has(detail::hasLotChangeFeedSql()) &&
+        has(QStringLiteral("SELECT to_regclass('ora.server_clock') IS NOT NULL")) &&
+        has(detail::hasPrivilegesSql())) {
         run(conn.get(), QStringLiteral("COMMIT"));
         return false;
     }
+    dbaccess::postgres::installOracleFunctions(conn.get());
     run(conn.get(), detail::lotHistorySql());
     run(conn.get(), detail::lotChangeFeedSql());
+    run(conn.get(), detail::privilegesSql());
     run(conn.get(), QStringLiteral("COMMIT"));
     return true;
 }
@@ -231,8 +230,8 @@ void loadDemoRows(const QString& conninfo, const DemoOptions& options) {
     QStringList names;
     for (const detail::SqliteTable& table : tables)
         names << table.schema + u'.' + table.name;
-    run(target.get(),
-        QStringLiteral("SET client_min_messages = warning; BEGIN; TRUNCATE %1").arg(names.join(u',')));
+    pinSession(target.get());
+    run(target.get(), QStringLiteral("BEGIN; TRUNCATE %1").arg(names.join(u',')));
     copyAllRows(target.get(), source.db, tables);
     run(target.get(), QStringLiteral("COMMIT; ANALYZE"));
 }

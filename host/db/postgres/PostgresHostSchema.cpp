@@ -137,7 +137,7 @@ END $$;
 -- SET ROLE r IDENTIFIED BY p: Oracle's errors for an unknown role and a wrong password.
 -- Only the salted hash of the password is stored, readable by this function alone.
 CREATE FUNCTION sys.set_role(p_papel text, p_senha text) RETURNS void
-  LANGUAGE plpgsql SECURITY DEFINER SET search_path = ora, oracle, pg_catalog AS $$
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = ora, oracle, pg_catalog, pg_temp AS $$
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM sys.papel p WHERE p.papel = upper(p_papel)) THEN
     RAISE EXCEPTION 'ORA-01919: role ''%'' does not exist', upper(p_papel);
@@ -158,7 +158,7 @@ QString onlineAccountingSql() {
 -- socket; a server that asks that user for a password needs it in the server's ~/.pgpass.
 CREATE FUNCTION tarvo_fis.registra_erro_contabilizacao(p_usuario text, p_empresa numeric, p_chave numeric,
                                                        p_descricao text) RETURNS void
-  LANGUAGE plpgsql SECURITY DEFINER SET search_path = ora, oracle, pg_catalog, public AS $$
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = ora, oracle, pg_catalog, public, pg_temp AS $$
 DECLARE
   socket text := split_part(current_setting('unix_socket_directories'), ',', 1);
 BEGIN

@@ -31,5 +31,9 @@ QString hasLotHistorySql();
 // and a query whose one value is true when a database has them.
 QString lotChangeFeedSql();
 QString hasLotChangeFeedSql();
+// What the module's users may read and write (grants and row-level security), idempotent;
+// and a query whose one value is true when a database has them.
+QString privilegesSql();
+QString hasPrivilegesSql();
 
 } // namespace hostdb::postgres::detail

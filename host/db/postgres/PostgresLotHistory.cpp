@@ -24,7 +24,7 @@ CREATE TABLE IF NOT EXISTS tarvo_pcp.historico_lote (
 CREATE INDEX IF NOT EXISTS ix_historico_lote_lote ON tarvo_pcp.historico_lote (id_lote_separacao, id_historico);
 
 CREATE OR REPLACE FUNCTION tarvo_pcp.lote_separacao_historico_peso() RETURNS trigger
-  LANGUAGE plpgsql SECURITY DEFINER SET search_path = ora, oracle, pg_catalog AS $$
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = ora, oracle, pg_catalog, pg_temp AS $$
 BEGIN
   INSERT INTO tarvo_pcp.historico_lote (id_lote_separacao, tipo, peso_anterior, peso_novo, usuario, data_alteracao)
   VALUES (NEW.id_lote_separacao, 'P', OLD.peso_limite_lote, NEW.peso_limite_lote, ora.ora_user(), ora.ora_sysdate());
@@ -36,7 +36,7 @@ CREATE TRIGGER lote_separacao_historico_peso AFTER UPDATE OF peso_limite_lote ON
   EXECUTE FUNCTION tarvo_pcp.lote_separacao_historico_peso();
 
 CREATE OR REPLACE FUNCTION tarvo_pcp.pre_etiqueta_historico_amostra() RETURNS trigger
-  LANGUAGE plpgsql SECURITY DEFINER SET search_path = ora, oracle, pg_catalog AS $$
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = ora, oracle, pg_catalog, pg_temp AS $$
 BEGIN
   INSERT INTO tarvo_pcp.historico_lote (id_lote_separacao, id_pre_etiqueta, tipo, amostra_anterior, amostra_nova,
                                         amostra_automatica, usuario, data_alteracao)

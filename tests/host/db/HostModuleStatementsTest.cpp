@@ -39,6 +39,7 @@ std::unique_ptr<HostTestDatabase> caseDatabase(const QString& user) {
     hosttest::HostTestOptions options;
     options.user = user;
     options.demo = hosttest::hostTestDemo(0); // companies, users, products, destinations
+    options.rightsAsInstalled = true;          // on the server: what the module's users may do
     auto host = std::make_unique<HostTestDatabase>(options);
     host->native(QStringLiteral(
         "INSERT INTO TARVO_PCP__TABELA_PCP VALUES (1001, 45635, 'OP 1001 - Desossa traseiro', 1);"

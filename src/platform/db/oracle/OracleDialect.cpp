@@ -103,14 +103,14 @@ bool opensBlock(const Tokens& sig) {
              next.isWord("IMMEDIATE") || next.isWord("EXCLUSIVE"));
 }
 
-QString quoteLiteral(const QString& text) {
-    QString escaped = text;
-    escaped.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + escaped + u'\'';
-}
+// SET ROLE r [IDENTIFIED BY p]: the role and the password are bound values of a call, so
+// neither is ever part of a statement's text (which a server logs with its errors).
+struct RoleCall {
+    QString sql;
+    QStringList values;
+};
 
-// SET ROLE r [IDENTIFIED BY p]: the password is never part of an error message.
-std::optional<QString> setRole(const Tokens& sig, const DialectTarget& target) {
+std::optional<RoleCall> setRole(const Tokens& sig, const DialectTarget& target) {
     if (sig.size() < 2 || !sig[0].isWord("SET") || !sig[1].isWord("ROLE")) return std::nullopt;
     const size_t n = sig.size();
     auto nameOf = [](const Token& t) -> std::optional<QString> {
@@ -125,12 +125,13 @@ std::optional<QString> setRole(const Tokens& sig, const DialectTarget& target) {
         if (role && sig[2].kind != Kind::String) {
             const QString roleText = sig[2].kind == Kind::Word ? role->toUpper() : *role;
             const QString call =
-                QStringLiteral("SELECT SYS") + target.schemaSeparator + QStringLiteral("SET_ROLE");
-            if (n == 3) return QStringLiteral("%1(%2, NULL)").arg(call, quoteLiteral(roleText));
+                QStringLiteral("SELECT SYS") + target.schemaSeparator + QStringLiteral("SET_ROLE(%1, %2)");
+            const QString first = target.parameterMark + QStringLiteral("1");
+            if (n == 3) return RoleCall{call.arg(first, QStringLiteral("NULL")), {roleText}};
             const std::optional<QString> password = nameOf(sig[5]);
             if (sig[3].isWord("IDENTIFIED") && sig[4].isWord("BY") && password)
-                return QStringLiteral("%1(%2, %3)")
-                    .arg(call, quoteLiteral(roleText), quoteLiteral(*password));
+                return RoleCall{call.arg(first, target.parameterMark + QStringLiteral("2")),
+                                {roleText, *password}};
         }
     }
     throw DatabaseError(
@@ -1417,8 +1418,10 @@ Translation translate(const QString& oracleSql, const Catalog& catalog, const Di
     // One text is one statement, as on Oracle: only a block separates statements.
     if (!block && std::any_of(sig.begin(), sig.end(), [](const Token& t) { return isSymbol(t, ";"); }))
         throw invalidCharacter();
-    if (const std::optional<QString> role = setRole(sig, target)) {
-        result.statements.append(*role);
+    if (std::optional<RoleCall> role = setRole(sig, target)) {
+        result.statements.append(role->sql);
+        result.parameterCount = 0;
+        result.boundValues = std::move(role->values);
         result.holdsSecret = true;
         return result;
     }

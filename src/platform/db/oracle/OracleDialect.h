@@ -19,7 +19,7 @@
 //  - unquoted names upper-cased, so result columns come out as Oracle names them;
 //  - BEGIN s1; s2; END; -> s1, s2 run in order; a procedure call statement -> SELECT routine(...);
 //  - DELETE t WHERE -> DELETE FROM t WHERE; MINUS -> EXCEPT;
-//  - SET ROLE r IDENTIFIED BY p -> SELECT SYS<separator>SET_ROLE('R', 'p');
+//  - SET ROLE r IDENTIFIED BY p -> SELECT SYS<separator>SET_ROLE(?1, ?2) with 'R' and 'p' bound;
 //  - where the engine asks: a subquery in FROM or JOIN without a name gets one.
 #include "../DatabaseError.h"
 #include "../FieldKind.h"
@@ -81,6 +81,9 @@ struct Translation {
     bool query = false;              // a SELECT or WITH: its last statement returns rows
     bool changesSchema = false;      // CREATE, DROP or ALTER: the catalog is read again after it
     bool holdsSecret = false;        // SET ROLE with a password: never kept beyond its one run
+    // Values the statement binds itself after the named parameters (the role and password of
+    // SET ROLE), never written into its text.
+    QStringList boundValues;
 };
 
 Translation translate(const QString& oracleSql, const Catalog& catalog, const DialectTarget& target);

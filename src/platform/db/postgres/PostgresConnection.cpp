@@ -55,6 +55,16 @@ bool isConnectionString(const QString& text) {
     return true;
 }
 
+QString pinnedSettingsSql() {
+    return QStringLiteral(
+        "SET search_path = \"$user\", ora, oracle, pg_catalog, public; SET standard_conforming_strings = on; "
+        "SET datestyle = 'ISO, DMY'; SET intervalstyle = 'postgres'; "
+        "SET extra_float_digits = 1; SET bytea_output = 'hex'; SET client_encoding = 'UTF8'; "
+        "SET default_transaction_isolation = 'read committed'; SET default_transaction_read_only = off; "
+        "SET transform_null_equals = off; SET array_nulls = on; SET lc_numeric = 'C'; "
+        "SET lc_monetary = 'C'; SET lc_time = 'C'; SET row_security = on");
+}
+
 QString withoutPassword(const QString& conninfo) {
     PQconninfoOption* options = PQconninfoParse(conninfo.toUtf8().constData(), nullptr);
     if (!options) return QString();
@@ -122,16 +132,23 @@ PostgresConnection::~PostgresConnection() {
 }
 
 void PostgresConnection::setUp(int lockTimeoutMs) {
-    // A name without schema is the user's own object first, as on Oracle (user TARVO, schema
-    // tarvo), and the module's functions come before the built-ins (ora, then orafce's
-    // oracle); dates are read day first as the session's Oracle date format says, notices
-    // stay quiet, and a row another workstation holds is waited for as long as SQLite's
-    // busy timeout. The screens' short statements would pay more for compiling them to
-    // machine code (JIT) than the compiled code saves.
-    execNative(QStringLiteral("SET search_path = \"$user\", ora, oracle, pg_catalog, public; "
-                              "SET datestyle = 'ISO, DMY'; SET intervalstyle = 'postgres'; "
-                              "SET client_min_messages = warning; SET jit = off; SET lock_timeout = %1")
-                   .arg(lockTimeoutMs));
+    // Every setting that changes what a statement means or returns is set here, over
+    // whatever the connection string, PGOPTIONS or a role's or database's defaults chose.
+    // A name without schema is the user's own object first, as on Oracle (user TARVO,
+    // schema tarvo), and the module's functions come before the built-ins (ora, then
+    // orafce's oracle); dates are read day first as the session's Oracle date format says,
+    // notices stay quiet, and a row another workstation holds is waited for as long as
+    // SQLite's busy timeout. The screens' short statements would pay more for compiling them
+    // to machine code (JIT) than the compiled code saves.
+    const Result clock =
+        execNative(pinnedSettingsSql() +
+                   QStringLiteral("; SET TimeZone = 'UTC'; SET client_min_messages = warning; SET jit = off; "
+                                  "SET lock_timeout = %1; "
+                                  "SELECT to_regclass('ora.server_clock') IS NOT NULL")
+                       .arg(lockTimeoutMs));
+    // The session's time zone is the plant's, as SYSDATE reads it.
+    if (clock.text(0, 0) == u't')
+        execNative(QStringLiteral("SELECT set_config('TimeZone', time_zone, false) FROM ora.server_clock"));
     loadSessionObjects();
 }
 

@@ -80,6 +80,11 @@ private:
 // "USER NAME" and "PASSWORD" the login.
 void registerPostgresEngine();
 
+// The SET statements that fix every session setting that changes what a statement means
+// or returns, but the time zone (a connection takes the plant's; an installation, the
+// zone of the one who installs it).
+QString pinnedSettingsSql();
+
 // True when the text names a PostgreSQL database (a connection string or URI) rather
 // than a file.
 bool isConnectionString(const QString& text);

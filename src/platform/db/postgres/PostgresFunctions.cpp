@@ -28,12 +28,36 @@ DO $$ BEGIN
   IF to_regtype('ora.clob') IS NULL THEN CREATE DOMAIN ora.clob AS text; END IF;
 END $$;
 
--- SYSDATE: the server's local time, to the second, fixed for the statement.
--- A session may fix the clock (setting lotes.sysdate, for tests of time-dependent rules).
+-- The plant's clock: the server's time in the plant's time zone. Only the owner of the
+-- database sets the zone (UPDATE ora.server_clock SET time_zone = 'America/Sao_Paulo');
+-- no session setting of a user changes it. It starts as the installing session's zone.
+CREATE TABLE IF NOT EXISTS ora.server_clock (
+    one_row boolean PRIMARY KEY DEFAULT true CHECK (one_row),
+    time_zone text NOT NULL CHECK (timestamptz '2000-01-01 00:00+00' AT TIME ZONE time_zone IS NOT NULL));
+INSERT INTO ora.server_clock (time_zone) VALUES (current_setting('TimeZone')) ON CONFLICT DO NOTHING;
+REVOKE ALL ON ora.server_clock FROM PUBLIC;
+GRANT SELECT ON ora.server_clock TO PUBLIC;
+
+-- A session's clock fixed by the owner of the database, for tests of time-dependent rules:
+-- by server process and its start, so a later session on the same process id runs on the
+-- real clock.
+CREATE TABLE IF NOT EXISTS ora.fixed_clock (
+    pid integer PRIMARY KEY,
+    backend_start timestamptz NOT NULL,
+    fixed_at timestamp(0) NOT NULL);
+REVOKE ALL ON ora.fixed_clock FROM PUBLIC;
+GRANT SELECT ON ora.fixed_clock TO PUBLIC;
+
+-- SYSDATE: the plant's clock, to the second, fixed for the statement. Operators are named
+-- in pg_catalog so that nothing on a session's search path can stand in for them.
 CREATE OR REPLACE FUNCTION ora.ora_sysdate() RETURNS timestamp(0) LANGUAGE sql STABLE AS $$
-  SELECT coalesce(nullif(current_setting('lotes.sysdate', true), '')::timestamp(0),
-                  date_trunc('second', statement_timestamp()
-                  AT TIME ZONE (SELECT reset_val FROM pg_settings WHERE name = 'TimeZone'))::timestamp(0)) $$;
+  SELECT coalesce(
+    (SELECT f.fixed_at FROM ora.fixed_clock f
+      WHERE f.pid OPERATOR(pg_catalog.=) pg_catalog.pg_backend_pid()
+        AND f.backend_start OPERATOR(pg_catalog.=)
+            (SELECT a.backend_start FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a)),
+    pg_catalog.date_trunc('second', pg_catalog.timezone((SELECT c.time_zone FROM ora.server_clock c),
+                                                        pg_catalog.statement_timestamp()))::timestamp(0)) $$;
 
 -- USER: the login (not a role set later), in upper case as Oracle names users.
 CREATE OR REPLACE FUNCTION ora.ora_user() RETURNS text LANGUAGE sql STABLE AS $$

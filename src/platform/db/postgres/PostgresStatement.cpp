@@ -130,10 +130,12 @@ PostgresStatement::PostgresStatement(PostgresConnection& conn, std::shared_ptr<P
                                      std::shared_ptr<const oracle::Translation> translation)
     : conn_(&conn), keepAlive_(std::move(keepAlive)), translation_(std::move(translation)),
       values_(std::size_t(translation_->parameterCount)), query_(translation_->query) {
+    for (const QString& value : translation_->boundValues)
+        values_.emplace_back(value);
     for (const QString& part : translation_->statements) {
         Part p;
         p.sql = part.toUtf8();
-        p.used = parametersNamed(p.sql, translation_->parameterCount);
+        p.used = parametersNamed(p.sql, int(values_.size()));
         parts_.push_back(std::move(p));
     }
 }
@@ -197,10 +199,25 @@ void PostgresStatement::prepare(Part& part, const std::vector<unsigned>& declare
     release(part);
     part.name = name;
     part.declared = declaredTypes;
-    const Result described(conn_->conn(), PQdescribePrepared(conn_->conn(), name.constData()));
     part.types.resize(std::size_t(n));
-    for (int i = 0; i < n; ++i)
-        part.types[std::size_t(i)] = PQparamtype(described.get(), i);
+    // libpq takes a description longer than 30,000 bytes for a broken connection (4 bytes a
+    // parameter): the types of thousands of parameters are read from the server's view of
+    // the session's prepared statements instead.
+    if (n <= 7000) {
+        const Result described(conn_->conn(), PQdescribePrepared(conn_->conn(), name.constData()));
+        for (int i = 0; i < n; ++i)
+            part.types[std::size_t(i)] = PQparamtype(described.get(), i);
+        return;
+    }
+    const char* values[] = {name.constData()};
+    const Result types(conn_->conn(),
+                       PQexecParams(conn_->conn(),
+                                    "SELECT t.oid FROM pg_catalog.pg_prepared_statements s, "
+                                    "unnest(s.parameter_types::pg_catalog.oid[]) WITH ORDINALITY t (oid, k) "
+                                    "WHERE s.name = $1 ORDER BY t.k",
+                                    1, nullptr, values, nullptr, nullptr, 0));
+    for (int i = 0; i < n && i < types.rows(); ++i)
+        part.types[std::size_t(i)] = types.text(i, 0).toUInt();
 }
 
 void PostgresStatement::release(Part& part) {

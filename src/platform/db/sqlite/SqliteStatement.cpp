@@ -89,6 +89,8 @@ SqliteStatement::SqliteStatement(SqliteConnection& conn, std::shared_ptr<SqliteC
                                  std::shared_ptr<const Translation> translation)
     : conn_(&conn), keepAlive_(std::move(keepAlive)), translation_(std::move(translation)),
       values_(std::size_t(translation_->parameterCount)), query_(translation_->query) {
+    for (const QString& value : translation_->boundValues)
+        values_.emplace_back(value);
     try {
         for (const QString& part : translation_->statements) {
             const QByteArray utf8 = part.toUtf8();

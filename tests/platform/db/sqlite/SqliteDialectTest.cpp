@@ -10,7 +10,8 @@ namespace {
 
 const Catalog& catalog() {
     static const Catalog c{{"TARVO", "TARVO_PCP", "TARVO_VEN", "TARVO_FIS", "SYS"},
-                           {"DATA_LOTE", "DATA_PROGRAMACAO", "DATA_CRIACAO"}, {}};
+                           {"DATA_LOTE", "DATA_PROGRAMACAO", "DATA_CRIACAO"},
+                           {}};
     return c;
 }
 
@@ -112,7 +113,8 @@ TEST(SqliteDialect, DateLiteralsComparedWithDateColumns) {
         {"select 1 from t where descricao = '01/01/1900'", "SELECT 1 FROM T WHERE DESCRICAO = '01/01/1900'"},
         {"select 1 from t where data_lote = '31/02/2026'", "SELECT 1 FROM T WHERE DATA_LOTE = '31/02/2026'"},
         {"select 1 from t where data_lote = '2026-01-01'", "SELECT 1 FROM T WHERE DATA_LOTE = '2026-01-01'"},
-        {"select 1 from t where trunc(data_lote) = '01/01/1900'", "SELECT 1 FROM T WHERE TRUNC(DATA_LOTE) = 2.0"},
+        {"select 1 from t where trunc(data_lote) = '01/01/1900'",
+         "SELECT 1 FROM T WHERE TRUNC(DATA_LOTE) = 2.0"},
         {"select 1 from t where (data_criacao < '01/01/1900')", "SELECT 1 FROM T WHERE (DATA_CRIACAO < 2.0)"},
     });
 }
@@ -141,8 +143,6 @@ TEST(SqliteDialect, StatementsOfTheirOwn) {
         {"DELETE TARVO.CLAUSULA_IN WHERE CHAVE = :Chave", "DELETE FROM TARVO__CLAUSULA_IN WHERE CHAVE = ?1"},
         {"delete from t", "DELETE FROM T"},
         {"delete t", "DELETE FROM T"},
-        {"SET ROLE TARVO_USER IDENTIFIED BY segredo", "SELECT SYS__SET_ROLE('TARVO_USER', 'segredo')"},
-        {"set role r identified by \"it's\"", "SELECT SYS__SET_ROLE('R', 'it''s')"},
         {"tarvo.set_nls_parameters", "SELECT TARVO__SET_NLS_PARAMETERS()"},
         {"commit", "COMMIT"},
         {"  -- only a comment\n", ""},
@@ -176,6 +176,25 @@ TEST(SqliteDialect, MalformedInputRaisesClearErrors) {
             EXPECT_EQ(e.message().toStdString(), c.message) << c.sql;
         }
     }
+}
+
+TEST(SqliteDialect, SetRoleBindsTheRoleAndThePasswordOutsideTheText) {
+    struct Case {
+        const char* sql;
+        QStringList bound;
+    } cases[] = {
+        {"SET ROLE TARVO_USER IDENTIFIED BY segredo", {"TARVO_USER", "segredo"}},
+        {"set role r identified by \"it's\"", {"R", "it's"}},
+        {"set role \"Mixed\" identified by \"a\"\"b\"", {"Mixed", "a\"b"}},
+    };
+    for (const Case& c : cases) {
+        const Translation t = translate(QString::fromUtf8(c.sql), catalog());
+        EXPECT_EQ(t.statements, QStringList{"SELECT SYS__SET_ROLE(?1, ?2)"}) << c.sql;
+        EXPECT_EQ(t.boundValues, c.bound) << c.sql;
+        EXPECT_EQ(t.parameterCount, 0) << c.sql;
+        EXPECT_TRUE(t.holdsSecret) << c.sql;
+    }
+    EXPECT_EQ(translate("set role r", catalog()).statements, QStringList{"SELECT SYS__SET_ROLE(?1, NULL)"});
 }
 
 TEST(SqliteDialect, SetRoleErrorNeverShowsThePassword) {
@@ -247,7 +266,8 @@ TEST(SqliteDialect, DeepAndLongExpressions) {
         translate(nested(14000), catalog());
         FAIL() << "no error";
     } catch (const DatabaseError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Statement nested too deeply: more than 1000 levels of parentheses"));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Statement nested too deeply: more than 1000 levels of parentheses"));
     }
     // A chain longer than SQLite's argument limit nests its tail.
     QStringList operands;
@@ -255,7 +275,8 @@ TEST(SqliteDialect, DeepAndLongExpressions) {
         operands << QStringLiteral("'%1'").arg(i % 10);
     const QString chain = one(("select " + operands.join(" || ") + " from dual").toUtf8().constData());
     EXPECT_EQ(chain.count(QStringLiteral("ORA_CONCAT(")), 4); // three of 100, 100 and 50 under one
-    EXPECT_TRUE(chain.startsWith(QStringLiteral("SELECT ORA_CONCAT(ORA_CONCAT('0', '1',"))) << chain.toStdString();
+    EXPECT_TRUE(chain.startsWith(QStringLiteral("SELECT ORA_CONCAT(ORA_CONCAT('0', '1',")))
+        << chain.toStdString();
 }
 
 // Oracle's date arithmetic gives each select item its kind: date ± n is a date, date - date a
