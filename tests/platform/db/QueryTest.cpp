@@ -78,6 +78,26 @@ TEST_F(QueryTest, ParameterUsedTwiceIsOneParameter) {
     EXPECT_EQ(q->fieldByName(QStringLiteral("nome")).asString(), QStringLiteral("Feijão"));
 }
 
+TEST_F(QueryTest, TenThousandParametersEachTakeTheirOwnValue) {
+    // More parameters than the server's description of a statement may list for libpq.
+    constexpr int count = 10000;
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral(":p%1").arg(i);
+    auto q =
+        m.query(QStringLiteral("select count(*) n, max(:p1 + :p9999) s from PRODUTO where CODIGO in (%1)")
+                    .arg(marks.join(QStringLiteral(", "))));
+    ASSERT_EQ(q->paramCount(), count);
+    // :pN takes 1000 + N, but for two that name products 2 and 4.
+    for (Param& p : q->params())
+        p.setValue(p.name().toLower() == QLatin1String("p5000")   ? 2
+                   : p.name().toLower() == QLatin1String("p7777") ? 4
+                                                                  : 1000 + p.name().mid(1).toInt());
+    q->open();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("N")).asInteger(), 2);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("S")).asInteger(), 1001 + 10999);
+}
+
 TEST_F(QueryTest, TextChangeResetsParameters) {
     auto q = m.query(QStringLiteral("select NOME from PRODUTO where CODIGO = :A"));
     q->paramByName(QStringLiteral("A")).setValue(1);
