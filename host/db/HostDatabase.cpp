@@ -107,13 +107,26 @@ bool upgradeDatabase(const QString& path) {
                                      .toStdString());
     // Other programs may keep working on the database; the upgrade waits for their writes.
     sqlite3_busy_timeout(handle.db, 10000);
+    const auto cannotWrite = [&path] {
+        return std::runtime_error(
+            QStringLiteral("%1 cannot be upgraded: this user may not write to it or to its folder %2, where "
+                           "the upgrade writes the database and its journal. Nothing was changed.")
+                .arg(path, QFileInfo(path).absolutePath())
+                .toStdString());
+    };
+    // A file the system lets us read only is opened for reading.
+    if (sqlite3_db_readonly(handle.db, "main") == 1) throw cannotWrite();
     bool hostDatabase = false;
     try {
         raw::Statement st(handle.db, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table' "
                                      "AND name = 'TARVO_PCP__LOTE_SEPARACAO'");
         hostDatabase = st.step() && st.columnInt(0) == 1;
     } catch (const std::exception&) {
-        hostDatabase = false; // not a database file at all
+        // A database whose journal cannot be made beside it (a folder we may not write to),
+        // or not a database file at all.
+        const int code = sqlite3_errcode(handle.db) & 0xff;
+        if (code == SQLITE_CANTOPEN || code == SQLITE_READONLY || code == SQLITE_PERM) throw cannotWrite();
+        hostDatabase = false;
     }
     if (!hostDatabase)
         throw std::runtime_error(

@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <csignal>
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,8 +27,14 @@ struct ProgramRun {
 
 // fileSizeLimit > 0 runs it as on a nearly full disk: no file it writes may grow past that
 // many bytes (a write beyond fails with EFBIG instead of ending the program).
-ProgramRun lotesDb(const QStringList& args, rlim_t fileSizeLimit = 0) {
+// unprivileged runs it as a user without rights (nobody) when the tests run as root.
+ProgramRun lotesDb(const QStringList& args, rlim_t fileSizeLimit = 0, bool unprivileged = false) {
     QProcess process;
+    if (unprivileged && geteuid() == 0) {
+        process.setChildProcessModifier([] {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+        });
+    }
     if (fileSizeLimit > 0) {
         process.setChildProcessModifier([fileSizeLimit] {
             const rlimit limit{fileSizeLimit, fileSizeLimit};
@@ -452,6 +460,36 @@ TEST_F(LotesDb, UpgradeInstallsTheLotHistoryOnceAndKeepsTheRows) {
                        QStringLiteral("--user"), QStringLiteral("SUPERVISOR")})
                   .out,
               QStringLiteral("N\tU\n4\tSUPERVISOR\n"));
+}
+
+TEST_F(LotesDb, UpgradeWhereTheUserMayNotWriteSaysSoAndChangesNothing) {
+    // A folder and a database its user may read only (the tests' root runs the tool as nobody).
+    QTemporaryDir top;
+    ASSERT_TRUE(QFile::setPermissions(top.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ReadOther | QFile::ExeOther));
+    const QString folder = top.filePath(QStringLiteral("somente-leitura"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString file = folder + QStringLiteral("/lotes.db");
+    ASSERT_EQ(
+        lotesDb({QStringLiteral("create"), file, QStringLiteral("--lots"), QStringLiteral("2")}).exitCode, 0);
+    const QFile::Permissions readOnly =
+        QFile::ReadOwner | QFile::ReadOther | QFile::ExeOwner | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(folder, readOnly));
+    const QByteArray before = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    const ProgramRun run = lotesDb({QStringLiteral("create"), file, QStringLiteral("--upgrade")}, 0, true);
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("may not write to it or to its folder")))
+        << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("not a host database"))) << run.err.toStdString();
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+    QFile::setPermissions(folder, readOnly | QFile::WriteOwner);
 }
 
 } // namespace
