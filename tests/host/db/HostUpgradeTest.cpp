@@ -3,7 +3,9 @@
 // once, and keeps its rows.
 #include "host/db/HostDatabase.h"
 #include "host/db/postgres/PostgresHostDatabase.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/postgres/PostgresConnection.h"
+#include "platform/db/postgres/PostgresResult.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 #include "support/HostTestDatabase.h"
 #include "support/TestEngine.h"
@@ -85,6 +87,7 @@ public:
         sqlite3_close(db);
         if (rc != SQLITE_OK) throw std::runtime_error(message);
     }
+    QString conninfo() const { return server_ ? server_->conninfo() : path(); }
     bool upgrade() {
         return server_ ? hostdb::postgres::upgradeDatabase(server_->conninfo())
                        : hostdb::upgradeDatabase(path());
@@ -217,6 +220,40 @@ TEST(HostUpgrade, UpgradesRunAtOnceInstallOnceAndTheOthersSayNothingChanged) {
     EXPECT_TRUE(failures.empty()) << failures.front();
     EXPECT_EQ(changed.load(), 1);
     EXPECT_FALSE(database.upgrade());
+}
+
+TEST(HostUpgrade, AnOlderServerDatabaseGetsTheUsersRightsAndThePlantsClock) {
+    if (!dbtest::onPostgres()) GTEST_SKIP() << "the server's rights and clock";
+    // Before: every user wrote every table and made tables, and SYSDATE read a setting.
+    HostDatabaseOnDisk database;
+    database.native(
+        "DROP TABLE ora.server_clock, ora.fixed_clock;"
+        "CREATE OR REPLACE FUNCTION ora.ora_sysdate() RETURNS timestamp(0) LANGUAGE sql STABLE AS "
+        "$$ SELECT coalesce(nullif(current_setting('lotes.sysdate', true), '')::timestamp(0), "
+        "localtimestamp(0)) $$;"
+        "GRANT CREATE ON SCHEMA tarvo_pcp TO tarvo;");
+    EXPECT_TRUE(database.upgrade());
+    EXPECT_FALSE(database.upgrade()) << "a second upgrade changes nothing";
+
+    const auto owner = dbaccess::postgres::connectBare(database.conninfo());
+    const auto operador =
+        dbaccess::postgres::connectBare(database.conninfo() + QStringLiteral(" user=operador"));
+    dbaccess::postgres::exec(operador.get(), QStringLiteral("SET lotes.sysdate = '1999-12-31'"));
+    EXPECT_EQ(
+        dbaccess::postgres::exec(operador.get(), QStringLiteral("SELECT ora.ora_sysdate() > '2020-01-01'"))
+            .text(0, 0),
+        QStringLiteral("t"));
+    for (const char* refused :
+         {"INSERT INTO tarvo_pcp.lote_separacao (id_lote_separacao, codigo_empresa, "
+          "sequencial_produto, data_lote, sequencia_lote, situacao) VALUES (8, 1, 1, now(), 1, 'A')",
+          "CREATE TABLE tarvo_pcp.minha (x int)"}) {
+        EXPECT_THROW(dbaccess::postgres::exec(operador.get(), QString::fromUtf8(refused)),
+                     dbaccess::DatabaseError)
+            << refused;
+    }
+    EXPECT_EQ(dbaccess::postgres::exec(owner.get(), QStringLiteral("SELECT count(*) FROM ora.server_clock"))
+                  .text(0, 0),
+              QStringLiteral("1"));
 }
 
 } // namespace
