@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev sqlite3 libpq-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation fonts-dejavu poppler-utils xvfb xauth valgrind
+  fonts-liberation fonts-dejavu poppler-utils xvfb xauth valgrind locales
   libqt6sql6-sqlite qt6-translations-l10n
   postgresql-15 postgresql-15-orafce
   clang libclang-rt-14-dev
@@ -27,3 +27,13 @@ if [ "${#missing[@]}" -gt 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The plants run under pt_BR.UTF-8: the suites that format, parse, print or export run
+# under it too (and es_ES.UTF-8 is at hand to try by hand).
+for l in pt_BR es_ES; do
+  if ! locale -a 2>/dev/null | grep -qix "$l.utf8"; then
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    $SUDO localedef -i "$l" -f UTF-8 "$l.UTF-8"
+  fi
+done

@@ -118,7 +118,7 @@ TEST_F(LotListExportTest, TheListGoesOutInTheOrderAndSelectionItShows) {
     ASSERT_EQ(lotIds(), (std::vector<int>{4, 2, 1, 9, 8, 6}));
     XlsxSheet sheet = exported(view, dir.filePath(QStringLiteral("lotes.xlsx")));
     expectGridRows(sheet, view);
-    ASSERT_EQ(sheet.rows.size(), 7u); // titles and six lots, no footer
+    ASSERT_EQ(sheet.rows.size(), 7u);    // titles and six lots, no footer
     ASSERT_EQ(sheet.rows[0].size(), 7u); // the two hidden columns are left out
     EXPECT_EQ(sheet.rows[1][4].kind, QStringLiteral("number"));
     EXPECT_DOUBLE_EQ(sheet.rows[1][4].value.toDouble(), 310.0);
@@ -159,9 +159,10 @@ TEST_F(PreLabelExportTest, WeightsAreNumbersMarksTrueOrFalseAndTheFooterTheLastR
             SCOPED_TRACE(r);
             const auto& cells = sheet.rows[std::size_t(r) + 1];
             ASSERT_EQ(cells.size(), 7u);
-            // The weighing time is a text of the statement ("07:12:00"): it stays a text.
-            EXPECT_EQ(cells[std::size_t(hora)].kind, QStringLiteral("text"));
+            // The weighing time, a text of the statement ("07:12:00"), is a time of day.
+            EXPECT_EQ(cells[std::size_t(hora)].kind, QStringLiteral("time"));
             EXPECT_EQ(cells[std::size_t(hora)].value.toString(), view.displayText(r, hora));
+            EXPECT_EQ(cells[std::size_t(hora)].format, QStringLiteral("hh:mm:ss"));
             EXPECT_EQ(cells[Screen::colPeso].kind, QStringLiteral("number"));
             EXPECT_DOUBLE_EQ(cells[Screen::colPeso].value.toDouble(),
                              view.queryModel()->value(r, Screen::colPeso).toReal());

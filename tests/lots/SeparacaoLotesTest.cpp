@@ -25,20 +25,22 @@
 
 #include "LotFixture.h"
 
+#include "support/HostileValues.h"
+#include "support/StatementWatch.h"
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include "support/HostileValues.h"
-#include "support/StatementWatch.h"
 
+#include "platform/db/FormatSettings.h"
 #include <QTableView>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <functional>
+
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -134,7 +136,8 @@ protected:
     }
 
     std::unique_ptr<hosttest::HostTestDatabase> host = lotstest::lotDatabase();
-    std::shared_ptr<dbaccess::FaultyConnection> faults = std::make_shared<dbaccess::FaultyConnection>(host->connection);
+    std::shared_ptr<dbaccess::FaultyConnection> faults =
+        std::make_shared<dbaccess::FaultyConnection>(host->connection);
     dbaccess::DatabaseHandle handle{dbaccess::Session::defaultSession(), faults};
     TF_SeparacaoLotes* screen = nullptr;
     std::function<int(QWidget&)> modal;
@@ -189,7 +192,8 @@ TEST_F(SeparacaoLotesTest, OpensOnTodaysOpenAndInconsistentLotsOfTheCurrentCompa
         EXPECT_EQ(view.column(c).visible, c < 7);
     }
     EXPECT_EQ(view.column(8).name, "grdLoteSeparacaoDBTableView1Situacao");
-    EXPECT_EQ(view.displayText(2, 3), "300.000"); // lot 4's limit in the weight format
+    // Lot 4's limit in the weight format, with the regional settings' separators.
+    EXPECT_EQ(view.displayText(2, 3), dbaccess::formatSettings().locale.toString(300.0, 'f', 3));
 }
 
 TEST_F(SeparacaoLotesTest, StateBoxesAndTheCompanyRerunTheSearchButADateDoesNot) {
@@ -268,7 +272,8 @@ TEST_F(SeparacaoLotesTest, TheOrderBoxChecksTheOrderWhenLeftAndNarrowsTheSearch)
 TEST_F(SeparacaoLotesTest, TheHostileTableInTheOrderAndProductBoxesIsTakenOrAnswered) {
     open();
     const std::vector<int> all = lots();
-    const int lotCount = host->scalar(QStringLiteral("select count(*) from tarvo_pcp.lote_separacao")).toInt();
+    const int lotCount =
+        host->scalar(QStringLiteral("select count(*) from tarvo_pcp.lote_separacao")).toInt();
     struct Box {
         const char* what;
         QLineEdit* edit;
@@ -301,14 +306,16 @@ TEST_F(SeparacaoLotesTest, TheHostileTableInTheOrderAndProductBoxesIsTakenOrAnsw
             for (const QString& t : texts)
                 EXPECT_TRUE(intended.contains(t)) << "not a statement of the search:\n" << t.toStdString();
             const QStringList shown = messages();
-            EXPECT_TRUE(shown.isEmpty() || shown == QStringList{box.refusal}) << shown.join('|').toStdString();
+            EXPECT_TRUE(shown.isEmpty() || shown == QStringList{box.refusal})
+                << shown.join('|').toStdString();
             for (int id : lots())
                 EXPECT_NE(std::find(all.begin(), all.end(), id), all.end());
             EXPECT_TRUE(std::isfinite(screen->edtOrdemProducao->value()));
         }
         box.edit->setText(QStringLiteral("0"));
     }
-    EXPECT_EQ(host->scalar(QStringLiteral("select count(*) from tarvo_pcp.lote_separacao")).toInt(), lotCount);
+    EXPECT_EQ(host->scalar(QStringLiteral("select count(*) from tarvo_pcp.lote_separacao")).toInt(),
+              lotCount);
     std::cout << "[hostile] order and product boxes: " << tried << " values tried\n";
 }
 
@@ -542,14 +549,17 @@ namespace {
 // The host's current company is not one the user may use: box, list and checks all refer to
 // the first permitted company; with none permitted the user is told and the list is empty.
 TEST_F(SeparacaoLotesTest, ACompanyTheUserMayNotUseGivesWayToTheFirstPermittedOne) {
-    host->exec(QStringLiteral("delete from tarvo.usuario_empresa where usuario = 'TARVO' and codigo_empresa = 1"));
-    host->exec(QStringLiteral("insert into tarvo.usuario_empresa (usuario, codigo_empresa) "
-                              "select 'TARVO', 2 from dual where not exists (select 1 from tarvo.usuario_empresa "
-                              "where usuario = 'TARVO' and codigo_empresa = 2)"));
+    host->exec(
+        QStringLiteral("delete from tarvo.usuario_empresa where usuario = 'TARVO' and codigo_empresa = 1"));
+    host->exec(
+        QStringLiteral("insert into tarvo.usuario_empresa (usuario, codigo_empresa) "
+                       "select 'TARVO', 2 from dual where not exists (select 1 from tarvo.usuario_empresa "
+                       "where usuario = 'TARVO' and codigo_empresa = 2)"));
     app().scriptMessageAnswers({});
     open();
     EXPECT_EQ(screen->cmbEmpresa->keyValue().toInt(), 2);
-    EXPECT_TRUE(screen->cmbEmpresa->currentText().startsWith("2 - ")) << screen->cmbEmpresa->currentText().toStdString();
+    EXPECT_TRUE(screen->cmbEmpresa->currentText().startsWith("2 - "))
+        << screen->cmbEmpresa->currentText().toStdString();
     EXPECT_EQ(screen->Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger(), 2);
     for (int id : lots())
         EXPECT_EQ(lotValue(id, "codigo_empresa").toInt(), 2) << id;
@@ -577,12 +587,11 @@ TEST_F(SeparacaoLotesTest, PendenciasTakesTheOrderAndProductBoxes) {
         int order;
         int samples;
     } cases[] = {
-        {"", 0, 3},        // lot 2's samples 21, 22 and 24
-        {"1007", 0, 3},    // its own product
-        {"", 1002, 2},     // 22 and 24 belong to order 1002
-        {"1007", 1002, 2},
-        {"1014", 1002, 0}, // another product
-        {"", 1001, 1},     // 21
+        {"", 0, 3},                           // lot 2's samples 21, 22 and 24
+        {"1007", 0, 3},                       // its own product
+        {"", 1002, 2},                        // 22 and 24 belong to order 1002
+        {"1007", 1002, 2}, {"1014", 1002, 0}, // another product
+        {"", 1001, 1},                        // 21
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.product) + " / " + std::to_string(c.order));

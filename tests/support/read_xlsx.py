@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Prints the cells of the first worksheet of an XLSX file as JSON: one list per row, each
-cell as {"kind": "number" | "date" | "text" | "bool" | "empty", "value": ..., "format": ...}.
-Dates are given in ISO form; run with Debian's python3, which has openpyxl."""
+cell as {"kind": "number" | "date" | "time" | "text" | "bool" | "empty", "value": ..., "format": ...}.
+Dates and times of day are given in ISO form; run with Debian's python3, which has openpyxl."""
 import datetime
 import json
 import sys
@@ -17,6 +17,8 @@ def cell_json(cell):
         kind, shown = "bool", value
     elif isinstance(value, (datetime.datetime, datetime.date)):
         kind, shown = "date", value.isoformat()
+    elif isinstance(value, datetime.time):
+        kind, shown = "time", value.isoformat()
     elif isinstance(value, (int, float)):
         kind, shown = "number", value
     else:

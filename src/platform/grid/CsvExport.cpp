@@ -71,6 +71,7 @@ QString cellText(const SheetCell& cell, const CsvDialect& dialect, NumberTexts& 
     case SheetCell::Kind::Empty:
         return {};
     case SheetCell::Kind::Text:
+    case SheetCell::Kind::Time:
         return asPlainText(cell.text);
     case SheetCell::Kind::Number:
         return numbers.text(cell.number, cell.numberFormat);

@@ -4,6 +4,7 @@
 #include "platform/grid/GridTableView.h"
 
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QTableView>
 #include <exception>
 
@@ -17,7 +18,8 @@ GridSheet::GridSheet(const GridTableView& view) : view_(view) {
     const QueryModel* model = view.queryModel();
     for (int visual = 0; visual < header->count(); ++visual) {
         const int c = header->logicalIndex(visual);
-        if (c < 0 || c >= view.columnCount() || !view.column(c).visible || view.table()->isColumnHidden(c)) continue;
+        if (c < 0 || c >= view.columnCount() || !view.column(c).visible || view.table()->isColumnHidden(c))
+            continue;
         columns_.push_back(c);
         titles_.push_back(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
         if (view.footerVisible() && view.hasFooterSummary(c)) hasTotals_ = true;
@@ -64,8 +66,20 @@ SheetCell GridSheet::cell(int row, int column) const {
     } catch (const std::exception&) {
         // A value that is no number or date stays the text the grid shows.
     }
-    cell.kind = SheetCell::Kind::Text;
     cell.text = model->displayText(row, c);
+    // A text that shows a time of day ("11:18:01") is a time in a spreadsheet.
+    static const QRegularExpression timeOfDay(
+        QStringLiteral("^([01][0-9]|2[0-3]):([0-5][0-9])(?::([0-5][0-9]))?$"));
+    if (const QRegularExpressionMatch m = timeOfDay.match(cell.text); m.hasMatch()) {
+        cell.kind = SheetCell::Kind::Time;
+        const bool seconds = m.hasCaptured(3);
+        cell.number = (m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 +
+                       (seconds ? m.captured(3).toInt() : 0)) /
+                      86400.0;
+        cell.numberFormat = seconds ? QStringLiteral("hh:mm:ss") : QStringLiteral("hh:mm");
+        return cell;
+    }
+    cell.kind = SheetCell::Kind::Text;
     return cell;
 }
 

@@ -11,11 +11,12 @@ namespace platform {
 class GridTableView;
 
 struct SheetCell {
-    enum class Kind { Empty, Text, Number, Date, Boolean };
+    enum class Kind { Empty, Text, Number, Date, Time, Boolean };
     Kind kind = Kind::Empty;
-    QString text;         // Text: the text the grid shows
-    double number = 0;    // Number; Date: days since 30 December 1899
-    QString numberFormat; // Number: the column's display format ("#,0.000"), may be empty
+    QString text;         // Text, Time: the text the grid shows
+    double number = 0;    // Number; Date: days since 30 December 1899; Time: the fraction of a day
+    QString numberFormat; // Number: the column's display format ("#,0.000"), may be empty;
+                          // Time: the spreadsheet's format of the time shown ("hh:mm:ss")
     bool hasTime = false; // Date: shows a time of day
     bool checked = false; // Boolean: a check-box cell, marked
 };

@@ -15,7 +15,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <locale.h>
 #include <map>
+#include <new>
 #include <stdexcept>
 
 namespace platform {
@@ -24,6 +26,34 @@ namespace {
 
 constexpr int maxRows = 1048576;           // a worksheet's rows
 constexpr qsizetype maxTextLength = 32767; // characters of one cell
+
+// The XLSX library writes numbers into the workbook's XML with the C library's printf,
+// which follows the process's LC_NUMERIC: under the plant's pt_BR a value would read
+// "536,59", which no spreadsheet reads. The host owns the process's locale, so only this
+// thread takes the C numbers, for as long as the workbook is written.
+class CNumbersOnThisThread {
+public:
+    CNumbersOnThisThread() {
+        const locale_t current = duplocale(uselocale(static_cast<locale_t>(nullptr)));
+        if (current == static_cast<locale_t>(nullptr)) throw std::bad_alloc();
+        numeric_ = newlocale(LC_NUMERIC_MASK, "C", current);
+        if (numeric_ == static_cast<locale_t>(nullptr)) {
+            freelocale(current);
+            throw std::bad_alloc();
+        }
+        previous_ = uselocale(numeric_);
+    }
+    ~CNumbersOnThisThread() {
+        uselocale(previous_);
+        freelocale(numeric_);
+    }
+    CNumbersOnThisThread(const CNumbersOnThisThread&) = delete;
+    CNumbersOnThisThread& operator=(const CNumbersOnThisThread&) = delete;
+
+private:
+    locale_t numeric_ = nullptr;
+    locale_t previous_ = nullptr;
+};
 
 [[noreturn]] void fail(const QString& fileName, const QString& reason) {
     throw std::runtime_error(
@@ -97,6 +127,11 @@ public:
                         .first;
         return found->second;
     }
+    lxw_format* time(const QString& format) {
+        lxw_format*& known = times_[format];
+        if (known == nullptr) known = book_.numberFormat(format);
+        return known;
+    }
     lxw_format* date(bool withTime) {
         lxw_format*& format = withTime ? dateTime_ : date_;
         if (format == nullptr)
@@ -108,6 +143,7 @@ public:
 private:
     Workbook& book_;
     std::map<QString, lxw_format*> numbers_;
+    std::map<QString, lxw_format*> times_;
     lxw_format* date_ = nullptr;
     lxw_format* dateTime_ = nullptr;
 };
@@ -131,6 +167,9 @@ void writeCell(Workbook& book, CellFormats& formats, lxw_row_t row, lxw_col_t co
         return;
     case SheetCell::Kind::Date:
         book.check(worksheet_write_number(sheet, row, column, cell.number, formats.date(cell.hasTime)));
+        return;
+    case SheetCell::Kind::Time:
+        book.check(worksheet_write_number(sheet, row, column, cell.number, formats.time(cell.numberFormat)));
         return;
     case SheetCell::Kind::Boolean:
         book.check(worksheet_write_boolean(sheet, row, column, cell.checked ? 1 : 0, nullptr));
@@ -175,9 +214,12 @@ void writeXlsx(const GridSheet& sheet, const QString& fileName) {
         }
     } partial{target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') +
               QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".part")};
-    Workbook book(partial.name, fileName);
-    writeSheet(book, sheet);
-    book.close();
+    {
+        const CNumbersOnThisThread cNumbers;
+        Workbook book(partial.name, fileName);
+        writeSheet(book, sheet);
+        book.close();
+    }
     if (QFileInfo(partial.name).size() <= 0) fail(fileName, QStringLiteral("nothing was written"));
     // A file replaced keeps its permissions (a workbook only its owner may read stays so).
     struct stat existing {};

@@ -11,11 +11,26 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <sys/resource.h>
 
 namespace {
+
+// What the system says of an error: in the language of the environment, or in Qt's own
+// English words, which Qt gives for some errors (a full device) whatever the language.
+bool saysTheSystemsReason(const QString& errors, int error) {
+    for (const char* language : {"", "C"}) {
+        const locale_t locale = newlocale(LC_MESSAGES_MASK, language, static_cast<locale_t>(nullptr));
+        const QString words = QString::fromLocal8Bit(strerror_l(error, locale));
+        freelocale(locale);
+        if (errors.contains(words)) return true;
+    }
+    return false;
+}
 
 struct HostRun {
     int exitCode = -1;
@@ -26,7 +41,7 @@ struct HostRun {
 // fileSizeLimit > 0 it runs as on a nearly full disk: no file it writes may grow past that
 // many bytes (a write beyond fails with EFBIG instead of ending the program).
 HostRun runHost(const QStringList& arguments, const QString& display = QString(), rlim_t fileSizeLimit = 0,
-               const QString& locale = QString()) {
+                const QString& locale = QString()) {
     QProcess p;
     if (fileSizeLimit > 0) {
         p.setChildProcessModifier([fileSizeLimit] {
@@ -111,8 +126,10 @@ TEST_F(HostPrint, WeightsFollowTheRegionalSettings) {
     } cases[] = {{"C", "1.234,500"}, {"pt_BR.UTF-8", "1.234,500"}, {"en_US.UTF-8", "1,234.500"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
-        const QString pdf = dir.filePath(QStringLiteral("pendencias-%1.pdf").arg(QString::fromUtf8(c.locale)));
-        const HostRun run = runHost({"--db", database, "--print-pending", "2", pdf}, {}, 0, QString::fromUtf8(c.locale));
+        const QString pdf =
+            dir.filePath(QStringLiteral("pendencias-%1.pdf").arg(QString::fromUtf8(c.locale)));
+        const HostRun run =
+            runHost({"--db", database, "--print-pending", "2", pdf}, {}, 0, QString::fromUtf8(c.locale));
         ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
         EXPECT_TRUE(pdfText(pdf).contains(QString::fromUtf8(c.weight))) << pdfText(pdf).toStdString();
     }
@@ -156,24 +173,16 @@ TEST_F(HostPrint, AFullDiskFailsThePrintoutAndLeavesNoPartialFile) {
         QStringList print;
         QString target;
         rlim_t fileSizeLimit;
-        const char* reason;
+        int reason; // the system's error, in its own words under the test's locale
     };
     const QString pending = dir.filePath(QStringLiteral("pendencias.pdf"));
     const QString list = dir.filePath(QStringLiteral("lista.pdf"));
     const Case cases[] = {
-        {"pending samples on a full device",
-         {"--print-pending", "2", "/dev/full"},
-         "/dev/full",
-         0,
-         "No space left on device"},
-        {"lot list on a full device",
-         {"--print-list", "/dev/full"},
-         "/dev/full",
-         0,
-         "No space left on device"},
-        {"pending samples cut short", {"--print-pending", "2", pending}, pending, 4096, "File too large"},
-        {"lot list cut short", {"--print-list", list}, list, 4096, "File too large"},
-        {"over a previous file", {"--print-pending", "2", kept}, kept, 4096, "File too large"},
+        {"pending samples on a full device", {"--print-pending", "2", "/dev/full"}, "/dev/full", 0, ENOSPC},
+        {"lot list on a full device", {"--print-list", "/dev/full"}, "/dev/full", 0, ENOSPC},
+        {"pending samples cut short", {"--print-pending", "2", pending}, pending, 4096, EFBIG},
+        {"lot list cut short", {"--print-list", list}, list, 4096, EFBIG},
+        {"over a previous file", {"--print-pending", "2", kept}, kept, 4096, EFBIG},
     };
     // Kept open meanwhile, the database's shared-memory file stays at its full size, so the
     // host's own connection needs no file to grow and only the printout meets the limit.
@@ -184,13 +193,12 @@ TEST_F(HostPrint, AFullDiskFailsThePrintoutAndLeavesNoPartialFile) {
     keeper.native(QStringLiteral("SELECT count(*) FROM TARVO_PCP__LOTE_SEPARACAO"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // In English, so the system's reason reads as written here (it follows the language).
         const HostRun run =
             runHost(QStringList{"--db", database, "--language", "3"} + c.print, QString(), c.fileSizeLimit);
         EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
         EXPECT_TRUE(run.errors.contains(QStringLiteral("Cannot write the PDF file ") + c.target))
             << run.errors.toStdString();
-        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.reason))) << run.errors.toStdString();
+        EXPECT_TRUE(saysTheSystemsReason(run.errors, c.reason)) << run.errors.toStdString();
         if (c.fileSizeLimit > 0 && c.target != kept) {
             EXPECT_FALSE(QFile::exists(c.target));
         }
@@ -225,8 +233,9 @@ TEST_F(HostPrint, IncompleteOrConflictingPrintOptionsAreRefused) {
 
 TEST_F(HostPrint, LotListPrintsTheListTheScreenOpensWith) {
     // Another company's lot of today is not listed either.
-    onDatabase(todaysLots() + QStringLiteral("INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (33, 2, 1, %1, 34, 300, "
-                                             "0, 0, 'A', NULL, NULL);"));
+    onDatabase(todaysLots() +
+               QStringLiteral("INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (33, 2, 1, %1, 34, 300, "
+                              "0, 0, 'A', NULL, NULL);"));
     const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
     const HostRun run = runHost({"--db", database, "--print-list", pdf});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
@@ -256,7 +265,8 @@ TEST_F(HostPrint, ExportListWritesTheOpeningListToXlsxOrCsv) {
     // Titles, then the inconsistent lot 31 and the open lot 30 (highest sequence first).
     ASSERT_EQ(sheet.rows.size(), 3u);
     EXPECT_EQ(sheet.rows[0][0].value.toString(), QStringLiteral("Código Produto"));
-    EXPECT_TRUE(sheet.rows[1][2].value.toString().startsWith(day)) << sheet.rows[1][2].value.toString().toStdString();
+    EXPECT_TRUE(sheet.rows[1][2].value.toString().startsWith(day))
+        << sheet.rows[1][2].value.toString().toStdString();
     EXPECT_EQ(sheet.rows[2][4].kind, QStringLiteral("number"));
     EXPECT_EQ(sheet.rows[2][4].value.toDouble(), 734.5);
 
@@ -300,10 +310,11 @@ namespace {
 // opens; a date that is no date, a period that ends before it starts and dates without the
 // worklist are refused before anything runs.
 TEST_F(HostPrint, WorklistPrintsThePeriodGivenOrTodayAndRefusesABadPeriod) {
-    onDatabase(QStringLiteral("INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (40, 1, 1, %1, 41, 300, 20, 1, 'I', NULL, "
-                              "NULL);"
-                              "INSERT INTO TARVO_PCP__PRE_ETIQUETA VALUES (401, 40, 1001, 1, 1, 1, %1, 'OPERADOR', 20, "
-                              "1, 'S', 1, NULL, NULL, 0, NULL);"));
+    onDatabase(QStringLiteral(
+        "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (40, 1, 1, %1, 41, 300, 20, 1, 'I', NULL, "
+        "NULL);"
+        "INSERT INTO TARVO_PCP__PRE_ETIQUETA VALUES (401, 40, 1001, 1, 1, 1, %1, 'OPERADOR', 20, "
+        "1, 'S', 1, NULL, NULL, 0, NULL);"));
     const QString pdf = dir.filePath(QStringLiteral("roteiro.pdf"));
     const auto labels = [](const QString& text) {
         QStringList found;
@@ -313,7 +324,8 @@ TEST_F(HostPrint, WorklistPrintsThePeriodGivenOrTodayAndRefusesABadPeriod) {
         return found;
     };
 
-    HostRun run = runHost({"--db", database, "--print-worklist", pdf, "--from", "13/12/2024", "--to", "13/12/2024"});
+    HostRun run =
+        runHost({"--db", database, "--print-worklist", pdf, "--from", "13/12/2024", "--to", "13/12/2024"});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Roteiro de Amostras Pendentes"))) << text.toStdString();
