@@ -7,13 +7,14 @@
 #include "HostSession.h"
 #include "HostWindow.h"
 #include "ModuleLoader.h"
-#include "platform/db/FormatSettings.h"
 #include "module/LotesSeparacao.h"
+#include "platform/db/FormatSettings.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPixmap>
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <optional>
@@ -47,6 +48,11 @@ void printError(const QString& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Asking how to run it needs neither a display nor a database.
+    if (std::any_of(argv + 1, argv + argc, [](const char* a) { return QByteArray(a) == "--help"; })) {
+        std::fputs(hostUsage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     // A printout never shows a window, also where a display exists.
     const bool printout =
         asksFor(argc, argv, {"--print-pending", "--print-list", "--export-list", "--print-worklist"});

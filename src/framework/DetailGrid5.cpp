@@ -39,6 +39,9 @@ QString menuItemClass() {
 QString dbGridClass() {
     return QStringLiteral("TDBGrid");
 }
+QString dbEditClass() {
+    return QStringLiteral("TDBEdit");
+}
 
 QFrame* makePanel(QWidget* parent, const QString& name, int height) {
     auto* panel = new QFrame(parent);
@@ -217,6 +220,8 @@ void TF_DetailGrid5::giveBackSavedStates() {
             static_cast<platform::MenuItem*>(object)->setEnabled(saved.Enabled);
         else if (saved.SavedClass == dbGridClass())
             static_cast<platform::DbGrid*>(object)->setReadOnly(saved.ReadOnly);
+        else if (saved.SavedClass == dbEditClass())
+            static_cast<platform::DbEdit*>(object)->setLocked(saved.ReadOnly);
     }
     SavedObjects.clear();
     SavedObjectsCount = 0;
@@ -466,6 +471,11 @@ void TF_DetailGrid5::FormActivate() {
             auto* grid = static_cast<platform::DbGrid*>(object);
             saveState(*grid, dbGridClass(), grid->isEnabled(), grid->isReadOnly());
             grid->setReadOnly(true);
+        } else if (kind == typeid(platform::DbEdit)) {
+            // A box nobody may save takes no typing either, rather than a value it then refuses.
+            auto* edit = static_cast<platform::DbEdit*>(object);
+            saveState(*edit, dbEditClass(), edit->isEnabled(), edit->isLocked());
+            edit->setLocked(true);
         }
     }
     if (menuItemSaved) {

@@ -250,6 +250,7 @@ TEST_F(DetailGrid5Test, WithoutTheUpdateRightOnlySairWorksAndNothingIsSavedOrAsk
             EXPECT_TRUE(on->property("enabled").toBool()) << on->objectName().toStdString();
         EXPECT_TRUE(screen.grdClientes->isReadOnly());
         EXPECT_FALSE(screen.grdDerivada->isReadOnly());
+        EXPECT_TRUE(screen.edtNome->isReadOnly());
         EXPECT_FALSE(screen.OnShow);
         type(screen.edtNome, "Bruno Alterado");
         ctrlS(screen.edtNome); // the disabled item does nothing
@@ -273,6 +274,7 @@ TEST_F(DetailGrid5Test, WithoutTheUpdateRightOnlySairWorksAndNothingIsSavedOrAsk
         EXPECT_TRUE(screen.Grava1->isEnabled());
         EXPECT_TRUE(screen.Exclui1->isEnabled());
         EXPECT_FALSE(screen.grdClientes->isReadOnly());
+        EXPECT_FALSE(screen.edtNome->isReadOnly());
         screen.close();
     });
     EXPECT_EQ(form->shows, showsBefore + 1);

@@ -255,6 +255,11 @@ TEST_F(SeparacaoLotesDetalheTest, WithoutTheUpdateRightNothingCanBeChanged) {
         EXPECT_TRUE(s.grdPreEtiquetaDBTableView1->column(Screen::colAmostra).readOnly);
         clickSample(s, 2);
         EXPECT_EQ(s.grdPreEtiquetaDBTableView1->displayText(2, Screen::colAmostra), "N");
+        // The box takes no typing, and the disabled button's access key types nothing.
+        EXPECT_TRUE(s.edtPesoLimite->isReadOnly());
+        const QString shown = s.edtPesoLimite->text();
+        QTest::keyClick(s.edtPesoLimite, Qt::Key_G, Qt::AltModifier);
+        EXPECT_EQ(s.edtPesoLimite->text(), shown);
         typeLimit(s, "999");
         QTest::keyClick(s.edtPesoLimite, Qt::Key_S, Qt::ControlModifier);
         EXPECT_TRUE(s.isVisible());

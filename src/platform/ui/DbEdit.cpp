@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 
 namespace platform {
 
@@ -15,7 +16,7 @@ DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), link_(new DbFieldLink(this,
 
 void DbEdit::showField() {
     const dbaccess::Field* f = link_->field();
-    setReadOnly(!link_->canModify());
+    setReadOnly(locked_ || !link_->canModify());
     if (!f) {
         setText(QString());
     } else if (hasFocus()) {
@@ -51,6 +52,21 @@ void DbEdit::exitCheck() {
         modified_ = false;
     }
     if (onExit_) onExit_(*this);
+}
+
+void DbEdit::setLocked(bool locked) {
+    locked_ = locked;
+    setReadOnly(locked_ || !link_->canModify());
+}
+
+void DbEdit::keyPressEvent(QKeyEvent* event) {
+    // Alt with a letter is an access key, never text: one whose button is disabled types
+    // nothing into the box.
+    if ((event->modifiers() & Qt::AltModifier) && !(event->modifiers() & Qt::ControlModifier)) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void DbEdit::focusInEvent(QFocusEvent* event) {

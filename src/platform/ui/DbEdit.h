@@ -25,12 +25,17 @@ public:
     const ExitHandler& onExit() const { return onExit_; }
     void setOnExit(ExitHandler handler) { onExit_ = std::move(handler); }
 
+    // A locked edit takes no typing whatever its field allows (a screen opened read-only).
+    void setLocked(bool locked);
+    bool isLocked() const { return locked_; }
+
     // Writes the text into the field and runs the exit handler, as leaving the edit does;
     // errors go to the caller.
     void exitCheck();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
@@ -40,6 +45,7 @@ private:
     DbFieldLink* link_;
     ExitHandler onExit_;
     bool modified_ = false;
+    bool locked_ = false;
 };
 
 } // namespace platform

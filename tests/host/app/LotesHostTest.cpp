@@ -2,12 +2,12 @@
 // display, and the refusals of a bad command line or a file that is not a database.
 #include "lots/LotFixture.h"
 
+#include "support/HostileValues.h"
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include "support/HostileValues.h"
 
 #include <gtest/gtest.h>
 #include <iostream>
@@ -17,6 +17,7 @@ namespace {
 struct HostRun {
     int exitCode = -1;
     QString errors;
+    QString output;
 };
 
 // Runs the host without a display, as on a server or in CI (in the folder given, when one is).
@@ -30,8 +31,9 @@ HostRun runHost(const QStringList& arguments, const QString& folder = {}) {
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(LOTES_HOST_PROGRAM), arguments);
     if (!p.waitForFinished(120000)) return {};
-    if (p.exitStatus() != QProcess::NormalExit) return {-1, QStringLiteral("crashed")};
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+    if (p.exitStatus() != QProcess::NormalExit) return {-1, QStringLiteral("crashed"), {}};
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError()),
+            QString::fromLocal8Bit(p.readAllStandardOutput())};
 }
 
 TEST(LotesHost, WithoutADisplayItSaysHowToGetAScreenshot) {
@@ -92,6 +94,13 @@ TEST(LotesHost, RefusesABadCommandLine) {
     }
 }
 
+TEST(LotesHost, HelpPrintsTheUsageWithoutADisplay) {
+    const HostRun run = runHost({QStringLiteral("--help")});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.output.startsWith(QStringLiteral("Usage: lotes-host"))) << run.output.toStdString();
+    EXPECT_FALSE(run.errors.contains(QStringLiteral("Unknown option"))) << run.errors.toStdString();
+}
+
 // The shared table of hostile values as each option's value: the host takes it (a file name
 // as a file name, a printout written) or refuses it with its message and exit code 2;
 // it never crashes and never waits for a click.
@@ -115,7 +124,8 @@ TEST(LotesHost, TheHostileTableAsOptionValuesIsTakenOrRefused) {
             ++tried;
             QFile::remove(pdf);
             const HostRun run = runHost(arguments, folder.path());
-            EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1 || run.exitCode == 2) << run.errors.toStdString();
+            EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1 || run.exitCode == 2)
+                << run.errors.toStdString();
             if (run.exitCode == 0) {
                 EXPECT_TRUE(QFile::exists(pdf));
             } else {
