@@ -125,6 +125,13 @@ TF_SeparacaoLotes::TF_SeparacaoLotes(QWidget* parent)
     btnRoteiro->setFixedSize(104, 26);
     addToolBarButton(btnRoteiro);
     btnRoteiro->setClickHandler([this] { btnRoteiroClick(); });
+    // In English "&Print" has the P: the pending samples take the N.
+    siLang_F_EntryGrid5.addComponent(QStringLiteral("btnPendencias"), QStringLiteral("&Pendências"),
+                                     QStringLiteral("&Pendientes"), QStringLiteral("Pe&nding"));
+    siLang_F_EntryGrid5.addProperty(QStringLiteral("btnPendencias"), "hint",
+                                    QStringLiteral("Visualizar pendências (Amostras)"),
+                                    QStringLiteral("Visualizar pendientes (Muestras)"),
+                                    QStringLiteral("Preview the pending samples"));
     siLang_F_EntryGrid5.addComponent(QStringLiteral("btnRoteiro"), QStringLiteral("&Roteiro"),
                                      QStringLiteral("&Ruta"), QStringLiteral("&Route"));
     siLang_F_EntryGrid5.addProperty(QStringLiteral("btnRoteiro"), "hint",

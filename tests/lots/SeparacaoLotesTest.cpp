@@ -33,6 +33,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 
 #include "platform/db/FormatSettings.h"
 #include <QTableView>
@@ -643,6 +644,41 @@ TEST_F(SeparacaoLotesTest, RoteiroStandsRightOfPendenciasInEachLanguageWithAnAcc
             if (other == screen->btnRoteiro || !other->isVisible()) continue;
             EXPECT_NE(QKeySequence::mnemonic(other->text()), key) << other->objectName().toStdString();
         }
+    }
+    app().languages().setActiveLanguage(1);
+}
+
+// Each access key of the lot screen and of the pre-label screen reaches one button or box
+// only, in every language, so the keyboard alone reaches every one of them.
+TEST_F(SeparacaoLotesTest, EveryAccessKeyOfTheLotAndPreLabelScreensIsUniqueInEachLanguage) {
+    open();
+    const auto duplicates = [](QWidget& window) {
+        QMap<QKeySequence, QStringList> owners;
+        for (QAbstractButton* b : window.findChildren<QAbstractButton*>())
+            if (b->isVisible() && !QKeySequence::mnemonic(b->text()).isEmpty())
+                owners[QKeySequence::mnemonic(b->text())] << b->text();
+        for (QLabel* l : window.findChildren<QLabel*>())
+            if (l->isVisible() && l->buddy() && !QKeySequence::mnemonic(l->text()).isEmpty())
+                owners[QKeySequence::mnemonic(l->text())] << l->text();
+        QStringList clashes;
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+            if (it->size() > 1) clashes << it->join(QStringLiteral(" / "));
+        return clashes;
+    };
+    for (int language : {1, 2, 3}) {
+        SCOPED_TRACE(language);
+        app().languages().setActiveLanguage(language);
+        EXPECT_EQ(duplicates(*screen), QStringList()) << "the lot screen";
+        ASSERT_TRUE(screen->MainTable.locate(QStringLiteral("ID_LOTE_SEPARACAO"), {Variant(4)}));
+        int shown = 0;
+        modal = [&](QWidget& detail) {
+            ++shown;
+            EXPECT_EQ(duplicates(detail), QStringList()) << "the pre-label screen";
+            return 0;
+        };
+        screen->B_Altera->click();
+        EXPECT_EQ(shown, 1);
+        modal = nullptr;
     }
     app().languages().setActiveLanguage(1);
 }
