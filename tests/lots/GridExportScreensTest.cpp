@@ -136,7 +136,7 @@ TEST_F(LotListExportTest, TheListGoesOutInTheOrderAndSelectionItShows) {
 TEST_F(LotListExportTest, RightClickOnTheListOffersTheScreensItemsAndTheExport) {
     const QStringList texts = rightClickMenu(*screen->grdLoteSeparacaoDBTableView1);
     ASSERT_GE(texts.size(), 3);
-    EXPECT_EQ(texts.last(), QStringLiteral("Exportar…"));
+    EXPECT_EQ(texts.last(), QStringLiteral("Expor&tar…"));
     EXPECT_EQ(texts.at(texts.size() - 2), QStringLiteral("-"));
     EXPECT_TRUE(texts.contains(QStringLiteral("&Altera"))) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("&Sair"))) << texts.join(QLatin1Char('|')).toStdString();
@@ -149,7 +149,7 @@ TEST_F(PreLabelExportTest, WeightsAreNumbersMarksTrueOrFalseAndTheFooterTheLastR
     ASSERT_TRUE(dir.isValid());
     open(2, [&dir](Screen& s) {
         GridTableView& view = *s.grdPreEtiquetaDBTableView1;
-        EXPECT_EQ(rightClickMenu(view).last(), QStringLiteral("Exportar…"));
+        EXPECT_EQ(rightClickMenu(view).last(), QStringLiteral("Expor&tar…"));
         const XlsxSheet sheet = exported(view, dir.filePath(QStringLiteral("etiquetas.xlsx")));
         ASSERT_TRUE(sheet.error.isEmpty()) << sheet.error.toStdString();
         ASSERT_EQ(sheet.rows.size(), std::size_t(view.rowCount()) + 2);

@@ -143,7 +143,7 @@ TEST_F(InconsistenciaTest, TheListExportsToAWorkbookFromItsMenu) {
     ASSERT_TRUE(menu->isVisible());
     ASSERT_FALSE(menu->actions().isEmpty());
     EXPECT_EQ(menu->actions().last(), grid.contextMenu()->exportAction());
-    EXPECT_EQ(menu->actions().last()->text(), "Exportar…");
+    EXPECT_EQ(menu->actions().last()->text(), "Expor&tar…");
     menu->hide();
 
     QTemporaryDir folder;

@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTableView>
 
@@ -23,8 +24,9 @@ namespace {
 class ExportTexts {
 public:
     ExportTexts() : table_(nullptr, &Application::instance().languages()) {
-        table_.addString(QStringLiteral("Item"), QStringLiteral("Exportar…"), QStringLiteral("Exportar…"),
-                         QStringLiteral("Export…"));
+        // T is the access key of no item the screens' menus put above it, in any language.
+        table_.addString(QStringLiteral("Item"), QStringLiteral("Expor&tar…"), QStringLiteral("Expor&tar…"),
+                         QStringLiteral("Expor&t…"));
         table_.addString(QStringLiteral("Caption"), QStringLiteral("Exportar"), QStringLiteral("Exportar"),
                          QStringLiteral("Export"));
         table_.addString(QStringLiteral("Filter"),
@@ -73,10 +75,27 @@ GridContextMenu::GridContextMenu(GridTableView& view)
 
 bool GridContextMenu::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ContextMenu) {
-        popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+        popup(menuEvent->reason() == QContextMenuEvent::Mouse ? menuEvent->globalPos() : keyboardPosition());
         return true;
     }
+    // Shift+F10 opens it from the keyboard as the menu key does.
+    if (event->type() == QEvent::KeyPress && watched == view_.table()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+            popup(keyboardPosition());
+            return true;
+        }
+    }
     return QObject::eventFilter(watched, event);
+}
+
+QPoint GridContextMenu::keyboardPosition() const {
+    // Under the current cell, or the top left corner of the rows when there is none.
+    const QTableView* table = view_.table();
+    const QRect cell = table->visualRect(table->currentIndex());
+    const QPoint local = cell.isValid() ? cell.bottomLeft() : QPoint(0, 0);
+    return table->viewport()->mapToGlobal(local);
 }
 
 void GridContextMenu::popup(const QPoint& globalPos) {
@@ -93,8 +112,8 @@ void GridContextMenu::popup(const QPoint& globalPos) {
 
 void GridContextMenu::exportWithDialog() {
     const ExportTexts texts;
-    QString fileName = askSaveFileName(&view_, texts.text("Caption"), suggestedName(view_, texts.text("Name")),
-                                       texts.text("Filter"));
+    QString fileName = askSaveFileName(&view_, texts.text("Caption"),
+                                       suggestedName(view_, texts.text("Name")), texts.text("Filter"));
     if (fileName.isEmpty()) return;
     if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".xlsx");
     const WaitCursor wait;

@@ -1,8 +1,9 @@
 #pragma once
-// The menu a right click over a grid table view pops up: the items of the screen's own
-// context menu (the one attached to the grid or the nearest of its parents, whose
-// shortcuts keep working as before), then "Exportar…", which asks for a file name and
-// exports what the grid shows to XLSX or CSV by the name's extension.
+// The menu a right click over a grid table view pops up, and the menu key or Shift+F10 on
+// its rows: the items of the screen's own context menu (the one attached to the grid or
+// the nearest of its parents, whose shortcuts keep working as before), then "Expor&tar…",
+// which asks for a file name and exports what the grid shows to XLSX or CSV by the name's
+// extension.
 #include <QObject>
 #include <QPoint>
 
@@ -29,6 +30,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Where a menu opened from the keyboard shows: under the current cell.
+    QPoint keyboardPosition() const;
+
     GridTableView& view_;
     QMenu* menu_;
     QAction* export_;

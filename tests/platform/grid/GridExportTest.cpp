@@ -355,16 +355,31 @@ TEST_F(GridExportTest, RightClickOffersTheScreensItemsAndTheExport) {
         shown->hide();
         return texts;
     };
-    EXPECT_EQ(rightClick(), (QStringList{"&Novo", "-", "Exportar…"}));
+    EXPECT_EQ(rightClick(), (QStringList{"&Novo", "-", "Expor&tar…"}));
     Application::instance().languages().setActiveLanguage(platform::Language::English);
-    EXPECT_EQ(rightClick(), (QStringList{"&Novo", "-", "Export…"}));
+    EXPECT_EQ(rightClick(), (QStringList{"&Novo", "-", "Expor&t…"}));
+    // From the keyboard: the menu key and Shift+F10 on the rows.
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+        grid->table()->setFocus();
+        if (key == Qt::Key_Menu) {
+            // What the platform sends for the menu key.
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                                    grid->table()->mapToGlobal(QPoint(0, 0)));
+            QApplication::sendEvent(grid->table(), &event);
+        } else {
+            QTest::keyClick(grid->table(), key, modifiers);
+        }
+        EXPECT_TRUE(grid->contextMenu()->menu()->isVisible()) << key;
+        grid->contextMenu()->menu()->hide();
+    }
     // The screen's shortcut keeps working on the grid.
     grid->table()->setFocus();
     QTest::keyClick(grid->table(), Qt::Key_Insert);
     EXPECT_EQ(inserted, 1);
     // Without a screen menu the export is offered alone.
     menu.attachTo(nullptr);
-    EXPECT_EQ(rightClick(), (QStringList{"Export…"}));
+    EXPECT_EQ(rightClick(), (QStringList{"Expor&t…"}));
 
     QString chosen = dir.filePath(QStringLiteral("escolhido.csv"));
     Application& app = Application::instance();
