@@ -240,7 +240,8 @@ TEST_F(SeparacaoLotesDetalheTest, TheHostileTableInTheWeightLimitIsStoredAsANumb
             EXPECT_TRUE(errors.isEmpty());
         } else {
             EXPECT_EQ(limit, 500) << "a refused limit was stored";
-            EXPECT_EQ(errors.size() + app().shownMessages().size(), 2u) << "the refusal, then the close question";
+            EXPECT_EQ(errors.size() + app().shownMessages().size(), 2u)
+                << "the refusal, then the close question";
         }
     }
     std::cout << "[hostile] weight limit: " << tried << " values tried\n";
@@ -276,7 +277,8 @@ TEST_F(SeparacaoLotesDetalheTest, WithoutTheUpdateRightNothingCanBeChanged) {
 TEST_F(SeparacaoLotesDetalheTest, AMarkTheDatabaseRefusesGoesBackToWhatIsStored) {
     if (dbtest::onPostgres())
         host->native(QStringLiteral(
-            "CREATE FUNCTION TARVO_PCP__PRE_ETIQUETA_BLOQUEADA() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "CREATE FUNCTION TARVO_PCP__PRE_ETIQUETA_BLOQUEADA() RETURNS trigger LANGUAGE plpgsql AS $$ "
+            "BEGIN "
             "RAISE EXCEPTION 'Pré-etiqueta bloqueada pela expedição'; END $$;"
             "CREATE TRIGGER PRE_ETIQUETA_BLOQUEADA BEFORE UPDATE ON TARVO_PCP__PRE_ETIQUETA FOR EACH ROW "
             "EXECUTE FUNCTION TARVO_PCP__PRE_ETIQUETA_BLOQUEADA()"));
@@ -339,6 +341,21 @@ TEST(WeightLimitRounding, RoundsToTheThousandthWithAHalfGoingToTheEvenThousandth
         SCOPED_TRACE(c.value);
         EXPECT_DOUBLE_EQ(lots::roundToThousandth(c.value), c.rounded);
     }
+}
+
+TEST_F(SeparacaoLotesDetalheTest, SpaceMarksTheCurrentRowFromAnyColumn) {
+    open(2, [&](Screen& s) {
+        QTableView* table = s.grdPreEtiquetaDBTableView1->table();
+        table->setFocus(Qt::OtherFocusReason);
+        // Row 3 (pre-label 23, not a sample), on its first column.
+        table->setCurrentIndex(table->model()->index(2, 0));
+        ASSERT_EQ(s.grdPreEtiquetaDBTableView1->displayText(2, Screen::colAmostra), "N");
+        QTest::keyClick(table, Qt::Key_Space);
+        EXPECT_EQ(s.grdPreEtiquetaDBTableView1->displayText(2, Screen::colAmostra), "S");
+        QTest::keyClick(table, Qt::Key_Space);
+        EXPECT_EQ(s.grdPreEtiquetaDBTableView1->displayText(2, Screen::colAmostra), "N");
+        QTest::keyClick(s.edtPesoLimite, Qt::Key_Escape);
+    });
 }
 
 } // namespace

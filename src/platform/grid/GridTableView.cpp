@@ -6,18 +6,18 @@
 #include "platform/ui/Application.h"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QToolTip>
-#include <QHelpEvent>
-#include <QFontMetrics>
-#include <QGuiApplication>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -86,6 +86,15 @@ public:
         const QWidget* widget = opt.widget;
         QStyle* style = widget ? widget->style() : nullptr;
         if (style) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        // The current cell of a grid with the focus is framed, so the keyboard's place in a
+        // selected row shows (the row's colours are the cell's, not the style's focus mark).
+        if (option.state & QStyle::State_HasFocus) {
+            painter->save();
+            painter->setPen(QPen(cell.textColor, 1, Qt::DotLine));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+            painter->restore();
+        }
     }
 
 private:
@@ -142,13 +151,14 @@ GridTableView::GridTableView(QWidget* parent)
         const bool descending = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
         Application::instance().guard([&] { sortByColumn(section, descending); });
     });
-    connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        footer_->setColumnWidth(section, size);
-        // Hiding a column reports it as resized to 0: only a shown column gets its way.
-        if (autoWidth_ && !fitting_ && size > 0 && std::size_t(section) < columns_.size() &&
-            columns_[std::size_t(section)].visible && !table_->isColumnHidden(section))
-            giveWayTo(section, size);
-    });
+    connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) {
+                footer_->setColumnWidth(section, size);
+                // Hiding a column reports it as resized to 0: only a shown column gets its way.
+                if (autoWidth_ && !fitting_ && size > 0 && std::size_t(section) < columns_.size() &&
+                    columns_[std::size_t(section)].visible && !table_->isColumnHidden(section))
+                    giveWayTo(section, size);
+            });
     connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int value) { footer_->horizontalScrollBar()->setValue(value); });
     connect(table_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { syncFooterGeometry(); });
@@ -184,9 +194,8 @@ void GridTableView::setDataSource(dbaccess::DataSource* source) {
         sortConnection_ = connect(source, &dbaccess::DataSource::opened, this, [this] {
             for (std::size_t i = 0; i < columns_.size(); ++i)
                 if (columns_[i].sortOrder != GridSortOrder::None)
-                    Application::instance().guard([&] {
-                        sortRows(int(i), columns_[i].sortOrder == GridSortOrder::Descending);
-                    });
+                    Application::instance().guard(
+                        [&] { sortRows(int(i), columns_[i].sortOrder == GridSortOrder::Descending); });
         });
     syncColumns();
 }
@@ -309,8 +318,9 @@ void GridTableView::giveWayTo(int resized, int size) {
     int used = 0;
     for (std::size_t k = 0; k < others.size(); ++k) {
         const int c = others[k];
-        const int w = k + 1 == others.size() ? rest - used
-                                              : int(long(std::max(1, table_->columnWidth(c))) * rest / std::max(1L, othersTotal));
+        const int w = k + 1 == others.size()
+                          ? rest - used
+                          : int(long(std::max(1, table_->columnWidth(c))) * rest / std::max(1L, othersTotal));
         table_->setColumnWidth(c, std::max(1, w));
         footer_->setColumnWidth(c, std::max(1, w));
         used += w;
@@ -532,7 +542,8 @@ double GridTableView::footerValue(int column) const {
 }
 
 bool GridTableView::hasFooterSummary(int column) const {
-    return std::any_of(summaries_.begin(), summaries_.end(), [column](const Summary& s) { return s.column == column; });
+    return std::any_of(summaries_.begin(), summaries_.end(),
+                       [column](const Summary& s) { return s.column == column; });
 }
 
 QString GridTableView::footerFormat(int column) const {
@@ -628,7 +639,8 @@ bool GridTableView::eventFilter(QObject* watched, QEvent* event) {
             // The whole value of a cell too narrow for it.
             auto* help = static_cast<QHelpEvent*>(event);
             const QModelIndex index = table_->indexAt(help->pos());
-            const QString text = index.isValid() ? model_->displayText(index.row(), index.column()) : QString();
+            const QString text =
+                index.isValid() ? model_->displayText(index.row(), index.column()) : QString();
             const QRect cell = table_->visualRect(index);
             if (!text.isEmpty() && QFontMetrics(table_->font()).horizontalAdvance(text) + 6 > cell.width())
                 QToolTip::showText(help->globalPos(), text, table_->viewport(), cell);
@@ -642,10 +654,23 @@ bool GridTableView::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == table_ && event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         const QModelIndex index = table_->currentIndex();
-        if (ke->key() == Qt::Key_Space && index.isValid() && columns_.size() > std::size_t(index.column()) &&
-            columns_[std::size_t(index.column())].checkBox) {
-            toggleCheck(index.row(), index.column());
-            return true;
+        if (ke->key() == Qt::Key_Space && ke->modifiers() == Qt::NoModifier && index.isValid()) {
+            // Space marks the current cell's box, or the row's one visible box from any column.
+            int box = -1;
+            if (columns_.size() > std::size_t(index.column()) &&
+                columns_[std::size_t(index.column())].checkBox) {
+                box = index.column();
+            } else {
+                for (std::size_t c = 0; c < columns_.size(); ++c) {
+                    if (!columns_[c].checkBox || !columns_[c].visible || table_->isColumnHidden(int(c)))
+                        continue;
+                    box = box == -1 ? int(c) : -2; // more than one: none is "the" box
+                }
+            }
+            if (box >= 0) {
+                toggleCheck(index.row(), box);
+                return true;
+            }
         }
     }
     return QWidget::eventFilter(watched, event);
