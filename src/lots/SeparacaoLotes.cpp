@@ -15,16 +15,17 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/grid/GridTableView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/SpeedButton.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFocusEvent>
-#include <QHideEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -77,9 +78,8 @@ platform::SpeedButton* makePickButton(QWidget* parent, const QString& name) {
 }
 
 QDateEdit* makeDateEdit(QWidget* parent, const QString& name) {
-    auto* edit = new QDateEdit(parent);
+    auto* edit = new platform::DateBox(parent);
     edit->setObjectName(name);
-    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     edit->setCalendarPopup(true);
     return edit;
 }
@@ -128,10 +128,9 @@ TF_SeparacaoLotes::TF_SeparacaoLotes(QWidget* parent)
     // In English "&Print" has the P: the pending samples take the N.
     siLang_F_EntryGrid5.addComponent(QStringLiteral("btnPendencias"), QStringLiteral("&Pendências"),
                                      QStringLiteral("&Pendientes"), QStringLiteral("Pe&nding"));
-    siLang_F_EntryGrid5.addProperty(QStringLiteral("btnPendencias"), "hint",
-                                    QStringLiteral("Visualizar pendências (Amostras)"),
-                                    QStringLiteral("Visualizar pendientes (Muestras)"),
-                                    QStringLiteral("Preview the pending samples"));
+    siLang_F_EntryGrid5.addProperty(
+        QStringLiteral("btnPendencias"), "hint", QStringLiteral("Visualizar pendências (Amostras)"),
+        QStringLiteral("Visualizar pendientes (Muestras)"), QStringLiteral("Preview the pending samples"));
     siLang_F_EntryGrid5.addComponent(QStringLiteral("btnRoteiro"), QStringLiteral("&Roteiro"),
                                      QStringLiteral("&Ruta"), QStringLiteral("&Route"));
     siLang_F_EntryGrid5.addProperty(QStringLiteral("btnRoteiro"), "hint",
