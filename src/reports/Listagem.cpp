@@ -6,6 +6,7 @@
 #include "platform/grid/DbGrid.h"
 #include "platform/grid/GridBandedTableView.h"
 #include "platform/grid/GridTableView.h"
+#include "platform/lang/TranslationTable.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SaveFileDialog.h"
@@ -137,13 +138,17 @@ void TF_Relatorio_Default5::printTo(QPrintPreviewDialog& dialog) {
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [document](QPrinter* printer) { report::printDocument(*document, *printer); });
 
-    auto* save = new QAction(QObject::tr("Salvar como PDF"), &dialog);
+    platform::TranslationTable texts(nullptr, &platform::Application::instance().languages());
+    texts.addString(QStringLiteral("Save"), QStringLiteral("Salvar como PDF"),
+                    QStringLiteral("Guardar como PDF"), QStringLiteral("Save as PDF"));
+    const QString saveText = texts.text(QStringLiteral("Save"));
+    auto* save = new QAction(saveText, &dialog);
     save->setObjectName(QStringLiteral("SalvarPdf"));
     if (auto* toolBar = dialog.findChild<QToolBar*>()) toolBar->addAction(save);
     dialog.addAction(save);
-    platform::connectGuarded(save, &QAction::triggered, &dialog, [&dialog, document] {
-        QString name = platform::askSaveFileName(&dialog, QObject::tr("Salvar como PDF"),
-                                                 QStringLiteral("Relatorio.pdf"), QStringLiteral("PDF (*.pdf)"));
+    platform::connectGuarded(save, &QAction::triggered, &dialog, [&dialog, document, saveText] {
+        QString name = platform::askSaveFileName(&dialog, saveText, QStringLiteral("Relatorio.pdf"),
+                                                 QStringLiteral("PDF (*.pdf)"));
         if (name.isEmpty()) return;
         if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) name += QStringLiteral(".pdf");
         report::writePdf(*document, name);

@@ -47,7 +47,9 @@ Element fullWidthLine(const QString& name, double top) {
 } // namespace
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
-    : TF_Single_Form5(parent), Q_Inconsistencia(QStringLiteral("Data_Base")) {
+    : TF_Single_Form5(parent),
+      siLang_F_ProcessarContabilizacaoInconsistencia(this, &platform::Application::instance().languages()),
+      Q_Inconsistencia(QStringLiteral("Data_Base")) {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -72,9 +74,22 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     buildGrid();
     buildReport();
+    buildTranslations();
     platform::assignAccessibleNames(*this);
 
     Q_Inconsistencia.open();
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::buildTranslations() {
+    siLang_F_ProcessarContabilizacaoInconsistencia
+        .addComponent(platform::TranslationTable::CaptionKey(), QStringLiteral("Inconsistências Contábeis"),
+                      QStringLiteral("Inconsistencias Contables"),
+                      QStringLiteral("Accounting Inconsistencies"))
+        .addComponent(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("&Imprime"),
+                      QStringLiteral("&Print"))
+        .addProperty(QStringLiteral("B_Imprime"), "hint", QStringLiteral("Imprimir o relatório"),
+                     QStringLiteral("Imprimir el informe"), QStringLiteral("Print the report"));
+    siLang_F_ProcessarContabilizacaoInconsistencia.apply();
 }
 
 TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia() {
@@ -137,8 +152,9 @@ void TF_ProcessarContabilizacaoInconsistencia::buildGrid() {
         // A date is never cut: the column is at least as wide as one in the grid's font
         // (the machine's fonts may run wider than the ones the widths were made for).
         if (column.fieldName == QLatin1String("DATA"))
-            column.width = std::max(c.width, QFontMetrics(view->table()->font()).horizontalAdvance(
-                                                 QStringLiteral("00/00/0000")) + 14);
+            column.width = std::max(
+                c.width,
+                QFontMetrics(view->table()->font()).horizontalAdvance(QStringLiteral("00/00/0000")) + 14);
         column.readOnly = true;
         view->addColumn(column);
     }

@@ -5,6 +5,7 @@
 #include "framework/SingleForm5.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
+#include "platform/lang/TranslationTable.h"
 #include "platform/report/Report.h"
 
 #include <QPointer>
@@ -29,6 +30,9 @@ public:
     QWidget* cxGrid1 = nullptr;
     platform::GridTableView* cxGrid1DBTableView1 = nullptr;
 
+    // The screen's caption and its own button in the three languages.
+    platform::TranslationTable siLang_F_ProcessarContabilizacaoInconsistencia;
+
     dbaccess::Query Q_Inconsistencia;
     dbaccess::DataSource DS_Inconsistencia;
 
@@ -52,6 +56,7 @@ public:
 
 private:
     void buildGrid();
+    void buildTranslations();
     void buildReport();
 };
 

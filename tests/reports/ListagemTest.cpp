@@ -24,8 +24,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using platform::GridColumn;
 using report::BandKind;
@@ -395,8 +395,18 @@ TEST_F(ListagemTest, PreviewIsThePrintPreviewWithSaveAsPdf) {
         return 0;
     });
     r.Preview();
-    platform::Application::instance().setModalScript(nullptr);
     EXPECT_TRUE(shown);
+    // The save action speaks the active language.
+    platform::Application::instance().languages().setActiveLanguage(3);
+    QString saveText;
+    platform::Application::instance().setModalScript([&](QWidget& window) {
+        if (auto* save = window.findChild<QAction*>(QStringLiteral("SalvarPdf"))) saveText = save->text();
+        return 0;
+    });
+    r.Preview();
+    platform::Application::instance().languages().setActiveLanguage(1);
+    platform::Application::instance().setModalScript(nullptr);
+    EXPECT_EQ(saveText, QStringLiteral("Save as PDF"));
 }
 
 // "Salvar como PDF" in the preview reports a file it could not write whole instead of
@@ -445,7 +455,8 @@ TEST_F(ListagemTest, NoPrintedValueIsShorterThanItsData) {
     query.open();
     const QStringList values{"20261215-1091-0012", "20261215-1014-9951", "Número Lote", "Peso Produzido"};
     // Widths a little short for the values, then far too short.
-    for (const auto& [lotWidth, weightWidth, whole] : {std::tuple{100, 75, true}, std::tuple{60, 40, false}}) {
+    for (const auto& [lotWidth, weightWidth, whole] :
+         {std::tuple{100, 75, true}, std::tuple{60, 40, false}}) {
         SCOPED_TRACE(lotWidth);
         platform::GridTableView view;
         view.setDataSource(&source);
@@ -460,7 +471,8 @@ TEST_F(ListagemTest, NoPrintedValueIsShorterThanItsData) {
             if (item.kind == report::DrawItem::Kind::Text) printed << item.text;
         for (const QString& value : values) {
             if (whole) {
-                EXPECT_TRUE(printed.contains(value)) << value.toStdString() << " in " << printed.join(" | ").toStdString();
+                EXPECT_TRUE(printed.contains(value))
+                    << value.toStdString() << " in " << printed.join(" | ").toStdString();
                 continue;
             }
             // Too narrow to keep it whole: the cut shows, never a shorter value.

@@ -126,6 +126,19 @@ TEST_F(InconsistenciaTest, TheGridListsTheRowsByDateAndKindWithTheirCount) {
     EXPECT_EQ(grid.displayText(1, 5), QString(250, QLatin1Char('x')));
     EXPECT_EQ(grid.footerText(0), "Total:3");
     EXPECT_TRUE(screen->B_Imprime->text() == "&Imprime");
+    // The caption and the button speak the active language.
+    const struct {
+        int language;
+        const char* title;
+        const char* button;
+    } languages[] = {{2, "Inconsistencias Contables", "&Imprime"},
+                     {3, "Accounting Inconsistencies", "&Print"},
+                     {1, "Inconsistências Contábeis", "&Imprime"}};
+    for (const auto& l : languages) {
+        app().languages().setActiveLanguage(l.language);
+        EXPECT_EQ(screen->windowTitle(), QString::fromUtf8(l.title));
+        EXPECT_EQ(screen->B_Imprime->text(), QString::fromUtf8(l.button));
+    }
 }
 
 // A right click on the list offers the export beside the screen's items; the workbook
