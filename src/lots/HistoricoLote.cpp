@@ -14,8 +14,10 @@
 
 namespace {
 
+// Three decimals as the screens show weights, and the digits beyond them a change had: a
+// limit saved as 1234,5004 over 1234,500 reads so, not as the same number twice.
 QString pesoFormat() {
-    return QStringLiteral("##,###,##0.000");
+    return QStringLiteral("##,###,##0.000###");
 }
 
 struct ColumnSpec {
@@ -26,8 +28,8 @@ struct ColumnSpec {
 
 // Every column shows (the listing prints hidden columns too).
 const ColumnSpec columns[] = {
-    {"DATA_ALTERACAO", "colData", 130}, {"USUARIO", "colUsuario", 100},
-    {"DESCRICAO", "colAlteracao", 210}, {"ID_PRE_ETIQUETA", "colPreEtiqueta", 110},
+    {"DATA_ALTERACAO", "colData", 130},        {"USUARIO", "colUsuario", 100},
+    {"DESCRICAO", "colAlteracao", 210},        {"ID_PRE_ETIQUETA", "colPreEtiqueta", 110},
     {"PESO_ANTERIOR", "colPesoAnterior", 100}, {"PESO_NOVO", "colPesoNovo", 100},
 };
 
@@ -37,8 +39,8 @@ TF_HistoricoLote::TF_HistoricoLote(const dbaccess::Variant& idLoteSeparacao, con
                                    QWidget* parent)
     : TF_Single_Form5(parent), siLang_F_HistoricoLote(this, &platform::Application::instance().languages()) {
     setObjectName(QStringLiteral("F_HistoricoLote"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     resize(780, 420);
 
     B_Imprime = new platform::SpeedButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
@@ -50,7 +52,8 @@ TF_HistoricoLote::TF_HistoricoLote(const dbaccess::Variant& idLoteSeparacao, con
 
     buildTranslations();
     siLang_F_HistoricoLote.apply();
-    setWindowTitle(siLang_F_HistoricoLote.text(QStringLiteral("caption")) + QStringLiteral(" - ") + numeroLote);
+    setWindowTitle(siLang_F_HistoricoLote.text(QStringLiteral("caption")) + QStringLiteral(" - ") +
+                   numeroLote);
 
     Q_Historico.setSql(historicoSql());
     DS_Historico.setObjectName(QStringLiteral("DS_Historico"));
@@ -106,8 +109,8 @@ void TF_HistoricoLote::buildTranslations() {
                    QStringLiteral("Date/Time"))
         .addString(QStringLiteral("colUsuario"), QStringLiteral("Usuário"), QStringLiteral("Usuario"),
                    QStringLiteral("User"))
-        .addString(QStringLiteral("colAlteracao"), QStringLiteral("Alteração"), QStringLiteral("Modificación"),
-                   QStringLiteral("Change"))
+        .addString(QStringLiteral("colAlteracao"), QStringLiteral("Alteração"),
+                   QStringLiteral("Modificación"), QStringLiteral("Change"))
         .addString(QStringLiteral("colPreEtiqueta"), QStringLiteral("Pré Etiqueta"),
                    QStringLiteral("Pre Etiqueta"), QStringLiteral("Pre-label"))
         .addString(QStringLiteral("colPesoAnterior"), QStringLiteral("Peso Anterior"),
@@ -118,18 +121,20 @@ void TF_HistoricoLote::buildTranslations() {
                    QStringLiteral("Peso límite modificado"), QStringLiteral("Weight limit changed"))
         .addString(QStringLiteral("txt_marcada"), QStringLiteral("Marcada como amostra"),
                    QStringLiteral("Marcada como muestra"), QStringLiteral("Marked as sample"))
-        .addString(QStringLiteral("txt_marcada_automatica"), QStringLiteral("Marcada como amostra (automática)"),
+        .addString(QStringLiteral("txt_marcada_automatica"),
+                   QStringLiteral("Marcada como amostra (automática)"),
                    QStringLiteral("Marcada como muestra (automática)"),
                    QStringLiteral("Marked as sample (automatic)"))
         .addString(QStringLiteral("txt_desmarcada"), QStringLiteral("Desmarcada como amostra"),
                    QStringLiteral("Desmarcada como muestra"), QStringLiteral("Unmarked as sample"))
-        .addString(QStringLiteral("naoInstalado"),
-                   QStringLiteral("O histórico de lotes não está instalado neste banco de dados. O administrador "
-                                  "o instala com: lotes-db create <banco> --upgrade"),
-                   QStringLiteral("El historial de lotes no está instalado en esta base de datos. El "
-                                  "administrador lo instala con: lotes-db create <base> --upgrade"),
-                   QStringLiteral("The lot history is not installed in this database. The administrator "
-                                  "installs it with: lotes-db create <database> --upgrade"));
+        .addString(
+            QStringLiteral("naoInstalado"),
+            QStringLiteral("O histórico de lotes não está instalado neste banco de dados. O administrador "
+                           "o instala com: lotes-db create <banco> --upgrade"),
+            QStringLiteral("El historial de lotes no está instalado en esta base de datos. El "
+                           "administrador lo instala con: lotes-db create <base> --upgrade"),
+            QStringLiteral("The lot history is not installed in this database. The administrator "
+                           "installs it with: lotes-db create <database> --upgrade"));
 }
 
 void TF_HistoricoLote::buildGrid() {

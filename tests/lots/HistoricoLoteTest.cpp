@@ -2,8 +2,8 @@
 // opens the read-only window with the changes just made, newest first, in the active
 // language, printable as the automatic listing; a user without the update right still
 // reads it; a database never upgraded gets a refusal that says what to do.
-#include "DetailScreenFixture.h"
 #include "lots/HistoricoLote.h"
+#include "DetailScreenFixture.h"
 #include "reports/Listagem.h"
 
 #include <QProcess>
@@ -78,8 +78,8 @@ TEST_F(HistoricoLoteTest, TheChangesMadeOnTheScreenShowNewestFirstAndPrint) {
         h.listagem()->saveAsPdf(pdf);
         const QString text = pdfText(pdf);
         EXPECT_TRUE(text.contains(QStringLiteral("Listagem Histórico do Lote - "))) << text.toStdString();
-        for (const char* word : {"Data/Hora", "Alteração", "Peso limite alterado", "150,000", "Desmarcada como amostra",
-                                 "Marcada como amostra"})
+        for (const char* word : {"Data/Hora", "Alteração", "Peso limite alterado", "150,000",
+                                 "Desmarcada como amostra", "Marcada como amostra"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
         EXPECT_LT(text.indexOf(QStringLiteral("Peso limite alterado")),
                   text.indexOf(QStringLiteral("Marcada como amostra")))
@@ -88,13 +88,29 @@ TEST_F(HistoricoLoteTest, TheChangesMadeOnTheScreenShowNewestFirstAndPrint) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
+TEST_F(HistoricoLoteTest, AChangeBeyondTheThirdDecimalShowsTheDigitsThatDiffer) {
+    host->exec(QStringLiteral(
+        "update tarvo_pcp.lote_separacao set peso_limite_lote = 1234.5 where id_lote_separacao = 2"));
+    host->exec(QStringLiteral(
+        "update tarvo_pcp.lote_separacao set peso_limite_lote = 1234.5004 where id_lote_separacao = 2"));
+    history([&](TF_HistoricoLote& h) {
+        ASSERT_GE(h.grdHistoricoDBTableView1->rowCount(), 1);
+        const QString before = h.grdHistoricoDBTableView1->displayText(0, 4);
+        const QString after = h.grdHistoricoDBTableView1->displayText(0, 5);
+        EXPECT_NE(before, after);
+        EXPECT_TRUE(before.endsWith(QStringLiteral("500"))) << before.toStdString();
+        EXPECT_TRUE(after.endsWith(QStringLiteral("5004"))) << after.toStdString();
+    });
+}
+
 TEST_F(HistoricoLoteTest, ChangesOfOneInstantKeepTheOrderTheyWereMadeIn) {
     host->exec(QStringLiteral("update tarvo_pcp.pre_etiqueta set amostra = 'S' where id_pre_etiqueta = 23"));
     host->exec(QStringLiteral("update tarvo_pcp.pre_etiqueta set amostra = 'N' where id_pre_etiqueta = 23"));
     host->exec(QStringLiteral("update tarvo_pcp.pre_etiqueta set amostra = 'S', amostra_automatica = 1 "
                               "where id_pre_etiqueta = 23"));
     // Another lot's change stays out.
-    host->exec(QStringLiteral("update tarvo_pcp.lote_separacao set peso_limite_lote = 1 where id_lote_separacao = 8"));
+    host->exec(QStringLiteral(
+        "update tarvo_pcp.lote_separacao set peso_limite_lote = 1 where id_lote_separacao = 8"));
     history([&](TF_HistoricoLote& h) {
         ASSERT_EQ(h.grdHistoricoDBTableView1->rowCount(), 3);
         EXPECT_EQ(h.grdHistoricoDBTableView1->displayText(0, 2), "Marcada como amostra (automática)");
@@ -104,7 +120,8 @@ TEST_F(HistoricoLoteTest, ChangesOfOneInstantKeepTheOrderTheyWereMadeIn) {
 }
 
 TEST_F(HistoricoLoteTest, TheWindowAndTheButtonSpeakTheActiveLanguage) {
-    host->exec(QStringLiteral("update tarvo_pcp.lote_separacao set peso_limite_lote = 90 where id_lote_separacao = 2"));
+    host->exec(QStringLiteral(
+        "update tarvo_pcp.lote_separacao set peso_limite_lote = 90 where id_lote_separacao = 2"));
     struct Case {
         int language;
         const char* button;
@@ -122,7 +139,8 @@ TEST_F(HistoricoLoteTest, TheWindowAndTheButtonSpeakTheActiveLanguage) {
         app().languages().setActiveLanguage(c.language);
         EXPECT_EQ(screen->B_Historico->text(), QString::fromUtf8(c.button));
         history([&](TF_HistoricoLote& h) {
-            EXPECT_TRUE(h.windowTitle().startsWith(QString::fromUtf8(c.caption))) << h.windowTitle().toStdString();
+            EXPECT_TRUE(h.windowTitle().startsWith(QString::fromUtf8(c.caption)))
+                << h.windowTitle().toStdString();
             EXPECT_EQ(h.grdHistoricoDBTableView1->column(2).caption, QString::fromUtf8(c.column));
             EXPECT_EQ(h.grdHistoricoDBTableView1->displayText(0, 2), QString::fromUtf8(c.change));
         });
@@ -131,7 +149,8 @@ TEST_F(HistoricoLoteTest, TheWindowAndTheButtonSpeakTheActiveLanguage) {
 
 TEST_F(HistoricoLoteTest, WithoutTheUpdateRightTheHistoryStillOpens) {
     setRights(0, 1, 0);
-    host->exec(QStringLiteral("update tarvo_pcp.lote_separacao set peso_limite_lote = 90 where id_lote_separacao = 2"));
+    host->exec(QStringLiteral(
+        "update tarvo_pcp.lote_separacao set peso_limite_lote = 90 where id_lote_separacao = 2"));
     open(2, [&](Screen& s) {
         EXPECT_FALSE(s.B_Grava->isEnabled());
         EXPECT_TRUE(s.B_Historico->isEnabled());
@@ -143,14 +162,15 @@ TEST_F(HistoricoLoteTest, WithoutTheUpdateRightTheHistoryStillOpens) {
 
 TEST_F(HistoricoLoteTest, ADatabaseWithoutTheHistorySaysHowToInstallIt) {
     // A database made before the history: neither the table nor its rules.
-    host->native(dbtest::onPostgres()
-                     ? QStringLiteral("DROP TRIGGER lote_separacao_historico_peso ON TARVO_PCP__LOTE_SEPARACAO;"
-                                      "DROP TRIGGER pre_etiqueta_historico_amostra ON TARVO_PCP__PRE_ETIQUETA;"
-                                      "DROP TABLE TARVO_PCP__HISTORICO_LOTE")
-                     : QStringLiteral("DROP TRIGGER TARVO_PCP__LOTE_SEPARACAO_HISTORICO_PESO;"
-                                      "DROP TRIGGER TARVO_PCP__PRE_ETIQUETA_HISTORICO_AMOSTRA;"
-                                      "DROP TABLE TARVO_PCP__HISTORICO_LOTE;"
-                                      "DELETE FROM ORA_SESSION_OBJECT WHERE DDL LIKE '%HISTORICO_LOTE%'"));
+    host->native(
+        dbtest::onPostgres()
+            ? QStringLiteral("DROP TRIGGER lote_separacao_historico_peso ON TARVO_PCP__LOTE_SEPARACAO;"
+                             "DROP TRIGGER pre_etiqueta_historico_amostra ON TARVO_PCP__PRE_ETIQUETA;"
+                             "DROP TABLE TARVO_PCP__HISTORICO_LOTE")
+            : QStringLiteral("DROP TRIGGER TARVO_PCP__LOTE_SEPARACAO_HISTORICO_PESO;"
+                             "DROP TRIGGER TARVO_PCP__PRE_ETIQUETA_HISTORICO_AMOSTRA;"
+                             "DROP TABLE TARVO_PCP__HISTORICO_LOTE;"
+                             "DELETE FROM ORA_SESSION_OBJECT WHERE DDL LIKE '%HISTORICO_LOTE%'"));
     history([&](TF_HistoricoLote&) { ADD_FAILURE() << "no window without the history"; });
     ASSERT_EQ(errors.size() + int(app().shownMessages().size()), 1);
     const QString shown = errors.isEmpty() ? app().shownMessages()[0].text : errors[0];
