@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolTip>
@@ -101,6 +102,26 @@ private:
     GridTableView& view_;
 };
 
+// Column titles that do not fit their column are cut at the end with an ellipsis (beside the
+// sort mark when it shows), never clipped at both ends; the model gives the whole title as
+// the tool tip.
+class GridHeaderView : public QHeaderView {
+public:
+    explicit GridHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, option, this);
+        int room = sectionSize(logicalIndex) - margin;
+        if (option->sortIndicator != QStyleOptionHeader::None)
+            room -= style()->pixelMetric(QStyle::PM_HeaderMarkSize, option, this) + margin;
+        const QFontMetrics metrics(font());
+        if (room > 0 && metrics.horizontalAdvance(option->text) > room)
+            option->text = metrics.elidedText(option->text, Qt::ElideRight, room);
+    }
+};
+
 GridTableView::GridTableView(QWidget* parent)
     : QWidget(parent), model_(new QueryModel(this)), table_(new QTableView(this)),
       footer_(new QTableView(this)), layout_(new QVBoxLayout(this)), footerSpacer_(new QWidget(this)),
@@ -118,6 +139,7 @@ GridTableView::GridTableView(QWidget* parent)
     footerSpacer_->setFixedWidth(0);
 
     table_->setObjectName(QStringLiteral("table"));
+    table_->setHorizontalHeader(new GridHeaderView(table_));
     table_->setModel(model_);
     model_->followCurrent(table_);
     table_->setItemDelegate(new GridCellDelegate(*this));

@@ -137,8 +137,9 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 ||
-        section >= int(columns_.size()))
+    // The tool tip is the whole title, for a column too narrow to show it.
+    if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || orientation != Qt::Horizontal ||
+        section < 0 || section >= int(columns_.size()))
         return {};
     const Column& c = columns_[std::size_t(section)];
     if (!c.caption.isEmpty()) return c.caption;

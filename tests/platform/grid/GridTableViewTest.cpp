@@ -10,12 +10,12 @@
 
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QToolTip>
 #include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 #include "support/BrazilianSettings.h"
 
@@ -70,9 +70,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     }
 
-    void TearDown() override {
-        platform::Application::instance().setExceptionHandler(nullptr);
-    }
+    void TearDown() override { platform::Application::instance().setExceptionHandler(nullptr); }
 
     static GridColumn column(const QString& name, const QString& field, const QString& caption, int width) {
         GridColumn c;
@@ -104,6 +102,14 @@ protected:
 };
 
 constexpr int amostraColumn = 2;
+
+TEST_F(GridTableViewTest, EveryTitleIsWholeInItsToolTip) {
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(view.table()->horizontalHeader()->model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole),
+                  view.table()->horizontalHeader()->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole));
+    EXPECT_EQ(view.table()->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(),
+              QStringLiteral("Peso"));
+}
 
 TEST_F(GridTableViewTest, ClickOnCheckBoxCellWritesTheStoredValueAtOnce) {
     clickCell(1, amostraColumn);
@@ -212,7 +218,8 @@ TEST_F(GridTableViewTest, ADraggedFittedColumnWidensAndTheOthersGiveWay) {
     QApplication::processEvents();
     const int available = view.table()->viewport()->width();
     view.table()->horizontalHeader()->resizeSection(0, available / 2);
-    const int a = view.table()->columnWidth(0), b = view.table()->columnWidth(1), c = view.table()->columnWidth(2);
+    const int a = view.table()->columnWidth(0), b = view.table()->columnWidth(1),
+              c = view.table()->columnWidth(2);
     EXPECT_EQ(a, available / 2);
     EXPECT_EQ(a + b + c, available);
     EXPECT_NEAR(double(b) / c, 2.0, 0.1);
@@ -222,7 +229,8 @@ TEST_F(GridTableViewTest, ADraggedFittedColumnWidensAndTheOthersGiveWay) {
     QApplication::processEvents();
     const int wider = view.table()->viewport()->width();
     EXPECT_NEAR(double(view.table()->columnWidth(0)) / wider, double(a) / available, 0.02);
-    EXPECT_EQ(view.table()->columnWidth(0) + view.table()->columnWidth(1) + view.table()->columnWidth(2), wider);
+    EXPECT_EQ(view.table()->columnWidth(0) + view.table()->columnWidth(1) + view.table()->columnWidth(2),
+              wider);
 }
 
 // A cell too narrow for its value shows the whole value as a tool tip; one that fits shows none.
@@ -319,7 +327,7 @@ TEST_F(GridTableViewTest, ClickingATitleSortsTheRows) {
         {1, {}, "3,2,1", Qt::AscendingOrder},
         {1, {}, "1,2,3", Qt::DescendingOrder},
         {1, {}, "3,2,1", Qt::AscendingOrder},
-        {2, {}, "2,1,3", Qt::AscendingOrder},            // N, S, null
+        {2, {}, "2,1,3", Qt::AscendingOrder}, // N, S, null
         {0, Qt::ControlModifier, "3,2,1", Qt::DescendingOrder},
     };
     for (const Step& step : steps) {
