@@ -40,7 +40,6 @@ bool movesBetweenFields(Qt::FocusReason reason) {
 
 TNumEdit::TNumEdit(QWidget* parent, const QString& name) : QLineEdit(parent) {
     setObjectName(name);
-    if (!name.isEmpty()) setAccessibleName(name);
     setAlignment(alignment_ | Qt::AlignVCenter);
     setText(fixedText(0));
 }

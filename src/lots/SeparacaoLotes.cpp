@@ -125,6 +125,16 @@ TF_SeparacaoLotes::TF_SeparacaoLotes(QWidget* parent)
     btnRoteiro->setFixedSize(104, 26);
     addToolBarButton(btnRoteiro);
     btnRoteiro->setClickHandler([this] { btnRoteiroClick(); });
+    // What a screen reader says of the boxes and buttons without a caption of their own.
+    siLang_F_EntryGrid5.addProperty(QStringLiteral("edtPeriodoFin"), "accessibleName",
+                                    QStringLiteral("Data final"), QStringLiteral("Fecha final"),
+                                    QStringLiteral("End date"));
+    siLang_F_EntryGrid5.addProperty(
+        QStringLiteral("btnOrdemProducao"), "accessibleName", QStringLiteral("Escolher a ordem de produção"),
+        QStringLiteral("Elegir la orden de producción"), QStringLiteral("Choose the production order"));
+    siLang_F_EntryGrid5.addProperty(
+        QStringLiteral("btnProduto"), "accessibleName", QStringLiteral("Escolher o produto"),
+        QStringLiteral("Elegir el producto"), QStringLiteral("Choose the product"));
     // In English "&Print" has the P: the pending samples take the N.
     siLang_F_EntryGrid5.addComponent(QStringLiteral("btnPendencias"), QStringLiteral("&Pendências"),
                                      QStringLiteral("&Pendientes"), QStringLiteral("Pe&nding"));

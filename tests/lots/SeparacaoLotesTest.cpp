@@ -29,7 +29,10 @@
 #include "support/StatementWatch.h"
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -674,6 +677,54 @@ TEST_F(SeparacaoLotesTest, EveryAccessKeyOfTheLotAndPreLabelScreensIsUniqueInEac
         modal = [&](QWidget& detail) {
             ++shown;
             EXPECT_EQ(duplicates(detail), QStringList()) << "the pre-label screen";
+            return 0;
+        };
+        screen->B_Altera->click();
+        EXPECT_EQ(shown, 1);
+        modal = nullptr;
+    }
+    app().languages().setActiveLanguage(1);
+}
+
+// A screen reader names every button, box and check box of the lot and pre-label screens
+// by the caption the user sees, in the active language (never an internal name, never the
+// access key's mark), and every box by the caption label beside it.
+TEST_F(SeparacaoLotesTest, EveryControlOfTheLotAndPreLabelScreensIsNamedByItsVisibleCaption) {
+    open();
+    const auto poorlyNamed = [](QWidget& window) {
+        QStringList poor;
+        for (QWidget* w : window.findChildren<QWidget*>()) {
+            if (!w->isVisible()) continue;
+            const bool box = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                             qobject_cast<QAbstractSpinBox*>(w);
+            if (!box && !qobject_cast<QAbstractButton*>(w)) continue;
+            if (qobject_cast<QLineEdit*>(w) && qobject_cast<QAbstractSpinBox*>(w->parentWidget())) continue;
+            if (qobject_cast<QLineEdit*>(w) && qobject_cast<QComboBox*>(w->parentWidget())) continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            const QString name = a ? a->text(QAccessible::Name) : QString();
+            // A box is labelled by the caption beside it, or named for the screen reader alone
+            // (the period's second date).
+            const bool labelled =
+                a && (!a->relations(QAccessible::Label).isEmpty() || !w->accessibleName().isEmpty());
+            if (name.trimmed().isEmpty() || name == w->objectName() || name.contains(QLatin1Char('&')) ||
+                (box && !labelled))
+                poor << w->objectName() + QStringLiteral(": \"") + name + u'"';
+        }
+        return poor;
+    };
+    const auto windowName = [](QWidget& window) {
+        return QAccessible::queryAccessibleInterface(&window)->text(QAccessible::Name);
+    };
+    for (int language : {1, 2, 3}) {
+        SCOPED_TRACE(language);
+        app().languages().setActiveLanguage(language);
+        EXPECT_EQ(poorlyNamed(*screen), QStringList()) << "the lot screen";
+        EXPECT_EQ(windowName(*screen), screen->windowTitle());
+        ASSERT_TRUE(screen->MainTable.locate(QStringLiteral("ID_LOTE_SEPARACAO"), {Variant(4)}));
+        int shown = 0;
+        modal = [&](QWidget& detail) {
+            ++shown;
+            EXPECT_EQ(poorlyNamed(detail), QStringList()) << "the pre-label screen";
             return 0;
         };
         screen->B_Altera->click();

@@ -48,6 +48,13 @@ public:
         if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     }
+    // A screen reader reads each total under its grid column's title (the row, under "Total").
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (role != Qt::DisplayRole) return {};
+        if (orientation == Qt::Vertical) return QStringLiteral("Total");
+        return titles ? titles->headerData(section, Qt::Horizontal, Qt::DisplayRole) : QVariant();
+    }
+    const QAbstractItemModel* titles = nullptr;
     void setTexts(std::vector<QString> t) {
         if (t.size() != texts.size()) {
             beginResetModel();
@@ -155,6 +162,7 @@ GridTableView::GridTableView(QWidget* parent)
     table_->installEventFilter(this);
 
     footer_->setObjectName(QStringLiteral("footer"));
+    footerModel_->titles = model_;
     footer_->setModel(footerModel_);
     footer_->horizontalHeader()->hide();
     footer_->verticalHeader()->hide();
@@ -195,11 +203,6 @@ GridTableView::GridTableView(QWidget* parent)
     setGridStyle(style_);
     setEditable(true);
     contextMenu_ = new GridContextMenu(*this);
-    // Screen readers reach the inner views by the grid's own name.
-    connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
-        table_->setAccessibleName(name);
-        footer_->setAccessibleName(name + QStringLiteral(" footer"));
-    });
 }
 
 GridTableView::~GridTableView() = default;

@@ -5,10 +5,15 @@
 #include "platform/ui/DateFormat.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
@@ -151,16 +156,27 @@ int escapeMessageButton(MessageButtons buttons) {
 }
 
 void assignAccessibleNames(QWidget& root) {
-    auto name = [](QWidget& widget) {
-        if (!widget.accessibleName().isEmpty()) return;
-        QString text = widget.objectName();
-        if (text.isEmpty())
-            text = widget.isWindow() ? widget.windowTitle() : widget.property("text").toString();
-        if (!text.isEmpty()) widget.setAccessibleName(text);
-    };
-    name(root);
-    for (QWidget* child : root.findChildren<QWidget*>())
-        name(*child);
+    // Qt names a button, a check box, a label and a window by the text they show, in the
+    // active language, and a box by the label whose buddy it is: only the buddies are
+    // missing. A caption label in a grid layout names the box in the next column of its row.
+    for (QGridLayout* grid : root.findChildren<QGridLayout*>()) {
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            QLayoutItem* first = grid->itemAtPosition(row, 0);
+            QLayoutItem* second = grid->itemAtPosition(row, 1);
+            auto* label = first ? qobject_cast<QLabel*>(first->widget()) : nullptr;
+            if (!label || !second || label->buddy() || label->text().trimmed().isEmpty()) continue;
+            // The box itself, or the first box of a row of them (a period's first date).
+            const auto isBox = [](QWidget* w) {
+                return w && (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                             qobject_cast<QAbstractSpinBox*>(w));
+            };
+            QWidget* box = second->widget();
+            if (!box && second->layout())
+                for (int i = 0; i < second->layout()->count() && !isBox(box); ++i)
+                    box = second->layout()->itemAt(i)->widget();
+            if (isBox(box)) label->setBuddy(box);
+        }
+    }
 }
 
 // --- Instance ------------------------------------------------------------------------
@@ -267,12 +283,6 @@ void Application::adoptForm(QWidget* form) {
     if (form == nullptr || ownsForm(form)) return;
     prune();
     form->setAttribute(Qt::WA_QuitOnClose, false);
-    if (form->accessibleName().isEmpty()) {
-        QString name = form->objectName();
-        if (name.isEmpty()) name = form->windowTitle();
-        if (name.isEmpty()) name = QString::fromLatin1(form->metaObject()->className());
-        form->setAccessibleName(name);
-    }
     assignAccessibleNames(*form);
     forms_.emplace_back(form);
 }

@@ -34,8 +34,9 @@ namespace platform {
 // to true on its QCoreApplication before it loads the module; see interactive().
 inline constexpr const char* nonInteractiveProperty = "lotesNonInteractive";
 
-// Gives every widget under root without an accessible name its object name, or failing
-// that its caption, so screen readers and automation can reach it.
+// Makes each caption label of a grid layout under root the label of the box beside it, so a
+// screen reader names the box by the caption the user sees (Qt names the rest by their
+// own texts and titles, in the active language).
 void assignAccessibleNames(QWidget& root);
 
 class Application {

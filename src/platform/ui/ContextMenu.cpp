@@ -3,8 +3,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/SpeedButton.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QShortcutEvent>
 
@@ -43,7 +43,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Shortcut && watched->isWidgetType())
-            return resolveSharedAccessKey(static_cast<QWidget*>(watched), *static_cast<QShortcutEvent*>(event));
+            return resolveSharedAccessKey(static_cast<QWidget*>(watched),
+                                          *static_cast<QShortcutEvent*>(event));
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
         auto* receiver = static_cast<QWidget*>(watched);
         // A key press travels from the focused control up its parents; look once, at the
@@ -124,7 +125,6 @@ void MenuItem::performClick() {
 ContextMenu::ContextMenu(QWidget* parent, const QString& name) : QMenu(parent) {
     acquireDispatcher();
     setObjectName(name);
-    setAccessibleName(name);
 }
 
 ContextMenu::~ContextMenu() {

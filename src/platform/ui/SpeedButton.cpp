@@ -12,7 +12,6 @@ SpeedButton::SpeedButton(QWidget* parent, const QString& name, const QString& ca
     : QToolButton(parent), hint_(hint), showHint_(showHint) {
     setObjectName(name);
     setText(caption);
-    setAccessibleName(name.isEmpty() ? QString(caption).remove(QLatin1Char('&')) : name);
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus); // tool bar buttons never take the focus from the fields
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -53,6 +52,8 @@ void SpeedButton::setShowHint(bool show) {
 
 void SpeedButton::updateToolTip() {
     setToolTip(showHint_ ? hint_ : QString());
+    // A screen reader says the caption (Qt's name for a button) and then the hint.
+    setAccessibleDescription(hint_);
 }
 
 } // namespace platform

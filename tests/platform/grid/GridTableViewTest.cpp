@@ -383,9 +383,12 @@ TEST_F(GridTableViewTest, TypingGoesOnlyIntoEditableColumns) {
     EXPECT_EQ(stored(2), QStringLiteral("N"));
 }
 
-TEST_F(GridTableViewTest, InnerTableTakesTheGridsAccessibleName) {
+TEST_F(GridTableViewTest, TheFooterIsReadAsTheTotalsOfItsGridsColumns) {
     view.setObjectName(QStringLiteral("grdPreEtiquetaDBTableView1"));
-    EXPECT_EQ(view.table()->accessibleName(), QStringLiteral("grdPreEtiquetaDBTableView1"));
+    EXPECT_TRUE(view.table()->accessibleName().isEmpty()) << "never the internal name";
+    const QAbstractItemModel* footer = view.footerView()->model();
+    EXPECT_EQ(footer->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Peso"));
+    EXPECT_EQ(footer->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("Total"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/db/Session.h"
 
 #include "support/ModuleGuiEnvironment.h"
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -148,12 +149,16 @@ TEST_F(ApplicationTest, CreatedFormsNeverEndTheHostAndCarryAccessibleNames) {
     EXPECT_FALSE(form->testAttribute(Qt::WA_QuitOnClose));
     EXPECT_FALSE(plain->testAttribute(Qt::WA_QuitOnClose));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Amostra"));
-    EXPECT_EQ(form->accessibleName(), QStringLiteral("F_Sample"));
-    EXPECT_EQ(plain->accessibleName(), QStringLiteral("QWidget")); // neither name nor caption
+    // A screen reader hears what the user sees: the caption, the button's text without its
+    // access key's mark; never an internal name.
+    const auto spoken = [](QWidget* w) {
+        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(spoken(form), QStringLiteral("Amostra"));
     const auto buttons = form->findChildren<QPushButton*>();
     ASSERT_EQ(buttons.size(), 2);
-    EXPECT_EQ(buttons[0]->accessibleName(), QStringLiteral("B_Grava"));
-    EXPECT_EQ(buttons[1]->accessibleName(), QStringLiteral("&Sair"));
+    EXPECT_EQ(spoken(buttons[0]), QStringLiteral("Grava"));
+    EXPECT_EQ(spoken(buttons[1]), QStringLiteral("Sair"));
     EXPECT_EQ(app().forms(), (std::vector<QWidget*>{form, plain}));
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "support/GuiTestEnvironment.h"
 
+#include <QAccessible>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -26,7 +27,10 @@ TEST_F(SpeedButtonTest, IsAFlatBoldNavyButtonWithItsHintAsToolTip) {
     SpeedButton button(nullptr, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
                        QStringLiteral("Fechar a tela"));
     EXPECT_EQ(button.objectName(), QStringLiteral("B_Sair"));
-    EXPECT_EQ(button.accessibleName(), QStringLiteral("B_Sair"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&button)->text(QAccessible::Name),
+              QStringLiteral("Sair"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&button)->text(QAccessible::Description),
+              QStringLiteral("Fechar a tela"));
     EXPECT_EQ(button.text(), QStringLiteral("&Sair"));
     EXPECT_TRUE(button.autoRaise());
     EXPECT_EQ(button.size(), QSize(65, 26));
