@@ -187,6 +187,9 @@ TF_DetailGrid5::~TF_DetailGrid5() = default;
 void TF_DetailGrid5::afterConstruction() {
     if (created_) return;
     created_ = true;
+    // Again once the screen's own constructor added its texts, so they show in the active
+    // language from the start, not only after the next change of language.
+    siLang_F_DetailGrid5.apply();
     Application::instance().guard([this] { FormCreate(); });
 }
 

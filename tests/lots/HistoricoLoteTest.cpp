@@ -147,6 +147,15 @@ TEST_F(HistoricoLoteTest, TheWindowAndTheButtonSpeakTheActiveLanguage) {
     }
 }
 
+TEST_F(HistoricoLoteTest, AScreenMadeInAnotherLanguageSpeaksItFromTheStart) {
+    app().languages().setActiveLanguage(3);
+    Screen* english = createForm5<Screen>(&DS_Empresa, &DS_MainTable);
+    EXPECT_EQ(english->B_Historico->text(), QStringLiteral("&History"));
+    EXPECT_EQ(english->B_Sair->text(), QStringLiteral("E&xit"));
+    app().languages().setActiveLanguage(1);
+    app().releaseForm(english);
+}
+
 TEST_F(HistoricoLoteTest, WithoutTheUpdateRightTheHistoryStillOpens) {
     setRights(0, 1, 0);
     host->exec(QStringLiteral(
