@@ -139,6 +139,26 @@ protected:
             {{"id", id}});
     }
 
+    // Runs check on the open lot screen and on lot 4's pre-label screen, in each language.
+    void inEachLanguageOnBothScreens(const std::function<void(QWidget& window, const char* which)>& check) {
+        for (int language : {1, 2, 3}) {
+            SCOPED_TRACE(language);
+            app().languages().setActiveLanguage(language);
+            check(*screen, "the lot screen");
+            ASSERT_TRUE(screen->MainTable.locate(QStringLiteral("ID_LOTE_SEPARACAO"), {Variant(4)}));
+            int shown = 0;
+            modal = [&](QWidget& detail) {
+                ++shown;
+                check(detail, "the pre-label screen");
+                return 0;
+            };
+            screen->B_Altera->click();
+            EXPECT_EQ(shown, 1);
+            modal = nullptr;
+        }
+        app().languages().setActiveLanguage(1);
+    }
+
     std::unique_ptr<hosttest::HostTestDatabase> host = lotstest::lotDatabase();
     std::shared_ptr<dbaccess::FaultyConnection> faults =
         std::make_shared<dbaccess::FaultyConnection>(host->connection);
@@ -668,22 +688,8 @@ TEST_F(SeparacaoLotesTest, EveryAccessKeyOfTheLotAndPreLabelScreensIsUniqueInEac
             if (it->size() > 1) clashes << it->join(QStringLiteral(" / "));
         return clashes;
     };
-    for (int language : {1, 2, 3}) {
-        SCOPED_TRACE(language);
-        app().languages().setActiveLanguage(language);
-        EXPECT_EQ(duplicates(*screen), QStringList()) << "the lot screen";
-        ASSERT_TRUE(screen->MainTable.locate(QStringLiteral("ID_LOTE_SEPARACAO"), {Variant(4)}));
-        int shown = 0;
-        modal = [&](QWidget& detail) {
-            ++shown;
-            EXPECT_EQ(duplicates(detail), QStringList()) << "the pre-label screen";
-            return 0;
-        };
-        screen->B_Altera->click();
-        EXPECT_EQ(shown, 1);
-        modal = nullptr;
-    }
-    app().languages().setActiveLanguage(1);
+    inEachLanguageOnBothScreens(
+        [&](QWidget& window, const char* which) { EXPECT_EQ(duplicates(window), QStringList()) << which; });
 }
 
 // A screen reader names every button, box and check box of the lot and pre-label screens
@@ -715,23 +721,10 @@ TEST_F(SeparacaoLotesTest, EveryControlOfTheLotAndPreLabelScreensIsNamedByItsVis
     const auto windowName = [](QWidget& window) {
         return QAccessible::queryAccessibleInterface(&window)->text(QAccessible::Name);
     };
-    for (int language : {1, 2, 3}) {
-        SCOPED_TRACE(language);
-        app().languages().setActiveLanguage(language);
-        EXPECT_EQ(poorlyNamed(*screen), QStringList()) << "the lot screen";
-        EXPECT_EQ(windowName(*screen), screen->windowTitle());
-        ASSERT_TRUE(screen->MainTable.locate(QStringLiteral("ID_LOTE_SEPARACAO"), {Variant(4)}));
-        int shown = 0;
-        modal = [&](QWidget& detail) {
-            ++shown;
-            EXPECT_EQ(poorlyNamed(detail), QStringList()) << "the pre-label screen";
-            return 0;
-        };
-        screen->B_Altera->click();
-        EXPECT_EQ(shown, 1);
-        modal = nullptr;
-    }
-    app().languages().setActiveLanguage(1);
+    inEachLanguageOnBothScreens([&](QWidget& window, const char* which) {
+        EXPECT_EQ(poorlyNamed(window), QStringList()) << which;
+        EXPECT_EQ(windowName(window), window.windowTitle()) << which;
+    });
 }
 
 // The worklist covers every inconsistent lot of the boxes' company, period, order and

@@ -84,6 +84,10 @@ dbaccess::sqlite::SqliteConnection* HostTestDatabase::sqlite() const {
     return dynamic_cast<dbaccess::sqlite::SqliteConnection*>(connection.get());
 }
 
+dbaccess::postgres::PostgresConnection& HostTestDatabase::server() const {
+    return dynamic_cast<dbaccess::postgres::PostgresConnection&>(*connection);
+}
+
 void HostTestDatabase::setServerClock(double days) {
     dbtest::setServerClock(*connection, days);
 }

@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
+#include "platform/db/postgres/PostgresConnection.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 #include "support/TestEngine.h"
 
@@ -66,6 +67,8 @@ public:
     void setServerClock(double days);
     // The SQLite connection, or null on the server.
     dbaccess::sqlite::SqliteConnection* sqlite() const;
+    // The server's connection, for its own SQL (std::bad_cast on SQLite).
+    dbaccess::postgres::PostgresConnection& server() const;
 
 private:
     std::shared_ptr<dbtest::ServerDatabase> server_; // outlives the connection

@@ -48,27 +48,33 @@ QString withDatabase(const QString& conninfo, const QString& name) {
 // users write every table but the history and the password hashes, and see every company,
 // and TARVO make tables of its own.
 // A database asked for with the rights as installed has neither.
+// The tables whose rows the server keeps to the companies of each user.
+const QStringList& companyTables() {
+    static const QStringList tables{
+        QStringLiteral("tarvo_pcp.lote_separacao"), QStringLiteral("tarvo_pcp.pre_etiqueta"),
+        QStringLiteral("tarvo_pcp.historico_lote"), QStringLiteral("tarvo_fis.erro_contabilizacao")};
+    return tables;
+}
+
 QString fixtureRightsSql() {
-    return QStringLiteral(
-        "DO $$ DECLARE s text; BEGIN "
-        "FOREACH s IN ARRAY ARRAY['tarvo', 'tarvo_fis', 'tarvo_mat', 'tarvo_pec', 'tarvo_ven', 'tarvo_pcp'] "
-        "LOOP "
-        "EXECUTE format('GRANT INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %I TO tarvo_user', s); "
-        "EXECUTE format('GRANT CREATE ON SCHEMA %I TO tarvo', s); END LOOP; "
-        "END $$; "
-        "REVOKE INSERT, UPDATE, DELETE ON tarvo_pcp.historico_lote FROM tarvo_user; "
-        "CREATE POLICY fixture_every_company ON tarvo_pcp.lote_separacao USING (true); "
-        "CREATE POLICY fixture_every_company ON tarvo_pcp.pre_etiqueta USING (true); "
-        "CREATE POLICY fixture_every_company ON tarvo_pcp.historico_lote USING (true); "
-        "CREATE POLICY fixture_every_company ON tarvo_fis.erro_contabilizacao USING (true)");
+    QStringList schemas = hostdb::postgres::hostSchemas();
+    schemas.removeAll(QStringLiteral("sys"));
+    QString sql = QStringLiteral("DO $$ DECLARE s text; BEGIN FOREACH s IN ARRAY ARRAY['%1'] LOOP "
+                                 "EXECUTE format('GRANT INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %I TO "
+                                 "tarvo_user', s); "
+                                 "EXECUTE format('GRANT CREATE ON SCHEMA %I TO tarvo', s); END LOOP; END $$; "
+                                 "REVOKE INSERT, UPDATE, DELETE ON tarvo_pcp.historico_lote FROM tarvo_user")
+                      .arg(schemas.join(QStringLiteral("', '")));
+    for (const QString& table : companyTables())
+        sql += QStringLiteral("; CREATE POLICY fixture_every_company ON %1 USING (true)").arg(table);
+    return sql;
 }
 
 QString rightsAsInstalledSql() {
-    return QStringLiteral("DROP POLICY fixture_every_company ON tarvo_pcp.lote_separacao; "
-                          "DROP POLICY fixture_every_company ON tarvo_pcp.pre_etiqueta; "
-                          "DROP POLICY fixture_every_company ON tarvo_pcp.historico_lote; "
-                          "DROP POLICY fixture_every_company ON tarvo_fis.erro_contabilizacao; ") +
-           hostdb::postgres::detail::privilegesSql();
+    QString sql;
+    for (const QString& table : companyTables())
+        sql += QStringLiteral("DROP POLICY fixture_every_company ON %1; ").arg(table);
+    return sql + hostdb::postgres::detail::privilegesSql();
 }
 
 // A connection of the server's superuser (the databases' owner) to the database of a

@@ -7,6 +7,7 @@
 // them, for reading and writing, whatever program they use. The owner of the database
 // keeps every right (row-level security does not apply to a table's owner). Every
 // statement is idempotent: it also takes a database made before it to these rights.
+#include "PostgresHostDatabase.h"
 #include "PostgresHostSchema.h"
 
 namespace hostdb::postgres::detail {
@@ -15,10 +16,11 @@ QString privilegesSql() {
     return QStringLiteral(R"SQL(
 DO $$
 DECLARE
+  schemas text[] := ARRAY['%1'];
   s text;
   f regprocedure;
 BEGIN
-  FOREACH s IN ARRAY ARRAY['tarvo', 'tarvo_fis', 'tarvo_mat', 'tarvo_pec', 'tarvo_ven', 'tarvo_pcp', 'sys'] LOOP
+  FOREACH s IN ARRAY schemas LOOP
     EXECUTE format('REVOKE CREATE ON SCHEMA %I FROM PUBLIC, tarvo_user, tarvo, operador, supervisor', s);
     EXECUTE format('GRANT USAGE ON SCHEMA %I TO tarvo_user', s);
     EXECUTE format('REVOKE ALL ON ALL TABLES IN SCHEMA %I FROM PUBLIC, tarvo_user', s);
@@ -30,7 +32,7 @@ BEGIN
   -- The packages the module calls; not the rules' own functions (triggers) nor the
   -- accounting's log, which its rule calls as the owner with the user's name.
   FOR f IN SELECT p.oid::regprocedure FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
-            WHERE n.nspname IN ('tarvo', 'tarvo_fis', 'tarvo_mat', 'tarvo_pec', 'tarvo_ven', 'tarvo_pcp', 'sys')
+            WHERE n.nspname = ANY (schemas)
               AND p.prorettype <> 'trigger'::regtype
               AND p.oid <> 'tarvo_fis.registra_erro_contabilizacao(text, numeric, numeric, text)'::regprocedure LOOP
     EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO tarvo_user', f);
@@ -71,7 +73,8 @@ CREATE POLICY empresa_permitida ON tarvo_pcp.historico_lote
 ALTER TABLE tarvo_fis.erro_contabilizacao ENABLE ROW LEVEL SECURITY;
 DROP POLICY IF EXISTS proprio_usuario ON tarvo_fis.erro_contabilizacao;
 CREATE POLICY proprio_usuario ON tarvo_fis.erro_contabilizacao USING (usuario = ora.ora_user());
-)SQL");
+)SQL")
+        .arg(hostSchemas().join(QStringLiteral("', '")));
 }
 
 QString hasPrivilegesSql() {

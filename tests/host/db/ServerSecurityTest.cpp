@@ -21,20 +21,11 @@ namespace {
 using hosttest::HostTestDatabase;
 using hosttest::HostTestOptions;
 
-#define LOTES_POSTGRES_ONLY()                                                                                \
-    do {                                                                                                     \
-        if (!::dbtest::onPostgres()) GTEST_SKIP() << "checks the server's rights";                           \
-    } while (0)
-
-dbaccess::postgres::PostgresConnection& server(HostTestDatabase& host) {
-    return dynamic_cast<dbaccess::postgres::PostgresConnection&>(*host.connection);
-}
-
 // A statement of the server's own SQL as the connection's user; the server's words when it
 // refuses, "" when it runs.
 QString refusal(HostTestDatabase& host, const QString& sql) {
     try {
-        server(host).execNative(sql);
+        host.server().execNative(sql);
         return {};
     } catch (const dbaccess::DatabaseError& e) {
         return e.message();
@@ -74,7 +65,7 @@ OwnLot ownLot(HostTestDatabase& host) {
 class ServerRights : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ServerRights, EveryWriteOutsideTheModulesColumnsIsRefusedByTheServer) {
-    LOTES_POSTGRES_ONLY();
+    if (!dbtest::onPostgres()) GTEST_SKIP() << "the server's rights";
     HostTestDatabase host(installed(QString::fromLatin1(GetParam())));
     const OwnLot own = ownLot(host);
     struct Forbidden {
@@ -157,7 +148,7 @@ TEST_P(ServerRights, EveryWriteOutsideTheModulesColumnsIsRefusedByTheServer) {
 }
 
 TEST_P(ServerRights, EachUserSeesAndWritesOnlyTheLotsOfTheirCompanies) {
-    LOTES_POSTGRES_ONLY();
+    if (!dbtest::onPostgres()) GTEST_SKIP() << "the server's rights";
     HostTestDatabase host(installed(QString::fromLatin1(GetParam())));
     addForeignCompany(host);
     host.native(QStringLiteral("UPDATE TARVO_PCP__LOTE_SEPARACAO SET PESO_LIMITE_LOTE = PESO_LIMITE_LOTE"));
@@ -204,7 +195,7 @@ double clockSkew(HostTestDatabase& host) {
 }
 
 TEST(ServerClock, NoSessionSettingOfAUserMovesTheStamps) {
-    LOTES_POSTGRES_ONLY();
+    if (!dbtest::onPostgres()) GTEST_SKIP() << "the server's rights";
     constexpr double aMinute = 1.0 / 24 / 60;
     const struct {
         const char* knob;
@@ -220,14 +211,14 @@ TEST(ServerClock, NoSessionSettingOfAUserMovesTheStamps) {
         HostTestOptions options = installed(QStringLiteral("OPERADOR"));
         options.serverSettings = k.settings;
         HostTestDatabase host(options);
-        if (!k.afterConnect.isEmpty()) server(host).execNative(k.afterConnect);
+        if (!k.afterConnect.isEmpty()) host.server().execNative(k.afterConnect);
         EXPECT_LT(clockSkew(host), aMinute) << k.knob;
         // SET LOCAL inside the user's own transaction, and the stamp a write takes there.
         const OwnLot own = ownLot(host);
-        server(host).execNative(QStringLiteral("BEGIN; SET LOCAL TimeZone = 'Etc/GMT+12'; "
-                                               "UPDATE tarvo_pcp.lote_separacao SET peso_limite_lote = 1 "
-                                               "WHERE id_lote_separacao = ") +
-                                own.lot + QStringLiteral("; COMMIT"));
+        host.server().execNative(QStringLiteral("BEGIN; SET LOCAL TimeZone = 'Etc/GMT+12'; "
+                                                "UPDATE tarvo_pcp.lote_separacao SET peso_limite_lote = 1 "
+                                                "WHERE id_lote_separacao = ") +
+                                 own.lot + QStringLiteral("; COMMIT"));
         HostTestDatabase owner(hosttest::anotherWorkstation(host, QString()));
         const double now = owner.scalar(QStringLiteral("select sysdate from dual")).toReal();
         const double stamped = owner
@@ -244,7 +235,7 @@ TEST(ServerClock, NoSessionSettingOfAUserMovesTheStamps) {
 }
 
 TEST(ServerClock, OnlyTheOwnerSetsThePlantsTimeZone) {
-    LOTES_POSTGRES_ONLY();
+    if (!dbtest::onPostgres()) GTEST_SKIP() << "the server's rights";
     HostTestDatabase host(installed(QStringLiteral("SUPERVISOR")));
     HostTestDatabase owner(hosttest::anotherWorkstation(host, QString()));
     owner.native(QStringLiteral("UPDATE ora.server_clock SET time_zone = 'Etc/GMT-14'"));
@@ -258,7 +249,7 @@ TEST(ServerClock, OnlyTheOwnerSetsThePlantsTimeZone) {
 }
 
 TEST(RolePassword, NeitherAWrongNorTheRightOneReachesTheServersLog) {
-    LOTES_POSTGRES_ONLY();
+    if (!dbtest::onPostgres()) GTEST_SKIP() << "the server's rights";
     const QByteArray right = "Certa_" + QByteArray::number(QRandomGenerator::global()->generate());
     const QByteArray wrong = "Errada_" + QByteArray::number(QRandomGenerator::global()->generate());
     hosttest::HostEnvironmentVariable variable(hostdb::rolePasswordVariable, right);
@@ -277,7 +268,7 @@ TEST(RolePassword, NeitherAWrongNorTheRightOneReachesTheServersLog) {
     EXPECT_NO_THROW(
         host.exec(QStringLiteral("SET ROLE TARVO_USER IDENTIFIED BY ") + QString::fromLatin1(right)));
     // The server logs the failed statement: its text, not what was bound to it.
-    server(host).execNative(QStringLiteral("SELECT pg_sleep(0.2)"));
+    host.server().execNative(QStringLiteral("SELECT pg_sleep(0.2)"));
     const QByteArray logged = log.readAll();
     EXPECT_TRUE(logged.contains("ORA-01979")) << "the refusal is in the log read";
     EXPECT_FALSE(logged.contains(wrong)) << logged.toStdString();

@@ -15,10 +15,6 @@ namespace {
 
 using hosttest::HostTestDatabase;
 
-dbaccess::postgres::PostgresConnection& server(HostTestDatabase& host) {
-    return dynamic_cast<dbaccess::postgres::PostgresConnection&>(*host.connection);
-}
-
 // The same statements, whose answers each hostile setting would change.
 void expectTheSameAnswers(HostTestDatabase& host, HostTestDatabase& owner, const std::string& route) {
     // A backslash is a character of a literal, never an escape of its closing quote.
@@ -71,7 +67,7 @@ TEST(PostgresSessionSettings, NoRouteToAHostileSettingChangesWhatStatementsMean)
     HostTestDatabase base;
     HostTestDatabase owner(hosttest::anotherWorkstation(base, QString()));
     const QString plantZone = owner.scalar(QStringLiteral("select time_zone from ora.server_clock")).toText();
-    const QString database = QString::fromUtf8(PQdb(server(base).conn()));
+    const QString database = QString::fromUtf8(PQdb(base.server().conn()));
     for (const auto& s : settings) {
         const QString option =
             QStringLiteral("-c %1=%2").arg(QLatin1String(s.name), QLatin1String(s.hostile));
@@ -88,17 +84,18 @@ TEST(PostgresSessionSettings, NoRouteToAHostileSettingChangesWhatStatementsMean)
                 environment =
                     std::make_unique<hosttest::HostEnvironmentVariable>("PGOPTIONS", option.toUtf8());
             if (route == RoleDefault)
-                server(owner).execNative(QStringLiteral("ALTER ROLE tarvo IN DATABASE %1 SET %2 = '%3'")
-                                             .arg(database, QLatin1String(s.name), QLatin1String(s.hostile)));
+                owner.server().execNative(
+                    QStringLiteral("ALTER ROLE tarvo IN DATABASE %1 SET %2 = '%3'")
+                        .arg(database, QLatin1String(s.name), QLatin1String(s.hostile)));
             {
                 HostTestDatabase host(options);
-                const QString shown = server(host).execNative(QStringLiteral("SHOW ") + s.name).text(0, 0);
+                const QString shown = host.server().execNative(QStringLiteral("SHOW ") + s.name).text(0, 0);
                 EXPECT_EQ(shown, *s.pinned ? QString::fromLatin1(s.pinned) : plantZone) << label;
                 expectTheSameAnswers(host, owner, label);
             }
             if (route == RoleDefault)
-                server(owner).execNative(QStringLiteral("ALTER ROLE tarvo IN DATABASE %1 RESET %2")
-                                             .arg(database, QLatin1String(s.name)));
+                owner.server().execNative(QStringLiteral("ALTER ROLE tarvo IN DATABASE %1 RESET %2")
+                                              .arg(database, QLatin1String(s.name)));
         }
     }
 }
