@@ -3,6 +3,7 @@
 #include "platform/db/FormatSettings.h"
 #include "platform/grid/DisplayFormat.h"
 #include "platform/grid/GridContextMenu.h"
+#include "platform/grid/GridTable.h"
 #include "platform/ui/Application.h"
 
 #include <QEvent>
@@ -130,8 +131,8 @@ protected:
 };
 
 GridTableView::GridTableView(QWidget* parent)
-    : QWidget(parent), model_(new QueryModel(this)), table_(new QTableView(this)),
-      footer_(new QTableView(this)), layout_(new QVBoxLayout(this)), footerSpacer_(new QWidget(this)),
+    : QWidget(parent), model_(new QueryModel(this)), table_(new GridTable(this)),
+      footer_(new GridTable(this)), layout_(new QVBoxLayout(this)), footerSpacer_(new QWidget(this)),
       footerModel_(new FooterModel(this)) {
     QVBoxLayout* layout = layout_;
     layout->setContentsMargins(0, 0, 0, 0);
@@ -162,6 +163,8 @@ GridTableView::GridTableView(QWidget* parent)
     table_->installEventFilter(this);
 
     footer_->setObjectName(QStringLiteral("footer"));
+    // The same word in each of the screens' languages.
+    footer_->setAccessibleName(QStringLiteral("Total"));
     footerModel_->titles = model_;
     footer_->setModel(footerModel_);
     footer_->horizontalHeader()->hide();

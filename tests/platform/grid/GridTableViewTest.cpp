@@ -8,6 +8,7 @@
 #include "support/MemoryDatabase.h"
 #include "support/ModuleGuiEnvironment.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QImage>
@@ -389,6 +390,59 @@ TEST_F(GridTableViewTest, TheFooterIsReadAsTheTotalsOfItsGridsColumns) {
     const QAbstractItemModel* footer = view.footerView()->model();
     EXPECT_EQ(footer->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Peso"));
     EXPECT_EQ(footer->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("Total"));
+}
+
+// A screen reader reads the titles of the columns that show, then each row's cells under
+// them: a hidden column is no part of the table, and the child a cell is numbered by is the
+// one the table gives back for it (the number the focus event carries).
+TEST_F(GridTableViewTest, AScreenReaderSeesOnlyTheColumnsThatShow) {
+    view.setAccessibleName(QStringLiteral("Pré-etiquetas"));
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view.table());
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->tableInterface(), nullptr);
+    const auto titles = [&] {
+        QStringList names;
+        for (int c = 0; c < table->tableInterface()->columnCount(); ++c)
+            names << table->child(c)->text(QAccessible::Name);
+        return names;
+    };
+    EXPECT_EQ(table->text(QAccessible::Name), QStringLiteral("Pré-etiquetas"));
+    EXPECT_EQ(table->role(), QAccessible::Table);
+    EXPECT_EQ(titles(), (QStringList{"Código", "Peso", "Amostra"}));
+    EXPECT_EQ(table->tableInterface()->rowCount(), 3);
+    EXPECT_EQ(table->childCount(), 3 + 3 * 3);
+    EXPECT_EQ(table->tableInterface()->cellAt(1, 1)->text(QAccessible::Name), view.displayText(1, 1));
+    EXPECT_TRUE(table->tableInterface()->cellAt(0, 2)->state().checkable);
+
+    for (const auto& [row, col] : {std::pair{0, 0}, {2, 1}, {1, 2}}) {
+        view.table()->setCurrentIndex(view.queryModel()->index(row, col));
+        view.table()->setFocus();
+        QAccessibleInterface* focused = table->focusChild();
+        ASSERT_NE(focused, nullptr);
+        if (col == amostraColumn) // a check box: read as checked or not
+            EXPECT_EQ(focused->state().checked, view.displayText(row, col) == QStringLiteral("S"));
+        else
+            EXPECT_EQ(focused->text(QAccessible::Name), view.displayText(row, col));
+        EXPECT_EQ(table->child(table->indexOfChild(focused)), focused);
+        EXPECT_EQ(focused->tableCellInterface()->columnIndex(), col);
+        EXPECT_EQ(focused->tableCellInterface()->rowIndex(), row);
+    }
+
+    // Showing the column again brings it into the table; hiding another takes it out.
+    GridColumn situacao = view.column(3);
+    situacao.visible = true;
+    situacao.caption = QStringLiteral("Situação");
+    view.setColumn(3, situacao);
+    GridColumn id = view.column(0);
+    id.visible = false;
+    view.setColumn(0, id);
+    EXPECT_EQ(titles(), (QStringList{"Peso", "Amostra", "Situação"}));
+    EXPECT_EQ(table->tableInterface()->cellAt(2, 2)->text(QAccessible::Name), view.displayText(2, 3));
+
+    // The footer is read as the grid's totals.
+    QAccessibleInterface* footer = QAccessible::queryAccessibleInterface(view.footerView());
+    EXPECT_EQ(footer->text(QAccessible::Name), QStringLiteral("Total"));
+    EXPECT_EQ(footer->tableInterface()->columnCount(), 3);
 }
 
 } // namespace
