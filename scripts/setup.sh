@@ -12,6 +12,7 @@ packages=(
   postgresql-15 postgresql-15-orafce
   clang libclang-rt-14-dev
   libxlsxwriter-dev python3-openpyxl
+  at-spi2-core python3-pyatspi dbus dbus-x11 xdotool x11-utils
 
 )
 

@@ -250,6 +250,13 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* parent)
     };
     placeEdit(DBEdit1, "DBEdit1", "VALOR1", 350);
     placeEdit(DBEdit2, "DBEdit2", "VALOR2", 466);
+    // The titles above the row are no buddies of its boxes (the rows repeat): a screen reader
+    // names the boxes by them.
+    platform::nameBoxForScreenReaders(*DBComboBox3, QStringLiteral("Conector"));
+    platform::nameBoxForScreenReaders(*DBComboBox1, Label1->text());
+    platform::nameBoxForScreenReaders(*DBComboBox2, Label2->text());
+    platform::nameBoxForScreenReaders(*DBEdit1, Label3->text());
+    platform::nameBoxForScreenReaders(*DBEdit2, Label3->text() + QStringLiteral(" final"));
     DBEdit1->setCursor(Qt::IBeamCursor);
     DBEdit2->setCursor(Qt::ForbiddenCursor);
 

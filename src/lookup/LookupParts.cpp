@@ -3,10 +3,13 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/grid/DbGrid.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPalette>
 #include <QWidget>
 
@@ -25,6 +28,12 @@ QWidget* createToolBar(QWidget* parent) {
     white.setColor(QPalette::Window, Qt::white);
     toolBar->setPalette(white);
     return toolBar;
+}
+
+void nameSearchBoxes(QLineEdit* text, QComboBox* field, QComboBox* condition) {
+    platform::nameBoxForScreenReaders(*text, QStringLiteral("Texto a pesquisar"));
+    if (field) platform::nameBoxForScreenReaders(*field, QStringLiteral("Campo da pesquisa"));
+    if (condition) platform::nameBoxForScreenReaders(*condition, QStringLiteral("Condição da pesquisa"));
 }
 
 platform::DbGrid* createResultGrid(QWidget* parent, dbaccess::DataSource* source) {

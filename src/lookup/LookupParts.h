@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+class QComboBox;
 class QKeyEvent;
+class QLineEdit;
 class QWidget;
 
 namespace dbaccess {
@@ -22,6 +24,10 @@ bool isEnter(const QKeyEvent& event);
 
 // The white tool bar "ToolBar1", 37 pixels high, across the top of a lookup.
 QWidget* createToolBar(QWidget* parent);
+
+// The search boxes have no caption beside them: a screen reader names them by what they take
+// (the lookups speak Portuguese in every language, as their captions do).
+void nameSearchBoxes(QLineEdit* text, QComboBox* field = nullptr, QComboBox* condition = nullptr);
 
 // The read-only result grid "DBGrid1" over source: Enter does not move along the columns,
 // titles are bold, and the columns fit their titles and values at every opening.

@@ -83,6 +83,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
     RadioButton1->setChecked(true);
     Word_Search = new QLineEdit(Panel1);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    lookup::nameSearchBoxes(Word_Search);
     B_Pesquisa =
         new platform::SpeedButton(Panel1, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"));
     B_Pesquisa->setToolButtonStyle(Qt::ToolButtonTextOnly);

@@ -67,6 +67,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
                          QStringLiteral(">="), QStringLiteral("<>")});
     Word_Search = new QLineEdit(Panel1);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    lookup::nameSearchBoxes(Word_Search, ComboBox1, ComboBox2);
     B_Pesquisa =
         new platform::SpeedButton(Panel1, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"));
     B_Pesquisa->setToolButtonStyle(Qt::ToolButtonTextOnly);

@@ -106,6 +106,7 @@ void TF_PesquisaGlobal5::buildForm() {
                          QStringLiteral(">="), QStringLiteral("<>")});
     Word_Search = new QLineEdit(Panel1);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    lookup::nameSearchBoxes(Word_Search, ComboBox1, ComboBox2);
     auto* cases = new QVBoxLayout;
     cases->setSpacing(0);
     RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel1);

@@ -131,6 +131,7 @@ void TF_PesquisaGlobal5Report::buildForm() {
                          QStringLiteral(">="), QStringLiteral("<>")});
     Word_Search = new QLineEdit(Panel1);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    lookup::nameSearchBoxes(Word_Search, ComboBox1, ComboBox2);
     search->addWidget(ComboBox1, 0, 0);
     search->addWidget(ComboBox2, 0, 1);
     search->addWidget(Word_Search, 0, 2);

@@ -84,7 +84,6 @@ TF_Preview::TF_Preview(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     ppViewer1 = new report::ReportViewer(this);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
-    ppViewer1->setAccessibleName(QStringLiteral("ppViewer1"));
     ppViewer1->setDeadSpace(30);
     ppViewer1->setPageColor(palette().color(QPalette::Base));
     ppViewer1->setZoomMode(report::ReportViewer::ZoomMode::PageWidth);

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-DbGrid::DbGrid(QWidget* parent) : QTableView(parent), model_(new QueryModel(this)) {
+DbGrid::DbGrid(QWidget* parent) : GridTable(parent), model_(new QueryModel(this)) {
     setModel(model_);
     model_->followCurrent(this);
     setSelectionBehavior(QAbstractItemView::SelectItems);

@@ -4,11 +4,11 @@
 // to the right (from the last column back to the first).
 #include "platform/grid/QueryModel.h"
 
-#include <QTableView>
+#include "platform/grid/GridTable.h"
 
 namespace platform {
 
-class DbGrid : public QTableView {
+class DbGrid : public GridTable {
     Q_OBJECT
 public:
     explicit DbGrid(QWidget* parent = nullptr);

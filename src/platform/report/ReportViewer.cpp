@@ -21,7 +21,6 @@ constexpr int kStep = 16;
 
 ReportViewer::ReportViewer(QWidget* parent) : QAbstractScrollArea(parent) {
     setObjectName(QStringLiteral("ReportViewer"));
-    setAccessibleName(QStringLiteral("ReportViewer"));
     setFrameShape(QFrame::NoFrame);
     pageColor_ = palette().color(QPalette::Base);
     QPalette pal = viewport()->palette();

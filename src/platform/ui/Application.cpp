@@ -155,6 +155,20 @@ int escapeMessageButton(MessageButtons buttons) {
     return firstButton(buttons);
 }
 
+namespace {
+
+bool isBox(const QWidget* w) {
+    return w && (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+                 qobject_cast<const QAbstractSpinBox*>(w));
+}
+
+bool hasCaptionLabel(const QWidget& root, const QWidget* box) {
+    const QList<QLabel*> labels = root.findChildren<QLabel*>();
+    return std::any_of(labels.begin(), labels.end(), [box](const QLabel* l) { return l->buddy() == box; });
+}
+
+} // namespace
+
 void assignAccessibleNames(QWidget& root) {
     // Qt names a button, a check box, a label and a window by the text they show, in the
     // active language, and a box by the label whose buddy it is: only the buddies are
@@ -166,10 +180,6 @@ void assignAccessibleNames(QWidget& root) {
             auto* label = first ? qobject_cast<QLabel*>(first->widget()) : nullptr;
             if (!label || !second || label->buddy() || label->text().trimmed().isEmpty()) continue;
             // The box itself, or the first box of a row of them (a period's first date).
-            const auto isBox = [](QWidget* w) {
-                return w && (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
-                             qobject_cast<QAbstractSpinBox*>(w));
-            };
             QWidget* box = second->widget();
             if (!box && second->layout())
                 for (int i = 0; i < second->layout()->count() && !isBox(box); ++i)
@@ -177,6 +187,39 @@ void assignAccessibleNames(QWidget& root) {
             if (isBox(box)) label->setBuddy(box);
         }
     }
+    // A panel holding one caption label and one box (a tool bar's labelled group, "Zoom"
+    // over its list): the label names the box.
+    for (QWidget* panel : root.findChildren<QWidget*>()) {
+        QLabel* caption = nullptr;
+        QWidget* box = nullptr;
+        int labels = 0;
+        int boxes = 0;
+        for (QObject* child : panel->children()) {
+            auto* w = qobject_cast<QWidget*>(child);
+            if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().trimmed().isEmpty()) {
+                ++labels;
+                caption = label;
+            } else if (isBox(w)) {
+                ++boxes;
+                box = w;
+            }
+        }
+        if (labels == 1 && boxes == 1 && !caption->buddy() && !hasCaptionLabel(root, box)) caption->setBuddy(box);
+    }
+}
+
+void nameBoxForScreenReaders(QWidget& box, const QString& name) {
+    box.setAccessibleName(name);
+    if (!qobject_cast<QComboBox*>(&box) || !box.parentWidget()) return;
+    for (QLabel* label : box.parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->buddy() == &box && label->isHidden()) {
+            label->setText(name);
+            return;
+        }
+    }
+    auto* label = new QLabel(name, box.parentWidget());
+    label->setBuddy(&box);
+    label->hide();
 }
 
 // --- Instance ------------------------------------------------------------------------

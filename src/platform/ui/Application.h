@@ -39,6 +39,11 @@ inline constexpr const char* nonInteractiveProperty = "lotesNonInteractive";
 // own texts and titles, in the active language).
 void assignAccessibleNames(QWidget& root);
 
+// Names a box that has no caption beside it. Qt reads a text box's name from the box itself,
+// and a list box's (on Linux, where its name is the item it shows) from the label it is
+// labelled by: the list box gets a hidden label of that text, made once and then renamed.
+void nameBoxForScreenReaders(QWidget& box, const QString& name);
+
 class Application {
 public:
     using ExceptionHandler = std::function<void(const std::exception&)>;

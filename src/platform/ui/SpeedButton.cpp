@@ -52,8 +52,13 @@ void SpeedButton::setShowHint(bool show) {
 
 void SpeedButton::updateToolTip() {
     setToolTip(showHint_ ? hint_ : QString());
-    // A screen reader says the caption (Qt's name for a button) and then the hint.
+    // A screen reader says the caption (Qt's name for a button) and then the hint; a button
+    // that shows only a picture is named by its hint, unless the screen named it itself.
     setAccessibleDescription(hint_);
+    if (text().isEmpty() && (accessibleName().isEmpty() || nameIsHint_)) {
+        setAccessibleName(hint_);
+        nameIsHint_ = true;
+    }
 }
 
 } // namespace platform

@@ -38,6 +38,7 @@ private:
     ClickHandler clickHandler_;
     QString hint_;
     bool showHint_ = true;
+    bool nameIsHint_ = false; // the accessible name was taken from the hint
 };
 
 } // namespace platform
