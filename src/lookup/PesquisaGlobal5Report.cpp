@@ -386,6 +386,7 @@ void TF_PesquisaGlobal5Report::configuraColunas() {
     columns[grdColunSelecionado].visible = multipla;
     // A blank caption: the selection column has no title.
     columns[grdColunSelecionado].caption = multipla ? QStringLiteral(" ") : QString();
+    columns[grdColunSelecionado].spokenCaption = multipla ? QStringLiteral("Selecionado") : QString();
     for (int c = 0; c < int(columns.size()); ++c)
         view.setColumn(c, columns[std::size_t(c)]);
 

@@ -33,7 +33,11 @@ public:
     QString text(QAccessible::Text t) const override {
         if (!isValid() || t != QAccessible::Name) return {};
         const QAbstractItemModel* model = view_->model();
-        if (header()) return model->headerData(column_, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (header()) {
+            const QVariant spoken = model->headerData(column_, Qt::Horizontal, Qt::AccessibleTextRole);
+            return (spoken.isValid() ? spoken : model->headerData(column_, Qt::Horizontal, Qt::DisplayRole))
+                .toString();
+        }
         const QModelIndex index = modelIndex();
         const QVariant spoken = model->data(index, Qt::AccessibleTextRole);
         return spoken.isValid() ? spoken.toString() : model->data(index, Qt::DisplayRole).toString();

@@ -276,6 +276,7 @@ void GridTableView::syncColumns() {
         QueryModel::Column m;
         m.fieldName = c.fieldName;
         m.caption = c.caption;
+        m.spokenCaption = c.spokenCaption;
         m.readOnly = c.readOnly;
         m.checkBox = c.checkBox;
         m.checkedValue = c.checkedValue;

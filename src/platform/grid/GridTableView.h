@@ -33,6 +33,7 @@ struct GridColumn {
     QString name; // component name
     QString fieldName;
     QString caption;
+    QString spokenCaption; // what a screen reader says when the caption shows blank
     int width = 64; // a proportion of the grid's width when the columns fit the width
     bool visible = true;
     bool readOnly = false;

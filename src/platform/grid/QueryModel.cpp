@@ -138,10 +138,11 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const {
 
 QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const {
     // The tool tip is the whole title, for a column too narrow to show it.
-    if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || orientation != Qt::Horizontal ||
-        section < 0 || section >= int(columns_.size()))
+    if ((role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole) ||
+        orientation != Qt::Horizontal || section < 0 || section >= int(columns_.size()))
         return {};
     const Column& c = columns_[std::size_t(section)];
+    if (role == Qt::AccessibleTextRole) return c.spokenCaption.isEmpty() ? QVariant() : QVariant(c.spokenCaption);
     if (!c.caption.isEmpty()) return c.caption;
     if (const Field* f = fieldOfColumn(section))
         return f->displayLabel.isEmpty() ? f->name() : f->displayLabel;

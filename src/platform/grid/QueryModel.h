@@ -24,6 +24,7 @@ public:
     struct Column {
         QString fieldName;
         QString caption; // the field's display label when empty
+        QString spokenCaption; // what a screen reader says for a title that shows blank
         bool readOnly = false;
         bool checkBox = false; // shown as a check box: checked when the value is checkedValue
         QString checkedValue;

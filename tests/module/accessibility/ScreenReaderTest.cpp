@@ -1,12 +1,16 @@
 // What a screen reader announces of every window of the module, read through the real
 // accessibility bus (AT-SPI) in each of the three languages: the lot screen, the pre-label
 // screen, the lot's history, the pending samples and the cold-room worklist, the lookup of
-// the order and of the product, the filter builder and the accounting inconsistency screen.
+// the order and of the product, the other lookups (word search, parameterised, multi-select),
+// the filter builder and the accounting inconsistency screen.
 // Every control the user can reach or read is named by what it shows (never an internal
 // name, never an access key's mark), every box by the caption beside it, and no hidden
 // column of a grid is offered.
 #include "framework/FiltroGlobal2.h"
+#include "lookup/PesquisaGlobal.h"
+#include "lookup/PesquisaGlobal2.h"
 #include "lookup/PesquisaGlobal5.h"
+#include "lookup/PesquisaGlobal5Report.h"
 #include "lots/SeparacaoLotes.h"
 #include "lots/SeparacaoLotesDetalhe.h"
 #include "module/Module.h"
@@ -166,6 +170,22 @@ TEST_F(ScreenReaderTest, EveryWindowIsAnnouncedByWhatItShowsInEachLanguage) {
         TF_FiltroGlobal2 filter;
         filter.Filtro(screen->MainTable);
 
+        // Titled as the module's own lookups title their columns.
+        const QString products = QStringLiteral(
+            "select codigo_produto \"Código\", descricao \"Descrição\" from tarvo_ven.produto");
+        TF_PesquisaGlobal wordSearch;
+        wordSearch.Query().setSqlText(products + QStringLiteral(" where upper(descricao) like :WordSearch"));
+        wordSearch.ResultField = 1;
+        wordSearch.WordSearch = true;
+        wordSearch.Open();
+        TF_PesquisaGlobal2 parameterised;
+        parameterised.Open(products, 1, 2, 1, pgWordSearch);
+        TF_PesquisaGlobal5Report multiSelect;
+        multiSelect.parametrosPesquisa.Sql =
+            QStringLiteral("select 0 SEL, codigo_produto \"Código\", descricao \"Descrição\" from tarvo_ven.produto");
+        multiSelect.parametrosPesquisa.utilizaMultiplasSelecao = true;
+        multiSelect.Open();
+
         auto* inconsistencies = createForm5<TF_ProcessarContabilizacaoInconsistencia>();
         inconsistencies->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(inconsistencies));
@@ -173,7 +193,7 @@ TEST_F(ScreenReaderTest, EveryWindowIsAnnouncedByWhatItShowsInEachLanguage) {
         inconsistencies->close();
         delete inconsistencies;
 
-        EXPECT_EQ(walked.size(), 9) << walked.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(walked.size(), 12) << walked.join(QStringLiteral(", ")).toStdString();
     }
     app().languages().setActiveLanguage(1);
 }
