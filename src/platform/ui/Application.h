@@ -39,6 +39,12 @@ inline constexpr const char* nonInteractiveProperty = "lotesNonInteractive";
 // own texts and titles, in the active language).
 void assignAccessibleNames(QWidget& root);
 
+// Marks a window as one of the module's own: the module's key handling applies to it and to
+// the windows it parents (see ContextMenu), never to a host's window. The forms the
+// application object owns, its hidden window and its message boxes are marked.
+void markModuleWindow(QWidget& window);
+bool isMarkedModuleWindow(const QWidget& window);
+
 class Application {
 public:
     using ExceptionHandler = std::function<void(const std::exception&)>;
@@ -100,6 +106,7 @@ public:
     void releaseForm(QWidget* form);
 
     // --- Modal showing -------------------------------------------------------------
+    // While a modal window is up, Qt's own texts follow the active language (ScopedQtTexts).
     // Shows a dialog modally and returns its result.
     int showModal(QDialog& dialog);
     // Shows any window modally: a QDialog as above, other widgets in their own event loop
