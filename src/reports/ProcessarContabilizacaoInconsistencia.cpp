@@ -286,6 +286,8 @@ void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
     const report::Document document = report::layoutReport(Relatorio);
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(Relatorio.title);
+    // Qt's dialog takes its own texts when it is built: in the module's language.
+    const platform::ScopedQtTexts qtTexts(platform::Application::instance().languages());
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, std::max(1, int(document.pages.size())));
     if (platform::Application::instance().showModal(dialog) != QDialog::Accepted) return;

@@ -18,6 +18,7 @@ inline constexpr int Count = 3;
 } // namespace Language
 
 class TranslationTable;
+class ScopedQtTexts;
 
 class LanguageDispatcher {
 public:
@@ -30,7 +31,7 @@ public:
     int activeLanguage() const { return active_; }
     // A number outside 1..3 selects Portuguese. Every registered table applies its
     // texts in registration order, also when the language does not change. The access
-    // layer's messages and Qt's own dialogs (print, file, standard buttons) follow too.
+    // layer's messages follow too; Qt's own texts follow inside a ScopedQtTexts.
     void setActiveLanguage(int language);
 
     // "Portuguese", "Spanish", "English"; empty for an unknown number.
@@ -44,13 +45,36 @@ private:
     void attach(TranslationTable* table);
     void detach(TranslationTable* table);
 
-    // Qt's own texts for the active language, installed while this dispatcher lives.
+    friend class ScopedQtTexts;
+    void openQtTexts();
+    void closeQtTexts();
+    // Qt's translator for the active language, in the process only while a scope is open.
     void installQtTranslation();
     void removeQtTranslation();
 
     int active_ = Language::Portuguese;
     std::vector<TranslationTable*> tables_;
+    int qtTextScopes_ = 0;
+    int loadedQtLanguage_ = 0;
     std::unique_ptr<QTranslator> qtTranslation_;
+    bool qtTranslationInstalled_ = false;
+};
+
+// Qt's own texts (file and print dialogs, standard buttons, edit menus) answer in the
+// dispatcher's language while at least one of these lives. Qt's translator can only be
+// installed for the whole process, so the module holds one only around its own modal
+// windows and while it builds a Qt dialog; the rest of the time every window of the process,
+// the host's included, sees Qt's default texts. Installing and removing it sends no
+// language change to any window.
+class ScopedQtTexts {
+public:
+    explicit ScopedQtTexts(LanguageDispatcher& dispatcher);
+    ~ScopedQtTexts();
+    ScopedQtTexts(const ScopedQtTexts&) = delete;
+    ScopedQtTexts& operator=(const ScopedQtTexts&) = delete;
+
+private:
+    LanguageDispatcher& dispatcher_;
 };
 
 } // namespace platform

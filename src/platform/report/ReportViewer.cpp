@@ -175,6 +175,8 @@ int ReportViewer::clientWidth() const {
 void ReportViewer::print() {
     if (!generated_) generate();
     QPrinter printer(QPrinter::HighResolution);
+    // Qt's dialog takes its own texts when it is built: in the module's language.
+    const platform::ScopedQtTexts qtTexts(platform::Application::instance().languages());
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, std::max(1, pageCount()));
     if (platform::Application::instance().showModal(dialog) != QDialog::Accepted) return;

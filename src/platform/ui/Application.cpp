@@ -30,6 +30,7 @@ std::unique_ptr<Application>& instanceSlot() {
 }
 
 const char* const ModalResultProperty = "platformModalResult";
+const char* const ModuleWindowProperty = "lotesModuleWindow";
 
 QString captionKey(MessageKind kind) {
     switch (kind) {
@@ -222,6 +223,14 @@ void nameBoxForScreenReaders(QWidget& box, const QString& name) {
     label->hide();
 }
 
+void markModuleWindow(QWidget& window) {
+    window.setProperty(ModuleWindowProperty, true);
+}
+
+bool isMarkedModuleWindow(const QWidget& window) {
+    return window.property(ModuleWindowProperty).toBool();
+}
+
 // --- Instance ------------------------------------------------------------------------
 
 Application& Application::instance() {
@@ -277,6 +286,7 @@ QWidget* Application::ensureMainWindow() {
         window->setObjectName(QStringLiteral("Application"));
         window->setAttribute(Qt::WA_QuitOnClose, false);
         window->setAccessibleName(QStringLiteral("Application"));
+        markModuleWindow(*window);
         mainWindow_ = window;
     }
     return mainWindow_;
@@ -326,6 +336,7 @@ void Application::adoptForm(QWidget* form) {
     if (form == nullptr || ownsForm(form)) return;
     prune();
     form->setAttribute(Qt::WA_QuitOnClose, false);
+    markModuleWindow(*form);
     assignAccessibleNames(*form);
     forms_.emplace_back(form);
 }
@@ -375,6 +386,7 @@ void Application::refuseModalWithoutUser(const QWidget& window) const {
 
 int Application::showModal(QDialog& dialog) {
     refuseModalWithoutUser(dialog);
+    const ScopedQtTexts qtTexts(languages_);
     dialog.setAttribute(Qt::WA_QuitOnClose, false);
     if (!modalScript_) return dialog.exec();
 
@@ -391,6 +403,7 @@ int Application::showModal(QDialog& dialog) {
 int Application::showModal(QWidget& form) {
     if (auto* dialog = qobject_cast<QDialog*>(&form)) return showModal(*dialog);
     refuseModalWithoutUser(form);
+    const ScopedQtTexts qtTexts(languages_);
 
     form.setAttribute(Qt::WA_QuitOnClose, false);
     if (!form.isWindow()) form.setWindowFlag(Qt::Window, true);
@@ -463,6 +476,7 @@ int Application::messageBox(const QString& text, MessageKind kind, MessageButton
     QMessageBox box(iconOf(kind), shown.title, text, QMessageBox::NoButton, QApplication::activeWindow());
     box.setAttribute(Qt::WA_QuitOnClose, false);
     box.setObjectName(QStringLiteral("MessageBox"));
+    markModuleWindow(box);
     box.setAccessibleName(shown.title);
     std::vector<std::pair<QAbstractButton*, int>> made;
     for (int button : AllMessageButtons) {

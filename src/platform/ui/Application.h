@@ -44,6 +44,12 @@ void assignAccessibleNames(QWidget& root);
 // labelled by: the list box gets a hidden label of that text, made once and then renamed.
 void nameBoxForScreenReaders(QWidget& box, const QString& name);
 
+// Marks a window as one of the module's own: the module's key handling applies to it and to
+// the windows it parents (see ContextMenu), never to a host's window. The forms the
+// application object owns, its hidden window and its message boxes are marked.
+void markModuleWindow(QWidget& window);
+bool isMarkedModuleWindow(const QWidget& window);
+
 class Application {
 public:
     using ExceptionHandler = std::function<void(const std::exception&)>;
@@ -105,6 +111,7 @@ public:
     void releaseForm(QWidget* form);
 
     // --- Modal showing -------------------------------------------------------------
+    // While a modal window is up, Qt's own texts follow the active language (ScopedQtTexts).
     // Shows a dialog modally and returns its result.
     int showModal(QDialog& dialog);
     // Shows any window modally: a QDialog as above, other widgets in their own event loop

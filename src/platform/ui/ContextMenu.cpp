@@ -7,12 +7,39 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QShortcutEvent>
+#include <algorithm>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
 const char* const AttachedMenuProperty = "platformContextMenu";
+
+// The menus alive in the process; each marks the window it lives in as the module's.
+std::vector<const ContextMenu*>& liveMenus() {
+    static std::vector<const ContextMenu*> menus;
+    return menus;
+}
+
+bool holdsMenu(const QWidget* window) {
+    return std::any_of(liveMenus().begin(), liveMenus().end(), [window](const ContextMenu* menu) {
+        return (menu->parentWidget() != nullptr && menu->parentWidget()->window() == window) ||
+               (menu->owner() != nullptr && menu->owner()->window() == window);
+    });
+}
+
+// The key dispatcher sees the keys of every window in the process, but acts only in the
+// module's own: a window marked as the module's, a form that previews its keys, a window
+// holding one of its menus, or a window these parent (the dialogs the module opens). The
+// host's windows get their keys exactly as Qt delivers them.
+bool isModuleWindow(const QWidget* window) {
+    for (const QWidget* w = window; w != nullptr;
+         w = w->parentWidget() != nullptr ? w->parentWidget()->window() : nullptr) {
+        if (isMarkedModuleWindow(*w) || dynamic_cast<const KeyPreview*>(w) != nullptr || holdsMenu(w)) return true;
+    }
+    return false;
+}
 
 // Two captions of one window with the same access key ("&Print", "&Pendências"): Qt then
 // fires neither. The first button in the window's tab order that can be pressed acts, as
@@ -42,11 +69,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Shortcut && watched->isWidgetType())
-            return resolveSharedAccessKey(static_cast<QWidget*>(watched),
-                                          *static_cast<QShortcutEvent*>(event));
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Shortcut && type != QEvent::KeyPress) || !watched->isWidgetType()) return false;
         auto* receiver = static_cast<QWidget*>(watched);
+        if (!isModuleWindow(receiver->window())) return false;
+        if (type == QEvent::Shortcut) return resolveSharedAccessKey(receiver, *static_cast<QShortcutEvent*>(event));
         // A key press travels from the focused control up its parents; look once, at the
         // first receiver. Open popup menus handle their own keys.
         QWidget* focus = QApplication::focusWidget();
@@ -124,11 +151,13 @@ void MenuItem::performClick() {
 
 ContextMenu::ContextMenu(QWidget* parent, const QString& name) : QMenu(parent) {
     acquireDispatcher();
+    liveMenus().push_back(this);
     setObjectName(name);
 }
 
 ContextMenu::~ContextMenu() {
     attachTo(nullptr);
+    liveMenus().erase(std::remove(liveMenus().begin(), liveMenus().end(), this), liveMenus().end());
     releaseDispatcher();
 }
 

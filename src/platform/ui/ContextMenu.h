@@ -4,11 +4,12 @@
 // An item's click runs its replaceable handler; by default it performs the click of its
 // target button, so the item works while the button is hidden. Shortcuts are not Qt
 // shortcuts (those become ambiguous when two menus share a key): one key dispatcher looks
-// at every key press first and offers it to the menu attached to the widget that receives
-// it, then to the menus of its parents up to the window; the first enabled, visible item
-// with that shortcut fires and the key goes no further. A key no menu takes is offered to
-// the window's key preview (forms that see keys before their controls), then to the
-// control itself.
+// at every key press in the module's own windows first (a host's windows get their keys as
+// Qt delivers them) and offers it to the menu attached to the widget that receives it, then
+// to the menus of its parents up to the window; the first enabled, visible item with that
+// shortcut fires and the key goes no further. A key no menu takes is offered to the
+// window's key preview (forms that see keys before their controls), then to the control
+// itself.
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>

@@ -29,6 +29,8 @@ public:
 QString askSaveFileName(QWidget* parent, const QString& caption, const QString& suggestedName,
                         const QString& filter) {
     NameOnlyIconProvider icons;
+    // Qt's dialog takes its own texts when it is built: in the module's language.
+    const ScopedQtTexts qtTexts(Application::instance().languages());
     QFileDialog dialog(parent, caption, suggestedName, filter);
     // A desktop's own dialog would read the files; ours is told not to.
     dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -5,6 +5,7 @@
 #include "support/ModuleGuiEnvironment.h"
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
@@ -164,9 +165,30 @@ TEST(TranslationTableTest, AFormDeletedBeforeItsTableIsSkipped) {
 
 namespace {
 
-// The access layer's messages and Qt's own dialog texts follow the active language, and
-// go back to English when the dispatcher goes.
-TEST(LanguageDispatcherTest, QtsOwnTextsAndTheLayersMessagesFollowTheLanguage) {
+// A window of the process that counts the language changes it is sent.
+class CountingWindow : public QWidget {
+public:
+    int languageChanges = 0;
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::LanguageChange) ++languageChanges;
+        QWidget::changeEvent(event);
+    }
+};
+
+QString qtCancel() {
+    return QCoreApplication::translate("QPlatformTheme", "Cancel");
+}
+
+// The access layer's messages follow the active language at once; Qt's own texts follow it
+// only inside a scope (around the module's own dialogs) and are Qt's default for everyone
+// else, before, between and after the scopes. No window of the process is told of a language
+// change on the way, and the texts go back to English when the dispatcher goes.
+TEST(LanguageDispatcherTest, QtsOwnTextsFollowTheLanguageOnlyInsideAScope) {
+    CountingWindow window;
+    window.show();
+    QCoreApplication::processEvents();
     {
         LanguageDispatcher dispatcher;
         const struct {
@@ -176,13 +198,30 @@ TEST(LanguageDispatcherTest, QtsOwnTextsAndTheLayersMessagesFollowTheLanguage) {
         for (const auto& c : cases) {
             dispatcher.setActiveLanguage(c.language);
             EXPECT_EQ(dbaccess::formatSettings().language, c.language);
-            EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(c.cancel))
-                << c.language;
+            EXPECT_EQ(qtCancel(), QStringLiteral("Cancel")) << c.language;
+            {
+                const platform::ScopedQtTexts outer(dispatcher);
+                EXPECT_EQ(qtCancel(), QString::fromUtf8(c.cancel)) << c.language;
+                {
+                    const platform::ScopedQtTexts nested(dispatcher);
+                    EXPECT_EQ(qtCancel(), QString::fromUtf8(c.cancel)) << c.language;
+                }
+                EXPECT_EQ(qtCancel(), QString::fromUtf8(c.cancel)) << c.language << " after a nested scope";
+            }
+            QCoreApplication::processEvents();
+            EXPECT_EQ(qtCancel(), QStringLiteral("Cancel")) << c.language;
         }
+        // A change of language while a scope is open takes effect inside it.
+        const platform::ScopedQtTexts open(dispatcher);
+        dispatcher.setActiveLanguage(3);
+        EXPECT_EQ(qtCancel(), QStringLiteral("Cancel"));
         dispatcher.setActiveLanguage(1);
+        EXPECT_EQ(qtCancel(), QStringLiteral("Cancelar"));
     }
-    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(qtCancel(), QStringLiteral("Cancel"));
     EXPECT_EQ(dbaccess::formatSettings().language, 3);
+    EXPECT_EQ(window.languageChanges, 0);
 }
 
 } // namespace

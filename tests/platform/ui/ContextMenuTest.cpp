@@ -7,7 +7,11 @@
 #include "platform/ui/SpeedButton.h"
 #include "support/GuiTestEnvironment.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -179,6 +183,55 @@ TEST_F(ContextMenuTest, ASharedAccessKeyPressesTheFirstButtonThatCanBePressed) {
         QTest::keyClick(other, Qt::Key_P, Qt::AltModifier);
         QTest::qWait(250); // a button alone with its key clicks itself after a short animation
         EXPECT_EQ(fired, QStringList{step.expected});
+    }
+}
+
+// The shared access key is the module's rule for its own windows: the windows it owns or
+// marks, those holding its menus, and the dialogs these parent. Any other window of the
+// process keeps Qt's answer (an ambiguous key clicks nothing), even with the module's
+// menus alive beside it.
+TEST_F(ContextMenuTest, ASharedAccessKeyIsResolvedInTheModulesWindowsOnly) {
+    struct Case {
+        const char* window;
+        std::function<QWidget*(QWidget& module)> make;
+        QStringList expected;
+    } cases[] = {
+        {"a window of the host", [](QWidget&) { return new QWidget(); }, {}},
+        {"a dialog of the module's window", [](QWidget& module) { return new QDialog(&module); }, {"&Print"}},
+        {"a window marked as the module's",
+         [](QWidget&) {
+             auto* marked = new QWidget();
+             platform::markModuleWindow(*marked);
+             return marked;
+         },
+         {"&Print"}},
+        {"a window the module owns",
+         [](QWidget&) {
+             auto* owned = new QWidget();
+             Application::instance().adoptForm(owned);
+             return owned;
+         },
+         {"&Print"}},
+    };
+    for (const Case& c : cases) {
+        QPointer<QWidget> shown = c.make(*window);
+        auto* layout = new QVBoxLayout(shown);
+        auto* box = new QLineEdit(shown);
+        layout->addWidget(box);
+        QStringList clicked;
+        for (const char* caption : {"&Print", "&Pendências"}) {
+            auto* push = new QPushButton(QString::fromUtf8(caption), shown);
+            layout->addWidget(push);
+            QObject::connect(push, &QPushButton::clicked, [&clicked, push] { clicked << push->text(); });
+        }
+        shown->show();
+        QApplication::setActiveWindow(shown);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(shown)) << c.window;
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_P, Qt::AltModifier);
+        QTest::qWait(250);
+        EXPECT_EQ(clicked.join(u',').toStdString(), c.expected.join(u',').toStdString()) << c.window;
+        delete shown.data();
     }
 }
 
