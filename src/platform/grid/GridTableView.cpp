@@ -1,7 +1,7 @@
 #include "GridTableView.h"
 
 #include "platform/db/FormatSettings.h"
-#include "platform/grid/DisplayFormat.h"
+#include "platform/ui/DisplayFormat.h"
 #include "platform/grid/GridContextMenu.h"
 #include "platform/ui/Application.h"
 

@@ -1,7 +1,7 @@
 #include "QueryModel.h"
 
 #include "platform/db/FormatSettings.h"
-#include "platform/grid/DisplayFormat.h"
+#include "platform/ui/DisplayFormat.h"
 #include "platform/ui/Application.h"
 
 #include <QAbstractItemView>

@@ -5,7 +5,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
-#include "platform/grid/DisplayFormat.h"
+#include "platform/ui/DisplayFormat.h"
 #include "platform/ui/Application.h"
 
 #include <QFontMetricsF>
