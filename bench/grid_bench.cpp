@@ -1,7 +1,10 @@
 // The grid table view over a large dataset of pre-labels: opening it with columns fitted to
 // the width and footer sums, going to the last row as a user does (Ctrl+End), and one sample
 // mark clicked and posted, which the footer must follow. The time of one mark must not grow
-// with the number of rows: compare BM_MarkOneSample at 1,000 and at 100,000 rows.
+// with the number of rows: compare BM_MarkOneSample at 1,000 and at 100,000 rows. A title
+// click sorts the view only (BM_SortByTitle), beside the data set's own in-memory sort the
+// grid used before (BM_SortDataSet) and a QSortFilterProxyModel over the grid's model, the
+// peer a Qt developer would write (BM_SortProxyModel, sorting the values' texts).
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -13,6 +16,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -185,8 +189,50 @@ void BM_FooterOverEveryRow(benchmark::State& state) {
         screen.view.setColumn(colPeso, peso);
 }
 
+// A title click on the weight, up and down in turn: the grid's order only.
+void BM_SortByTitle(benchmark::State& state) {
+    Screen screen(int(state.range(0)));
+    bool down = false;
+    for (auto _ : state) {
+        screen.view.sortByColumn(colPeso, down);
+        down = !down;
+        QApplication::processEvents();
+    }
+    if (screen.query.fieldByName(QStringLiteral("ID")).asString() != QLatin1String("1"))
+        state.SkipWithError("the current record moved");
+}
+
+// The data set's rows reordered in memory, as a title click did before.
+void BM_SortDataSet(benchmark::State& state) {
+    Screen screen(int(state.range(0)));
+    const int peso = screen.query.fieldByName(QStringLiteral("PESO")).index();
+    bool down = false;
+    for (auto _ : state) {
+        screen.query.sortRows({{peso, down}});
+        down = !down;
+        QApplication::processEvents();
+    }
+}
+
+// A proxy model over the grid's model, sorted by the weight's values.
+void BM_SortProxyModel(benchmark::State& state) {
+    Screen screen(int(state.range(0)));
+    QSortFilterProxyModel proxy;
+    proxy.setSortRole(platform::QueryModel::ValueTextRole);
+    proxy.setSourceModel(screen.view.queryModel());
+    bool down = false;
+    for (auto _ : state) {
+        proxy.sort(colPeso, down ? Qt::DescendingOrder : Qt::AscendingOrder);
+        down = !down;
+        QApplication::processEvents();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_SortByTitle)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortDataSet)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortProxyModel)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenGrid)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollToEnd)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MarkOneSample)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -9,7 +9,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 #include "platform/grid/GridTableView.h"
-#include "reports/Listagem.h"
+#include "framework/Listagem.h"
 
 #include <QApplication>
 #include <QFileInfo>

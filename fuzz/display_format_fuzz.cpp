@@ -2,7 +2,7 @@
 // in the Brazilian and in the English locale, of a length bounded by the format's.
 #include "FuzzInput.h"
 
-#include "platform/grid/DisplayFormat.h"
+#include "platform/ui/DisplayFormat.h"
 
 #include <QLocale>
 #include <cstring>

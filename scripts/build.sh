@@ -4,7 +4,8 @@
 # The generator is CMake's default (Unix Makefiles) unless GENERATOR names another; an
 # existing build directory keeps the generator it was configured with (CMake refuses to
 # switch generators on a configured tree), unless GENERATOR asks for another one: then
-# its cache is cleared first.
+# its cache is cleared first. TARGETS (names separated by spaces) builds only those targets
+# and what they need; unset, everything is built (tests, benchmarks and all).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 type="${BUILD_TYPE:-RelWithDebInfo}"
@@ -22,4 +23,9 @@ elif [ -n "${GENERATOR:-}" ]; then
   generator_args=(-G "$GENERATOR")
 fi
 cmake -S . -B "$dir" "${generator_args[@]}" -DCMAKE_BUILD_TYPE="$type" "${extra_args[@]}" >/dev/null
-cmake --build "$dir" -j "${JOBS:-2}"
+read -r -a targets <<< "${TARGETS:-}"
+target_args=()
+if [ "${#targets[@]}" -gt 0 ]; then
+  target_args=(--target "${targets[@]}")
+fi
+cmake --build "$dir" -j "${JOBS:-2}" "${target_args[@]}"

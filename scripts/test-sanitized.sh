@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 export ASAN_OPTIONS="detect_leaks=1:intercept_tls_get_addr=0:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
-BUILD_DIR=build-sanitize \
+BUILD_DIR=build-sanitize TARGETS="" \
 CMAKE_ARGS="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLOTES_SANITIZE=ON -DLOTES_FUZZ_SECONDS=${LOTES_FUZZ_SECONDS:-30}" \
   scripts/build.sh
 trap 'scripts/pg-server.sh stop build-sanitize/pg-test >/dev/null 2>&1 || true' EXIT INT TERM

@@ -11,7 +11,7 @@
 #include "platform/grid/GridTableView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SpeedButton.h"
-#include "reports/Listagem.h"
+#include "framework/Listagem.h"
 
 #include <QApplication>
 #include <QDateEdit>

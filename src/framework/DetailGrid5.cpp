@@ -1,7 +1,9 @@
 #include "framework/DetailGrid5.h"
 
 #include "data/DatabaseHelpers.h"
+#include "framework/ScreenMenu.h"
 #include "framework/SortSection.h"
+#include "framework/ToolBarBand.h"
 #include "framework/UserRights.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -93,11 +95,7 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent)
     Panel_ToolBar = makePanel(this, QStringLiteral("Panel_ToolBar"), 37);
     Panel_TopToolBar = makePanel(Panel_ToolBar, QStringLiteral("Panel_TopToolBar"), 5);
     ToolBar1 = makePanel(Panel_ToolBar, QStringLiteral("ToolBar1"), 29);
-    Bevel_Panel = new QFrame(Panel_ToolBar);
-    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
-    Bevel_Panel->setFrameShape(QFrame::HLine);
-    Bevel_Panel->setFrameShadow(QFrame::Sunken);
-    Bevel_Panel->setFixedHeight(3);
+    Bevel_Panel = framework::createBevel(Panel_ToolBar);
 
     Template_Separator1 = makeSeparator(ToolBar1, QStringLiteral("Template_Separator1"), 5, false);
     B_Novo = new platform::SpeedButton(ToolBar1, QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
@@ -119,41 +117,29 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent)
         toolBarLayout->addWidget(w);
     toolBarLayout->addStretch(1);
 
-    auto* barLayout = new QVBoxLayout(Panel_ToolBar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->setSpacing(0);
-    barLayout->addWidget(Panel_TopToolBar);
-    barLayout->addWidget(ToolBar1);
-    barLayout->addWidget(Bevel_Panel);
+    framework::stackToolBarBand(Panel_ToolBar, Panel_TopToolBar, ToolBar1, Bevel_Panel);
 
-    clientArea_ = new QWidget(this);
-    clientArea_->setObjectName(QStringLiteral("ClientArea"));
-    auto* formLayout = new QVBoxLayout(this);
-    formLayout->setContentsMargins(0, 0, 0, 0);
-    formLayout->setSpacing(0);
-    formLayout->addWidget(Panel_ToolBar);
-    formLayout->addWidget(clientArea_, 1);
+    clientArea_ = framework::addClientArea(*this, Panel_ToolBar);
 
-    PopupMenu1 = new platform::ContextMenu(this, QStringLiteral("PopupMenu1"));
-    Novo1 = PopupMenu1->addItem(QStringLiteral("Novo1"), QStringLiteral("&Novo"),
-                                QKeySequence(Qt::Key_Insert), B_Novo);
-    Grava1 = PopupMenu1->addItem(QStringLiteral("Grava1"), QStringLiteral("&Grava"),
-                                 QKeySequence(Qt::CTRL | Qt::Key_S), B_Grava);
-    N1 = PopupMenu1->addSeparatorItem(QStringLiteral("N1"));
-    Sair1 = PopupMenu1->addItem(QStringLiteral("Sair1"), QStringLiteral("&Sair"),
-                                QKeySequence(Qt::Key_Escape), B_Sair);
-    Novo1->setClickHandler([this] { Novo1Click(); });
-    Grava1->setClickHandler([this] { Grava1Click(); });
-    Sair1->setClickHandler([this] { Sair1Click(); });
+    PopupMenu1 = framework::buildScreenMenu(
+        this, QStringLiteral("PopupMenu1"),
+        {{&Novo1, nullptr, QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert), B_Novo,
+          [this] { Novo1Click(); }},
+         {&Grava1, nullptr, QStringLiteral("Grava1"), QStringLiteral("&Grava"), QKeySequence(Qt::CTRL | Qt::Key_S),
+          B_Grava, [this] { Grava1Click(); }},
+         {nullptr, &N1, QStringLiteral("N1"), {}, {}, nullptr, {}},
+         {&Sair1, nullptr, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::Key_Escape), B_Sair,
+          [this] { Sair1Click(); }}});
     PopupMenu1->attachTo(this);
 
-    PopupMenu2 = new platform::ContextMenu(this, QStringLiteral("PopupMenu2"));
-    Adiciona1 = PopupMenu2->addItem(QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"),
-                                    QKeySequence(Qt::Key_Insert));
-    Modifica1 = PopupMenu2->addItem(QStringLiteral("Modifica1"), QStringLiteral("&Modifica"),
-                                    QKeySequence(Qt::Key_Return));
-    Exclui1 = PopupMenu2->addItem(QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
-                                  QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    PopupMenu2 = framework::buildScreenMenu(
+        this, QStringLiteral("PopupMenu2"),
+        {{&Adiciona1, nullptr, QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"),
+          QKeySequence(Qt::Key_Insert), nullptr, {}},
+         {&Modifica1, nullptr, QStringLiteral("Modifica1"), QStringLiteral("&Modifica"),
+          QKeySequence(Qt::Key_Return), nullptr, {}},
+         {&Exclui1, nullptr, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
+          QKeySequence(Qt::CTRL | Qt::Key_Delete), nullptr, {}}});
 
     siLang_F_DetailGrid5
         .addComponent(platform::TranslationTable::CaptionKey(), QStringLiteral("F_DetailGrid5"))
@@ -196,10 +182,7 @@ void TF_DetailGrid5::afterConstruction() {
 // --- The four ways in -------------------------------------------------------------------
 
 void TF_DetailGrid5::readRights() {
-    const framework::UserRights rights = framework::readUserRights();
-    NO_Insert = rights.noInsert;
-    NO_Update = rights.noUpdate;
-    NO_Delete = rights.noDelete;
+    readScreenRights();
     applyInsertRight();
 }
 

@@ -5,6 +5,7 @@
 // runs inside it, the question on closing with pending changes, a read-only mode for
 // users without the update right, the exit check of the field being edited before any
 // save, Enter moving between fields, and sorting a DB grid by a column title.
+#include "framework/UserRights.h"
 #include "platform/lang/TranslationTable.h"
 #include "platform/ui/ContextMenu.h"
 
@@ -26,7 +27,7 @@ class DbGrid;
 class SpeedButton;
 } // namespace platform
 
-class TF_DetailGrid5 : public QWidget, public platform::KeyPreview {
+class TF_DetailGrid5 : public QWidget, public platform::KeyPreview, public framework::ScreenRights {
     Q_OBJECT
 public:
     // What closing the window does; caNone keeps it open.
@@ -68,9 +69,6 @@ public:
     // Runs inside the save (false) and delete (true) transactions, after the cached change
     // has been applied and before the commit. A failure counts as a failure of the save.
     std::function<void(bool isDelete)> OnCommit;
-    bool NO_Insert = false;
-    bool NO_Update = false;
-    bool NO_Delete = false;
     // The window's show handler (FormShow as designed). The read-only mode takes it away
     // for the rest of that opening; the next NovoRegistro or AlteraRegistro gives it back.
     std::function<void()> OnShow;

@@ -2,7 +2,9 @@
 
 #include "data/DatabaseHelpers.h"
 #include "framework/FiltroGlobal2.h"
+#include "framework/ScreenMenu.h"
 #include "framework/SortSection.h"
+#include "framework/ToolBarBand.h"
 #include "framework/UserRights.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/grid/DbGrid.h"
@@ -11,7 +13,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/WaitCursor.h"
-#include "reports/Listagem.h"
+#include "framework/Listagem.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -114,11 +116,7 @@ void TF_EntryGrid5::buildToolBar() {
     paintWhite(*Panel_TopToolBar);
     ToolBar1 = makePanel(Panel_ToolBar, QStringLiteral("ToolBar1"), 29);
     paintWhite(*ToolBar1);
-    Bevel_Panel = new QFrame(Panel_ToolBar);
-    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
-    Bevel_Panel->setFrameShape(QFrame::HLine);
-    Bevel_Panel->setFrameShadow(QFrame::Sunken);
-    Bevel_Panel->setFixedHeight(3);
+    Bevel_Panel = framework::createBevel(Panel_ToolBar);
 
     auto button = [this](const char* name, const char* caption, const char* hint, bool showHint) {
         return new platform::SpeedButton(ToolBar1, QString::fromUtf8(name), QString::fromUtf8(caption),
@@ -153,48 +151,32 @@ void TF_EntryGrid5::buildToolBar() {
         toolBarLayout_->addWidget(w);
     toolBarLayout_->addStretch(1);
 
-    auto* barLayout = new QVBoxLayout(Panel_ToolBar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->setSpacing(0);
-    barLayout->addWidget(Panel_TopToolBar);
-    barLayout->addWidget(ToolBar1);
-    barLayout->addWidget(Bevel_Panel);
+    framework::stackToolBarBand(Panel_ToolBar, Panel_TopToolBar, ToolBar1, Bevel_Panel);
     auto* templateLayout = new QVBoxLayout(Template_Panel1);
     templateLayout->setContentsMargins(0, 0, 0, 0);
     templateLayout->addWidget(Panel_ToolBar);
     templateLayout->addStretch(1);
 
-    clientArea_ = new QWidget(this);
-    clientArea_->setObjectName(QStringLiteral("ClientArea"));
-    auto* formLayout = new QVBoxLayout(this);
-    formLayout->setContentsMargins(0, 0, 0, 0);
-    formLayout->setSpacing(0);
-    formLayout->addWidget(Template_Panel1);
-    formLayout->addWidget(clientArea_, 1);
+    clientArea_ = framework::addClientArea(*this, Template_Panel1);
 }
 
 void TF_EntryGrid5::buildMenu() {
-    PopupMenu1 = new platform::ContextMenu(this, QStringLiteral("PopupMenu1"));
-    Novo1 =
-        PopupMenu1->addItem(QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert));
-    Altera1 = PopupMenu1->addItem(QStringLiteral("Altera1"), QStringLiteral("&Altera"),
-                                  QKeySequence(Qt::ALT | Qt::Key_Return));
-    Exclui1 = PopupMenu1->addItem(QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
-                                  QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    N1 = PopupMenu1->addSeparatorItem(QStringLiteral("N1"));
-    Filtro1 = PopupMenu1->addItem(QStringLiteral("Filtro1"), QStringLiteral("&Filtro"),
-                                  QKeySequence(Qt::CTRL | Qt::Key_F));
-    Imprime1 = PopupMenu1->addItem(QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
-                                   QKeySequence(Qt::CTRL | Qt::Key_P));
-    N2 = PopupMenu1->addSeparatorItem(QStringLiteral("N2"));
-    Sair1 = PopupMenu1->addItem(QStringLiteral("Sair1"), QStringLiteral("&Sair"),
-                                QKeySequence(Qt::ALT | Qt::Key_F4));
-    Novo1->setClickHandler([this] { Novo1Click(); });
-    Altera1->setClickHandler([this] { Altera1Click(); });
-    Exclui1->setClickHandler([this] { Exclui1Click(); });
-    Filtro1->setClickHandler([this] { Filtro1Click(); });
-    Imprime1->setClickHandler([this] { Imprime1Click(); });
-    Sair1->setClickHandler([this] { Sair1Click(); });
+    PopupMenu1 = framework::buildScreenMenu(
+        this, QStringLiteral("PopupMenu1"),
+        {{&Novo1, nullptr, QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert), nullptr,
+          [this] { Novo1Click(); }},
+         {&Altera1, nullptr, QStringLiteral("Altera1"), QStringLiteral("&Altera"),
+          QKeySequence(Qt::ALT | Qt::Key_Return), nullptr, [this] { Altera1Click(); }},
+         {&Exclui1, nullptr, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
+          QKeySequence(Qt::CTRL | Qt::Key_Delete), nullptr, [this] { Exclui1Click(); }},
+         {nullptr, &N1, QStringLiteral("N1"), {}, {}, nullptr, {}},
+         {&Filtro1, nullptr, QStringLiteral("Filtro1"), QStringLiteral("&Filtro"),
+          QKeySequence(Qt::CTRL | Qt::Key_F), nullptr, [this] { Filtro1Click(); }},
+         {&Imprime1, nullptr, QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
+          QKeySequence(Qt::CTRL | Qt::Key_P), nullptr, [this] { Imprime1Click(); }},
+         {nullptr, &N2, QStringLiteral("N2"), {}, {}, nullptr, {}},
+         {&Sair1, nullptr, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::ALT | Qt::Key_F4),
+          nullptr, [this] { Sair1Click(); }}});
     PopupMenu1->attachTo(this);
 }
 
@@ -245,16 +227,9 @@ void TF_EntryGrid5::FormCreate() {}
 void TF_EntryGrid5::FormShow() {
     Q_Criterio_Filtro2.open();
     platform::Application::instance().processMessages();
-    readRights();
+    readScreenRights();
     MainTable.open();
     Ativa_Desativa_Botoes();
-}
-
-void TF_EntryGrid5::readRights() {
-    const framework::UserRights rights = framework::readUserRights();
-    NO_Insert = rights.noInsert;
-    NO_Update = rights.noUpdate;
-    NO_Delete = rights.noDelete;
 }
 
 void TF_EntryGrid5::FormClose(QCloseEvent&) {

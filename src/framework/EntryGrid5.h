@@ -7,6 +7,7 @@
 // with the last accepted criteria remembered, and printing the grid as the automatic
 // listing. Derived screens override the handlers and call the base's at the point they
 // need it.
+#include "framework/UserRights.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
@@ -31,7 +32,7 @@ class GridBandedTableView;
 class GridTableView;
 } // namespace platform
 
-class TF_EntryGrid5 : public QWidget, public platform::KeyPreview {
+class TF_EntryGrid5 : public QWidget, public platform::KeyPreview, public framework::ScreenRights {
     Q_OBJECT
 public:
     explicit TF_EntryGrid5(QWidget* parent = nullptr);
@@ -81,10 +82,6 @@ public:
 
     // The dialog of the running filter step; null outside it.
     TF_FiltroGlobal2* F_FiltroGlobal2 = nullptr;
-    // The user may not insert, update, delete; read by the show step.
-    bool NO_Insert = false;
-    bool NO_Update = false;
-    bool NO_Delete = false;
     // The grid the print step lists: the first of the three that is set. Not owned.
     QPointer<platform::DbGrid> Grid;
     QPointer<platform::GridTableView> cxGridTV;
@@ -144,7 +141,6 @@ private:
     void buildToolBar();
     void buildMenu();
     void buildTranslations();
-    void readRights();
     void copyCriteria(dbaccess::Query& from, dbaccess::Query& to);
 
     QWidget* clientArea_ = nullptr;

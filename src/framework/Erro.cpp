@@ -1,4 +1,5 @@
 #include "framework/Erro.h"
+#include "framework/MarkedErrors.h"
 #include "platform/db/DatabaseError.h"
 
 #include "platform/db/Field.h"
@@ -6,7 +7,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ContextMenu.h"
 #include "platform/ui/SpeedButton.h"
-#include "reports/ProcessarContabilizacaoInconsistencia.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -25,11 +25,6 @@ QString dataBase() {
     return QStringLiteral("Data_Base");
 }
 constexpr QColor navy(0, 0, 128);
-
-// The database marks errors of the on-line accounting with this text.
-QString accountingMarker() {
-    return QStringLiteral("CTB_ONLINE");
-}
 
 // The background: white, a navy frame and a pale strip under the icon column.
 QPixmap backgroundPicture(QSize size) {
@@ -64,13 +59,6 @@ QPixmap iconPicture(QSize size) {
 
 QString messageOf(const std::exception& error) {
     return QString::fromUtf8(error.what());
-}
-
-// Runs one statement line on a temporary query on the shared connection.
-void execute(const QString& statement) {
-    dbaccess::Query query(dataBase());
-    query.setSqlText(statement);
-    query.execSQL();
 }
 
 } // namespace
@@ -145,8 +133,8 @@ void TF_Erro::showEvent(QShowEvent* event) {
 
 void TF_Erro::Translate(QObject* /*sender*/, const std::exception& error) {
     const QString message = messageOf(error);
-    if (message.contains(accountingMarker(), Qt::CaseSensitive)) {
-        translateAccountingError();
+    if (const framework::MarkedErrorHandler handler = framework::markedErrorHandler(message)) {
+        handler(error);
         return;
     }
     // A typed value the layer could not read is worded in the user's language; the
@@ -169,38 +157,6 @@ void TF_Erro::Translate(QObject* /*sender*/, const std::exception& error) {
     }
     Memo1->setPlainText(shown);
     platform::Application::instance().showModal(*this);
-}
-
-void TF_Erro::translateAccountingError() {
-    auto& app = platform::Application::instance();
-    execute(QStringList{QStringLiteral("BEGIN"),
-                        QStringLiteral("  TARVO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;"),
-                        QStringLiteral("END;")}
-                .join(QString()));
-
-    // The list is released and the recorded rows cleared whatever happens while it is up.
-    std::exception_ptr failure;
-    try {
-        F_ProcessarContabilizacaoInconsistencia() = createForm5<TF_ProcessarContabilizacaoInconsistencia>();
-        dbaccess::Query& rows = F_ProcessarContabilizacaoInconsistencia()->Q_Inconsistencia;
-        rows.close();
-        rows.open();
-        if (!rows.isEmpty()) app.showModal(*F_ProcessarContabilizacaoInconsistencia());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (F_ProcessarContabilizacaoInconsistencia()) {
-        TF_ProcessarContabilizacaoInconsistencia* screen = F_ProcessarContabilizacaoInconsistencia();
-        F_ProcessarContabilizacaoInconsistencia() = nullptr;
-        screen->Q_Inconsistencia.close();
-        app.releaseForm(screen);
-    }
-    execute(QStringList{QStringLiteral("BEGIN"),
-                        QStringLiteral("  TARVO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"),
-                        QStringLiteral("  DELETE TARVO_FIS.INCONSISTENCIA_CONTABILIZACAO;"),
-                        QStringLiteral("END;")}
-                .join(QString()));
-    if (failure) std::rethrow_exception(failure);
 }
 
 void TF_Erro::SpeedButton1Click() {

@@ -1,9 +1,9 @@
 #pragma once
 // The module's one error dialog. Its Translate is the application-wide exception handler:
 // the raw error text goes to the database's message function and the answer is shown; the
-// raw text stays available as the technical message the user can copy. An error marked
-// "CTB_ONLINE" is the on-line accounting's signal instead: its inconsistencies are
-// recorded, listed on their own screen and cleared, and no dialog is shown.
+// raw text stays available as the technical message the user can copy. An error whose text
+// carries a marker registered with setMarkedErrorHandler (MarkedErrors.h) goes to that
+// marker's handler instead, and no dialog is shown.
 #include <QDialog>
 #include <QString>
 #include <exception>
@@ -45,9 +45,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-
-private:
-    void translateAccountingError();
 };
 
 // The module-wide reference, set and cleared by the module frame.

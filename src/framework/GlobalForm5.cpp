@@ -1,5 +1,7 @@
 #include "framework/GlobalForm5.h"
 
+#include "framework/ToolBarBand.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QScreen>
@@ -44,11 +46,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QWidget(parent, Qt::Window) 
     ToolBar1->setFixedHeight(29);
     Panel_Separator_1 = makePanel(ToolBar1, QStringLiteral("Panel_Separator_1"));
     Panel_Separator_1->setFixedSize(1, 26);
-    Bevel_Panel = new QFrame(Panel_ToolBar);
-    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
-    Bevel_Panel->setFrameShape(QFrame::HLine);
-    Bevel_Panel->setFrameShadow(QFrame::Sunken);
-    Bevel_Panel->setFixedHeight(3);
+    Bevel_Panel = framework::createBevel(Panel_ToolBar);
 
     toolBarLayout_ = new QHBoxLayout(ToolBar1);
     toolBarLayout_->setContentsMargins(0, 0, 0, 0);
@@ -56,20 +54,9 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QWidget(parent, Qt::Window) 
     toolBarLayout_->addWidget(Panel_Separator_1);
     toolBarLayout_->addStretch(1);
 
-    auto* barLayout = new QVBoxLayout(Panel_ToolBar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->setSpacing(0);
-    barLayout->addWidget(Panel_TopToolBar);
-    barLayout->addWidget(ToolBar1);
-    barLayout->addWidget(Bevel_Panel);
+    framework::stackToolBarBand(Panel_ToolBar, Panel_TopToolBar, ToolBar1, Bevel_Panel);
 
-    clientArea_ = new QWidget(this);
-    clientArea_->setObjectName(QStringLiteral("ClientArea"));
-    auto* formLayout = new QVBoxLayout(this);
-    formLayout->setContentsMargins(0, 0, 0, 0);
-    formLayout->setSpacing(0);
-    formLayout->addWidget(Panel_ToolBar);
-    formLayout->addWidget(clientArea_, 1);
+    clientArea_ = framework::addClientArea(*this, Panel_ToolBar);
 }
 
 void TF_Global_Form5::addToolBarWidget(QWidget* widget) {

@@ -18,4 +18,11 @@ UserRights readUserRights() {
     return {denied("NO_INSERT"), denied("NO_UPDATE"), denied("NO_DELETE")};
 }
 
+void ScreenRights::readScreenRights() {
+    const UserRights rights = readUserRights();
+    NO_Insert = rights.noInsert;
+    NO_Update = rights.noUpdate;
+    NO_Delete = rights.noDelete;
+}
+
 } // namespace framework

@@ -14,4 +14,14 @@ struct UserRights {
 // Runs the rights query on "Data_Base". Raises the database's error when it fails.
 UserRights readUserRights();
 
+// The rights as a browse or record screen keeps them from one opening to the next.
+struct ScreenRights {
+    // The user may not insert, update, delete.
+    bool NO_Insert = false;
+    bool NO_Update = false;
+    bool NO_Delete = false;
+    // Reads them anew (readUserRights).
+    void readScreenRights();
+};
+
 } // namespace framework

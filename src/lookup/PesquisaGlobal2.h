@@ -4,34 +4,18 @@
 // always travels as a bound parameter), re-orders them by a title click and returns one
 // column of the row the user confirms. Unlike the parameterised lookup it never confirms
 // a single match by itself and takes no initial ordering.
+#include "lookup/LookupFrame.h"
 #include "lookup/LookupStyle.h"
 #include "lookup/SearchPredicate.h"
 #include "platform/db/Variant.h"
 
-#include <QDialog>
 #include <QString>
-#include <memory>
 
 class QComboBox;
-class QEvent;
-class QFrame;
 class QKeyEvent;
-class QLineEdit;
 class QRadioButton;
 
-namespace dbaccess {
-class DataSource;
-class Query;
-} // namespace dbaccess
-
-namespace platform {
-class ContextMenu;
-class DbGrid;
-class MenuItem;
-class SpeedButton;
-} // namespace platform
-
-class TF_PesquisaGlobal2 : public QDialog {
+class TF_PesquisaGlobal2 : public lookup::LookupDialog {
     Q_OBJECT
 public:
     // The name of the parameter that carries the searched value.
@@ -50,28 +34,13 @@ public:
     // to ParametroValor and never enters the SQL text.
     static TPredicado Predicado(const QString& operador, const QString& valor);
 
-    QWidget* ToolBar1 = nullptr;
-    platform::SpeedButton* B_OK = nullptr;
-    platform::SpeedButton* B_Cancela = nullptr;
-    platform::SpeedButton* B_Tabela = nullptr;
-    QFrame* Panel1 = nullptr;
     QComboBox* ComboBox1 = nullptr;
     QComboBox* ComboBox2 = nullptr;
-    QLineEdit* Word_Search = nullptr;
     platform::SpeedButton* B_Pesquisa = nullptr;
     QRadioButton* RadioMaiuscula = nullptr;
     QRadioButton* RadioMinuscula = nullptr;
     QRadioButton* RadioIdentico = nullptr;
-    platform::DbGrid* DBGrid1 = nullptr;
-    platform::ContextMenu* PopupMenu1 = nullptr;
-    platform::MenuItem* Pesquisar1 = nullptr;
-    platform::MenuItem* OK1 = nullptr;
-    platform::MenuItem* Cancela1 = nullptr;
-    platform::ContextMenu* PopupMenu2 = nullptr;
     platform::MenuItem* Localizar1 = nullptr;
-
-    dbaccess::Query& Query() const { return *query_; }
-    dbaccess::DataSource* DataSource1 = nullptr;
 
     // Handlers.
     void FormShow();
@@ -81,11 +50,6 @@ public:
     void Word_SearchKeyDown(QKeyEvent* event);
     void DBGrid1KeyDown(QKeyEvent* event);
     void DBGrid1TitleClick(int column);
-    void DBGrid1DblClick();
-    void OK1Click();
-    void Cancela1Click();
-    void B_OKClick();
-    void B_CancelaClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -96,7 +60,7 @@ private:
     // parameters) and opens it under the hourglass.
     void reopen(const QStringList& lines);
 
-    std::unique_ptr<dbaccess::Query> query_;
+    lookup::CaseButtons cases_;
     QString searchValue_;
 };
 

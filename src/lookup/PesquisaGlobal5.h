@@ -5,35 +5,18 @@
 // returns the value of one column of the row the user confirms. One shared instance serves
 // every lookup of the module; the search text and the case option stay from one call to
 // the next.
+#include "lookup/LookupFrame.h"
 #include "lookup/LookupStyle.h"
 #include "lookup/SearchPredicate.h"
 #include "platform/db/Variant.h"
 
-#include <QDialog>
 #include <QString>
-#include <memory>
 
 class QComboBox;
-class QEvent;
 class QKeyEvent;
-class QFrame;
-class QLineEdit;
 class QRadioButton;
-class QWidget;
 
-namespace dbaccess {
-class DataSource;
-class Query;
-} // namespace dbaccess
-
-namespace platform {
-class ContextMenu;
-class DbGrid;
-class MenuItem;
-class SpeedButton;
-} // namespace platform
-
-class TF_PesquisaGlobal5 : public QDialog {
+class TF_PesquisaGlobal5 : public lookup::LookupDialog {
     Q_OBJECT
 public:
     // The name of the parameter that carries the searched value.
@@ -57,33 +40,17 @@ public:
     // text; the wildcards it contains itself are escaped.
     static TPredicado Predicado(const QString& operador, const QString& valor);
 
-    // Components, named as the form names them.
-    QWidget* ToolBar1 = nullptr;
-    platform::SpeedButton* B_OK = nullptr;
-    platform::SpeedButton* B_Cancela = nullptr;
+    // Components, named as the form names them (the frame's in LookupDialog).
     platform::SpeedButton* B_Localiza = nullptr;
-    platform::SpeedButton* B_Tabela = nullptr;
-    QFrame* Panel1 = nullptr;
     QComboBox* ComboBox1 = nullptr;
     QComboBox* ComboBox2 = nullptr;
-    QLineEdit* Word_Search = nullptr;
     QRadioButton* RadioMaiuscula = nullptr;
     QRadioButton* RadioMinuscula = nullptr;
     QRadioButton* RadioIdentico = nullptr;
-    platform::DbGrid* DBGrid1 = nullptr;
-    platform::ContextMenu* PopupMenu1 = nullptr;
-    platform::MenuItem* Pesquisar1 = nullptr;
-    platform::MenuItem* OK1 = nullptr;
-    platform::MenuItem* Cancela1 = nullptr;
-    platform::ContextMenu* PopupMenu2 = nullptr;
     platform::MenuItem* Localizar1 = nullptr;
 
     // The style of the current call: 1 for pgWordSearch, 0 for pgSingle.
     int Tag = 0;
-
-    // The dialog's query and its data source.
-    dbaccess::Query& Query() const { return *query_; }
-    dbaccess::DataSource* DataSource1 = nullptr;
 
     // Event handlers, as bound in the form.
     void FormShow();
@@ -94,11 +61,6 @@ public:
     void Pesquisar1Click();
     void Localizar1Click();
     void DBGrid1TitleClick(int column);
-    void DBGrid1DblClick();
-    void OK1Click();
-    void Cancela1Click();
-    void B_OKClick();
-    void B_CancelaClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -111,7 +73,7 @@ private:
     // parameters), then opens it under the hourglass.
     void reopen(const QStringList& lines);
 
-    std::unique_ptr<dbaccess::Query> query_;
+    lookup::CaseButtons cases_;
     // The value bound to the current search condition.
     QString searchValue_;
 };

@@ -92,27 +92,16 @@ void TF_PesquisaGlobal5Report::buildForm() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ToolBar1 = lookup::createToolBar(this);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(2, 4, 2, 4);
-    tools->setSpacing(0);
-    B_OK = new platform::SpeedButton(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"));
-    B_Cancela = new platform::SpeedButton(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
-    ToolButton1 = panel(ToolBar1, QStringLiteral("ToolButton1"));
-    ToolButton1->setFrameShape(QFrame::VLine);
-    ToolButton1->setFrameShadow(QFrame::Sunken);
-    ToolButton1->setFixedSize(8, 26);
-    B_Localiza =
-        new platform::SpeedButton(ToolBar1, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
-                                  QStringLiteral("Localiza um registro"));
-    B_Localiza->setEnabled(false);
-    B_Tabela = new platform::SpeedButton(ToolBar1, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"));
-    B_Tabela->setVisible(false);
-    for (QWidget* w :
-         {static_cast<QWidget*>(B_OK), static_cast<QWidget*>(B_Cancela), static_cast<QWidget*>(ToolButton1),
-          static_cast<QWidget*>(B_Localiza), static_cast<QWidget*>(B_Tabela)})
-        tools->addWidget(w);
-    tools->addStretch();
+    const lookup::ToolBar tools = lookup::createToolBar(this, true);
+    tools.layout->setContentsMargins(2, 4, 2, 4);
+    tools.layout->setSpacing(0);
+    tools.divider->setFixedSize(8, 26);
+    ToolBar1 = tools.bar;
+    B_OK = tools.ok;
+    B_Cancela = tools.cancel;
+    ToolButton1 = tools.divider;
+    B_Localiza = tools.locate;
+    B_Tabela = tools.table;
     layout->addWidget(ToolBar1);
 
     Panel1 = panel(this, QStringLiteral("Panel1"));
@@ -154,13 +143,10 @@ void TF_PesquisaGlobal5Report::buildForm() {
     auto* cases = new QVBoxLayout(caseBox);
     cases->setContentsMargins(0, 0, 0, 0);
     cases->setSpacing(0);
-    RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), caseBox);
-    RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
-    RadioMaiuscula->setChecked(true);
-    RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), caseBox);
-    RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
-    RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), caseBox);
-    RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
+    cases_ = lookup::createCaseButtons(caseBox);
+    RadioMaiuscula = cases_.upper;
+    RadioMinuscula = cases_.lower;
+    RadioIdentico = cases_.exact;
     for (QRadioButton* r : {RadioMaiuscula, RadioMinuscula, RadioIdentico})
         cases->addWidget(r);
     search->addWidget(caseBox, 0, 3, 2, 1);
@@ -197,17 +183,15 @@ void TF_PesquisaGlobal5Report::buildForm() {
     marks->addStretch();
     layout->addWidget(pnlMultiplasSelecao);
 
-    PopupMenu1 = new platform::ContextMenu(this, QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addItem(QStringLiteral("Pesquisar1"), QStringLiteral("&Localizar"),
-                                     QKeySequence(Qt::Key_F3));
-    PopupMenu1->addSeparatorItem(QStringLiteral("N1"));
-    OK1 = PopupMenu1->addItem(QStringLiteral("OK1"), QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addItem(QStringLiteral("Cancela1"), QStringLiteral("Cancela"),
-                                   QKeySequence(Qt::Key_Escape));
+    const lookup::Menus menus = lookup::createMenus(this, QStringLiteral("&Localizar"),
+                                                    QStringLiteral("Localizar1"), QStringLiteral("Localizar"));
+    PopupMenu1 = menus.main;
+    Pesquisar1 = menus.search;
+    OK1 = menus.ok;
+    Cancela1 = menus.cancel;
+    PopupMenu2 = menus.panel;
+    Localizar1 = menus.find;
     PopupMenu1->attachTo(this);
-    PopupMenu2 = new platform::ContextMenu(this, QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addItem(QStringLiteral("Localizar1"), QStringLiteral("Localizar"),
-                                     QKeySequence(Qt::Key_Return));
     PopupMenu2->attachTo(Word_Search);
 
     Word_Search->setFocus();
@@ -507,15 +491,10 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick() {
         // A fresh statement each time: the condition replaces any earlier one and the
         // marks of the earlier list are gone.
         escreveSql();
-        QStringList sql = Query.sql();
-        const lookup::CaseOption option = RadioMaiuscula->isChecked()   ? lookup::CaseOption::Upper
-                                          : RadioMinuscula->isChecked() ? lookup::CaseOption::Lower
-                                                                        : lookup::CaseOption::Exact;
-        const TPredicado predicado =
-            Predicado(ComboBox2->currentText(), lookup::caseValue(Word_Search->text(), option));
-        lookup::replaceWhereClause(sql, QStringLiteral("WHERE ") +
-                                            lookup::columnExpression(ComboBox1->currentText(), option) +
-                                            QLatin1Char(' ') + predicado.comparacao);
+        lookup::SearchCondition condition =
+            lookup::searchCondition(Query.sql(), ComboBox1->currentText(), ComboBox2->currentText(),
+                                    Word_Search->text(), cases_.chosen(), QString::fromLatin1(ParametroValor));
+        QStringList& sql = condition.lines;
         if (comAtivo) {
             const QString coluna = lookup::quotedIdentifier(parametrosPesquisa.nomeCampoAtivo);
             if (chkAtivos->isChecked() && !chkInativos->isChecked())
@@ -526,7 +505,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick() {
                 sql.append(QString());
         }
         Query.setSql(sql);
-        Query.paramByName(QString::fromLatin1(ParametroValor)).setValue(predicado.valor);
+        Query.paramByName(QString::fromLatin1(ParametroValor)).setValue(condition.value);
         Query.open();
     }
 

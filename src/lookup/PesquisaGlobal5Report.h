@@ -6,6 +6,7 @@
 // row or the chosen column of every marked row. An optional active-flag column filters
 // the list ("Ativos", "Inativos") and draws inactive rows in red. One shared instance
 // serves every call; the search text and the case option stay from one call to the next.
+#include "lookup/LookupParts.h"
 #include "lookup/ParametrosPesquisa.h"
 #include "lookup/SearchPredicate.h"
 #include "platform/db/DataSource.h"
@@ -145,6 +146,7 @@ private:
     void marcaTodos(const std::function<bool(bool marcado)>& novo);
     void fecha(int modalResult);
 
+    lookup::CaseButtons cases_;
     int modalResult_ = mrNone;
     int showCount_ = 0;
     bool centrado_ = false; // centred on the screen at the first show; then where the user left it

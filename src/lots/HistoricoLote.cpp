@@ -5,7 +5,7 @@
 #include "platform/grid/GridTableView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SpeedButton.h"
-#include "reports/Listagem.h"
+#include "framework/Listagem.h"
 
 #include <QHeaderView>
 #include <QTableView>

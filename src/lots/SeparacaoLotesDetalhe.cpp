@@ -6,7 +6,7 @@
 #include "lots/LotStatements.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/FormatSettings.h"
-#include "platform/grid/DisplayFormat.h"
+#include "platform/ui/DisplayFormat.h"
 #include "platform/grid/GridTableView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbEdit.h"

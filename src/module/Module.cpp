@@ -3,6 +3,7 @@
 #include "data/DataModuleLibrary.h"
 #include "data/DatabaseHelpers.h"
 #include "framework/Erro.h"
+#include "framework/MarkedErrors.h"
 #include "lookup/PesquisaGlobal.h"
 #include "lookup/PesquisaGlobal2.h"
 #include "lookup/PesquisaGlobal5.h"
@@ -12,6 +13,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/grid/GridSuite.h"
 #include "platform/ui/Application.h"
+#include "reports/AccountingErrors.h"
 
 #include <stdexcept>
 
@@ -66,6 +68,7 @@ void startUp() {
     F_PesquisaGlobal5 = app.createForm<TF_PesquisaGlobal5>();
     F_PesquisaGlobal5Report = app.createForm<TF_PesquisaGlobal5Report>();
     F_Erro = app.createForm<TF_Erro>();
+    registerAccountingErrorHandler();
     DataModule_Library = new TDataModule_Library([&app](const QString& message) {
         app.ensureQApplication();
         app.messageBox(message, platform::MessageKind::Error, platform::MessageButton::Ok);
@@ -129,6 +132,7 @@ void libExit() {
     freeShared(F_PesquisaGlobal5);
     freeShared(F_PesquisaGlobal5Report);
     freeShared(F_Erro);
+    framework::clearMarkedErrorHandlers();
     freeShared(DataModule_Library);
     if (released) return;
     platform::GridSuite::finalize();

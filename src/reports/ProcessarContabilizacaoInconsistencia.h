@@ -1,7 +1,7 @@
 #pragma once
 // Lists the inconsistencies the database's on-line accounting recorded when an operation
-// failed, and prints them. Opened only by the error dialog, which records the rows before
-// and clears them after; the screen itself changes no data.
+// failed, and prints them. Opened only by the accounting errors' handler (AccountingErrors.h),
+// which records the rows before and clears them after; the screen itself changes no data.
 #include "framework/SingleForm5.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"

@@ -188,6 +188,39 @@ TEST_F(PesquisaGlobal5ReportTest, MultipleSelectionReturnsTheResultColumnOfTheMa
     EXPECT_EQ(host.scalar(QStringLiteral("SELECT COUNT(*) FROM TARVO_VEN.CLIENTE")).toInt(), 5);
 }
 
+// A title click orders the grid only: the marks land on the records the rows show, the
+// current record stays current, and the answer lists the marked rows in the query's order.
+TEST_F(PesquisaGlobal5ReportTest, AfterATitleClickTheMarkedRowsComeInTheQuerysOrder) {
+    dialog->parametrosPesquisa.Sql = clientesSel;
+    dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
+    int currentBefore = 0, currentAfter = 0, shownRowOfCurrent = -1;
+    QStringList names;
+    const Answer answer = run([&](Dialog& d) {
+        QHeaderView* header = grid().table()->horizontalHeader();
+        const int nome = grid().columnByField(QStringLiteral("NOME"));
+        ASSERT_GE(nome, 0);
+        d.Query.moveTo(3); // Carla
+        currentBefore = int(d.Query.fieldByName(QStringLiteral("CODIGO")).value().toInt());
+        for (int i = 0; i < 2; ++i) // "NOME" up, then down
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(nome) + 5, header->height() / 2));
+        names = column(nome);
+        currentAfter = int(d.Query.fieldByName(QStringLiteral("CODIGO")).value().toInt());
+        shownRowOfCurrent = grid().table()->currentIndex().row();
+        clickCell(0, Dialog::grdColunSelecionado); // Elisa, 5
+        clickCell(3, Dialog::grdColunSelecionado); // Bruno, 2
+        EXPECT_EQ(marks(), (std::vector<int>{0, 1, 0, 0, 1}));
+        QTest::keyClick(grid().table(), Qt::Key_Return);
+    });
+    EXPECT_EQ(names, (QStringList{"Elisa", "Daniel", "Carla", "Bruno", "Ana"}));
+    EXPECT_EQ(currentBefore, 3);
+    EXPECT_EQ(currentAfter, 3);
+    EXPECT_EQ(shownRowOfCurrent, 2);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, (QStringList{"2", "5"}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
 TEST_F(PesquisaGlobal5ReportTest, ASearchFindingOneRowClosesAtOnceWithAllItsValues) {
     dialog->parametrosPesquisa.Sql = clientesSel;
     dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;

@@ -95,12 +95,13 @@ protected:
         }
         lotes::libExit();
     }
+    // The lots in the order the list shows them (a title click orders the grid only).
     std::vector<int> lotIds() const {
         std::vector<int> ids;
         dbaccess::Query& q = screen->MainTable;
         const int id = q.fieldByName(QStringLiteral("ID_LOTE_SEPARACAO")).index();
-        for (int r = 0; r < q.viewRowCount(); ++r)
-            ids.push_back(int(q.viewValue(r, id).toInt()));
+        for (int row : screen->grdLoteSeparacaoDBTableView1->queryModel()->dataRows())
+            ids.push_back(int(q.viewValue(row, id).toInt()));
         return ids;
     }
 

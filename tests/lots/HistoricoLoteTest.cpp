@@ -4,7 +4,7 @@
 // reads it; a database never upgraded gets a refusal that says what to do.
 #include "lots/HistoricoLote.h"
 #include "DetailScreenFixture.h"
-#include "reports/Listagem.h"
+#include "framework/Listagem.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -19,7 +19,7 @@
 #include "platform/grid/GridTableView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SpeedButton.h"
-#include "reports/Listagem.h"
+#include "framework/Listagem.h"
 #include "reports/Preview.h"
 #include "support/ModuleGuiEnvironment.h"
 

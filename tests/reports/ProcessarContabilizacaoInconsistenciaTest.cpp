@@ -26,6 +26,7 @@
 #include <QPrinter>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <QFontMetrics>
 #include <algorithm>
@@ -231,6 +232,53 @@ TEST_F(InconsistenciaTest, ThePrintoutCarriesTheCaptionsAndGrowsWithTheDescripti
         EXPECT_NEAR(second.rect.right(), 6.35 + 48.42, 0.8);
         // Header band rows start under the 38.10 mm header.
         EXPECT_NEAR(pdf.find("11").at(0).rect.top(), 6.35 + 38.10, 1.5);
+    }
+}
+
+// A click on a title orders the grid only: the printout walks the list in its statement's
+// order (by date, then kind) whatever order the grid shows.
+TEST_F(InconsistenciaTest, AfterATitleClickThePrintoutKeepsTheStatementsOrder) {
+    insert({{1, "14/12/2024", 1, "NF", "DOC-A", "Primeira"},
+            {1, "13/12/2024", 2, "NFS", "DOC-B", "Segunda"},
+            {1, "13/12/2024", 3, "CTE", "DOC-C", "Terceira"}});
+    auto* screen = create();
+    platform::GridTableView& grid = *screen->cxGrid1DBTableView1;
+    const auto documents = [&] {
+        QStringList out;
+        for (int r = 0; r < grid.rowCount(); ++r)
+            out << grid.displayText(r, 4);
+        return out;
+    };
+    ASSERT_EQ(documents(), (QStringList{"DOC-C", "DOC-B", "DOC-A"}));
+    QHeaderView* header = grid.table()->horizontalHeader();
+    const auto clickTitle = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    };
+    const struct {
+        int clicks;
+        QStringList shown;
+    } cases[] = {
+        {1, {"DOC-A", "DOC-B", "DOC-C"}}, // "Documento" up
+        {1, {"DOC-C", "DOC-B", "DOC-A"}}, // and down
+    };
+    int printed = 0;
+    for (const auto& c : cases) {
+        for (int i = 0; i < c.clicks; ++i)
+            clickTitle(4);
+        EXPECT_EQ(documents(), c.shown);
+        const PdfContent pdf = print(*screen, dir.filePath(QStringLiteral("lista%1.pdf").arg(++printed)));
+        std::vector<std::pair<double, QString>> placed;
+        for (const char* name : {"DOC-A", "DOC-B", "DOC-C"}) {
+            const auto found = pdf.find(QString::fromLatin1(name));
+            ASSERT_EQ(found.size(), 1u) << name;
+            placed.emplace_back(found[0].rect.top(), QString::fromLatin1(name));
+        }
+        std::sort(placed.begin(), placed.end());
+        QStringList fromTop;
+        for (const auto& p : placed)
+            fromTop << p.second;
+        EXPECT_EQ(fromTop, (QStringList{"DOC-C", "DOC-B", "DOC-A"}));
     }
 }
 

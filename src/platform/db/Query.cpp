@@ -209,34 +209,67 @@ void Query::buildFields(EngineStatement& st) {
     }
 }
 
-void Query::sortRows(const std::vector<SortKey>& keys) {
-    checkActive();
-    checkBrowseMode();
+namespace {
+
+// Oracle's order for one value: numbers and dates by value, texts by the locale's collation,
+// nulls after everything going up (the caller turns the result round going down).
+int compareForSort(const Variant& x, const Variant& y) {
+    if (x.isNull() || y.isNull()) return x.isNull() == y.isNull() ? 0 : (x.isNull() ? 1 : -1);
+    if (x.type() != Variant::Type::Text && y.type() != Variant::Type::Text) {
+        const double p = x.toReal(), q = y.toReal();
+        return p < q ? -1 : (p > q ? 1 : 0);
+    }
+    return QString::localeAwareCompare(x.toText(), y.toText());
+}
+
+bool sortsBefore(const Row& a, const Row& b, const std::vector<Query::SortKey>& keys) {
+    for (const Query::SortKey& k : keys) {
+        int order = compareForSort(a.value(k.field), b.value(k.field));
+        // Nulls stay last going up and come first going down, as on Oracle.
+        if (k.descending) order = -order;
+        if (order != 0) return order < 0;
+    }
+    return false;
+}
+
+} // namespace
+
+void Query::checkSortKeys(const std::vector<SortKey>& keys) const {
     for (const SortKey& k : keys)
         if (k.field < 0 || k.field >= fieldCount())
             throw DatabaseError(QStringLiteral("No field %1 to sort by").arg(k.field));
+}
+
+void Query::sortRows(const std::vector<SortKey>& keys) {
+    checkActive();
+    checkBrowseMode();
+    checkSortKeys(keys);
     const std::uint32_t currentId = current_ >= 0 ? rowId(current_) : 0;
-    const auto compareValues = [](const Row& a, const Row& b, int c) {
-        const Variant x = a.value(c), y = b.value(c);
-        if (x.isNull() || y.isNull()) return x.isNull() == y.isNull() ? 0 : (x.isNull() ? 1 : -1);
-        if (x.type() != Variant::Type::Text && y.type() != Variant::Type::Text) {
-            const double p = x.toReal(), q = y.toReal();
-            return p < q ? -1 : (p > q ? 1 : 0);
-        }
-        return QString::localeAwareCompare(x.toText(), y.toText());
-    };
-    std::stable_sort(rows_.begin(), rows_.end(), [&](const CachedRow& a, const CachedRow& b) {
-        for (const SortKey& k : keys) {
-            int order = compareValues(*a.row, *b.row, k.field);
-            // Nulls stay last going up and come first going down, as on Oracle.
-            if (k.descending) order = -order;
-            if (order != 0) return order < 0;
-        }
-        return false;
-    });
+    std::stable_sort(rows_.begin(), rows_.end(),
+                     [&](const CachedRow& a, const CachedRow& b) { return sortsBefore(*a.row, *b.row, keys); });
     if (currentId != 0) current_ = indexOfId(currentId);
     notify([](DataSource& ds) { emit ds.dataChanged(nullptr); });
     fireScroll();
+}
+
+std::vector<int> Query::sortedViewRows(const std::vector<SortKey>& keys) const {
+    checkActive();
+    // A row being edited or inserted has no settled values to sort by.
+    if (state_ != State::Browse)
+        throw DatabaseError(QStringLiteral("Rows can be sorted only while none is being edited"));
+    checkSortKeys(keys);
+    // The rows a view lists, deleted ones left out, by their place in rows_.
+    std::vector<const Row*> listed;
+    listed.reserve(rows_.size());
+    for (const CachedRow& r : rows_)
+        if (!r.deleted) listed.push_back(r.row.get());
+    std::vector<int> order(listed.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return sortsBefore(*listed[std::size_t(a)], *listed[std::size_t(b)], keys);
+    });
+    return order;
 }
 
 void Query::close() {

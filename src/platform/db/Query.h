@@ -92,6 +92,10 @@ public:
         bool descending = false;
     };
     void sortRows(const std::vector<SortKey>& keys);
+    // The rows as a view lists them (0-based), in the order sortRows would give them, while
+    // the data set keeps its own order: for a view that sorts what it shows and nothing else.
+    // Only in browse state.
+    std::vector<int> sortedViewRows(const std::vector<SortKey>& keys) const;
     bool isActive() const { return state_ != State::Inactive; }
     void setActive(bool active) { active ? open() : close(); }
     // Runs a statement that returns no rows (or a block).
@@ -205,6 +209,7 @@ private:
     void bindParams(EngineStatement& st) const;
     void checkActive() const;
     void checkBrowseMode();
+    void checkSortKeys(const std::vector<SortKey>& keys) const;
     void clearBlobFlags();
     void buildFields(EngineStatement& st);
     void resetParams();

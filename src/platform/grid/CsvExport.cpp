@@ -1,7 +1,7 @@
 #include "CsvExport.h"
 
 #include "platform/db/Variant.h"
-#include "platform/grid/DisplayFormat.h"
+#include "platform/ui/DisplayFormat.h"
 #include "platform/grid/GridSheet.h"
 #include "platform/grid/SheetFormats.h"
 #include "platform/lang/LanguageDispatcher.h"

@@ -1,7 +1,7 @@
 #include "GridTableView.h"
 
 #include "platform/db/FormatSettings.h"
-#include "platform/grid/DisplayFormat.h"
+#include "platform/ui/DisplayFormat.h"
 #include "platform/grid/GridContextMenu.h"
 #include "platform/grid/GridTable.h"
 #include "platform/ui/Application.h"
@@ -203,6 +203,7 @@ GridTableView::GridTableView(QWidget* parent)
     connect(model_, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex&, int first, int last) { footerRowsRemoved(first, last); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { recomputeFooter(); });
+    connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { recomputeFooter(); });
     setGridStyle(style_);
     setEditable(true);
     contextMenu_ = new GridContextMenu(*this);
@@ -241,7 +242,8 @@ bool GridTableView::sortRows(int column, bool descending) {
     const Field* f = model_->fieldOfColumn(column);
     // A row being edited keeps its place until it is posted.
     if (!q || !f || !q->isActive() || q->state() != Query::State::Browse) return false;
-    q->sortRows({{f->index(), descending}});
+    // The view's order only: the data set keeps its statement's order for every other reader.
+    model_->sortRows({{f->index(), descending}});
     return true;
 }
 
@@ -445,7 +447,7 @@ const Field* GridTableView::summedField(const Summary& s) const {
 
 double GridTableView::summaryPart(const Summary& s, int row, const Field* summed) const {
     const Variant v =
-        summed ? model_->dataSet()->viewValue(row, summed->index()) : model_->value(row, s.column);
+        summed ? model_->dataSet()->viewValue(model_->dataRow(row), summed->index()) : model_->value(row, s.column);
     if (v.isNull()) return 0;
     try {
         return v.toReal();
@@ -621,7 +623,7 @@ void GridTableView::toggleCheck(int row, int column) {
     Field* f = model_->fieldOfColumn(column);
     if (!q || !f || f->readOnly || row < 0 || row >= model_->rowCount()) return;
     Application::instance().guard([&] {
-        if (q->viewCurrentRow() != row) model_->moveToRow(row);
+        if (model_->currentRow() != row) model_->moveToRow(row);
         const Variant newValue(f->asString() == c.checkedValue ? c.uncheckedValue : c.checkedValue);
         const bool startedEdit = q->state() == Query::State::Browse;
         if (startedEdit) q->edit();

@@ -1,7 +1,7 @@
 #include "QueryModel.h"
 
 #include "platform/db/FormatSettings.h"
-#include "platform/grid/DisplayFormat.h"
+#include "platform/ui/DisplayFormat.h"
 #include "platform/ui/Application.h"
 
 #include <QAbstractItemView>
@@ -35,13 +35,15 @@ void QueryModel::setDataSource(dbaccess::DataSource* source) {
         }));
         connections_.push_back(connect(source, &dbaccess::DataSource::dataChanged, this,
                                        [this](const dbaccess::Field* f) { onDataChanged(f); }));
-        connections_.push_back(connect(source, &dbaccess::DataSource::rowRefreshed, this, [this](int row) {
+        connections_.push_back(connect(source, &dbaccess::DataSource::rowRefreshed, this, [this](int refreshed) {
+            const int row = modelRow(refreshed);
             if (row < 0 || row >= rowCount_ || columns_.empty()) return;
             emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1));
             emit rowValuesChanged(row, row);
         }));
     }
     resolveColumns();
+    clearOrder();
     Query* q = dataSet();
     rowCount_ = q ? q->viewRowCount() : 0;
     endResetModel();
@@ -101,7 +103,7 @@ int QueryModel::columnCount(const QModelIndex& parent) const {
 Variant QueryModel::value(int row, int column) const {
     Query* q = dataSet();
     if (!q || column < 0 || column >= int(columns_.size())) return Variant();
-    return q->viewValue(row, columns_[std::size_t(column)].fieldIndex);
+    return q->viewValue(dataRow(row), columns_[std::size_t(column)].fieldIndex);
 }
 
 QString QueryModel::displayText(int row, int column) const {
@@ -165,7 +167,8 @@ bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int ro
         Query* q = dataSet();
         Field* f = fieldOfColumn(index.column());
         if (!q || !f) return;
-        if (index.row() != q->viewCurrentRow()) q->moveTo(index.row() + 1);
+        const int row = dataRow(index.row());
+        if (row != q->viewCurrentRow()) q->moveTo(row + 1);
         if (q->state() == Query::State::Browse) q->edit();
         f->setAsString(value.toString());
         ok = true;
@@ -175,15 +178,17 @@ bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int ro
 
 int QueryModel::currentRow() const {
     Query* q = dataSet();
-    return q ? q->viewCurrentRow() : -1;
+    return q ? modelRow(q->viewCurrentRow()) : -1;
 }
 
 void QueryModel::moveToRow(int row) {
     Query* q = dataSet();
-    if (!q || !q->isActive() || row < 0 || row == q->viewCurrentRow()) return;
+    if (!q || !q->isActive() || row < 0) return;
+    const int target = dataRow(row);
+    if (target == q->viewCurrentRow()) return;
     movingDataSet_ = true;
     try {
-        q->moveTo(row + 1);
+        q->moveTo(target + 1);
     } catch (...) {
         movingDataSet_ = false;
         throw;
@@ -195,6 +200,7 @@ void QueryModel::onOpened() {
     restructuring_ = true;
     beginResetModel();
     resolveColumns();
+    clearOrder();
     Query* q = dataSet();
     rowCount_ = q ? q->viewRowCount() : 0;
     endResetModel();
@@ -208,6 +214,7 @@ void QueryModel::onClosed() {
     beginResetModel();
     rowCount_ = 0;
     resolveColumns();
+    clearOrder();
     endResetModel();
     restructuring_ = false;
     remember();
@@ -223,22 +230,33 @@ bool QueryModel::syncRowCount() {
     Query* q = dataSet();
     const int now = q ? q->viewRowCount() : 0;
     if (now == rowCount_) return true;
-    const int at = std::clamp(currentRow(), 0, std::max(now, rowCount_) - 1);
+    const int dataAt = std::clamp(q ? q->viewCurrentRow() : 0, 0, std::max(now, rowCount_) - 1);
     restructuring_ = true;
     if (now == rowCount_ + 1) {
+        const int at = orderInsert(dataAt);
         beginInsertRows({}, at, at);
         rowCount_ = now;
         endInsertRows();
     } else if (now == rowCount_ - 1) {
         // A delete or a cancelled insert takes away the row that was current.
-        const int gone =
-            knownCurrent_ >= 0 && knownCurrent_ < rowCount_ ? knownCurrent_ : std::min(at, rowCount_ - 1);
+        const int gone = knownCurrent_ >= 0 && knownCurrent_ < rowCount_
+                             ? knownCurrent_
+                             : std::min(modelRow(dataAt), rowCount_ - 1);
         beginRemoveRows({}, gone, gone);
+        orderRemove(gone);
         rowCount_ = now;
         endRemoveRows();
     } else {
         beginResetModel();
         rowCount_ = now;
+        // Many rows came or went (a refresh): the same keys sort them again.
+        const auto keys = sortKeys_;
+        clearOrder();
+        if (!keys.empty() && q && q->state() == Query::State::Browse) {
+            order_ = q->sortedViewRows(keys);
+            sortKeys_ = keys;
+            rebuildPositions();
+        }
         endResetModel();
         restructuring_ = false;
         return false;
@@ -315,6 +333,82 @@ void QueryModel::followCurrent(QAbstractItemView* view) {
     connect(this, &QAbstractItemModel::modelReset, view, [this, guarded] {
         if (guarded) syncView(guarded);
     });
+}
+
+void QueryModel::sortRows(const std::vector<dbaccess::Query::SortKey>& keys) {
+    Query* q = dataSet();
+    if (!q || !q->isActive()) return;
+    std::vector<int> order = q->sortedViewRows(keys);
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The indexes the views hold (current cell, selection) follow their records.
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> records;
+    records.reserve(std::size_t(before.size()));
+    for (const QModelIndex& i : before)
+        records.push_back(dataRow(i.row()));
+    order_ = std::move(order);
+    sortKeys_ = keys;
+    rebuildPositions();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after.push_back(index(modelRow(records[std::size_t(i)]), before[i].column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    remember();
+    emit currentRowChanged(currentRow());
+}
+
+int QueryModel::dataRow(int row) const {
+    if (order_.empty() || row < 0 || row >= int(order_.size())) return row;
+    return order_[std::size_t(row)];
+}
+
+int QueryModel::modelRow(int dataRow) const {
+    if (position_.empty() || dataRow < 0 || dataRow >= int(position_.size())) return dataRow;
+    return position_[std::size_t(dataRow)];
+}
+
+std::vector<int> QueryModel::dataRows() const {
+    std::vector<int> rows(std::size_t(std::max(rowCount_, 0)));
+    for (int r = 0; r < rowCount_; ++r)
+        rows[std::size_t(r)] = dataRow(r);
+    return rows;
+}
+
+void QueryModel::clearOrder() {
+    order_.clear();
+    position_.clear();
+    sortKeys_.clear();
+}
+
+void QueryModel::rebuildPositions() {
+    position_.assign(order_.size(), -1);
+    for (std::size_t r = 0; r < order_.size(); ++r)
+        position_[std::size_t(order_[r])] = int(r);
+}
+
+int QueryModel::orderInsert(int dataRow) {
+    if (order_.empty()) return dataRow;
+    // The new row shows just above the record that now follows it in the dataset (the one
+    // that was current), or last when it was added at the end.
+    const int following = dataRow < int(order_.size()) ? modelRow(dataRow) : int(order_.size());
+    for (int& d : order_)
+        if (d >= dataRow) ++d;
+    order_.insert(order_.begin() + following, dataRow);
+    rebuildPositions();
+    return following;
+}
+
+int QueryModel::orderRemove(int row) {
+    if (order_.empty() || row < 0 || row >= int(order_.size())) return row;
+    const int gone = order_[std::size_t(row)];
+    order_.erase(order_.begin() + row);
+    for (int& d : order_)
+        if (d > gone) --d;
+    rebuildPositions();
+    if (order_.empty()) clearOrder();
+    return row;
 }
 
 } // namespace platform

@@ -2,7 +2,9 @@
 // A table model over the dataset of a DataSource. Values are read row by row from the
 // dataset without moving it, so large datasets cost only what the view paints. The model
 // follows the dataset's open, close, scroll, edit, post, insert and delete, and keeps a
-// view's current row and the dataset's current row in step both ways.
+// view's current row and the dataset's current row in step both ways. It may list the rows
+// in an order of its own (a click on a grid's title): the dataset keeps its order, so
+// whatever else walks it still sees the statement's order.
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 
@@ -66,6 +68,18 @@ public:
     void moveToRow(int row);
     int currentRow() const;
 
+    // Lists the rows in the order of the keys (as Query::sortRows orders them) without
+    // touching the dataset; the current record stays current. Only in browse state. The
+    // order lasts until the dataset opens, closes or is replaced; a row inserted meanwhile
+    // shows where it was inserted, and rows that change values keep their place.
+    void sortRows(const std::vector<dbaccess::Query::SortKey>& keys);
+    bool isSorted() const { return !order_.empty(); }
+    // The dataset's view row (0-based) that a model row shows, and back.
+    int dataRow(int row) const;
+    int modelRow(int dataRow) const;
+    // The dataset's view rows in the order this model lists them.
+    std::vector<int> dataRows() const;
+
     // Keeps the view's current row and the dataset's current row in step (call after the
     // view's setModel). A failing move
     // (a post refused) goes to the application's guard and the view returns to the dataset's row.
@@ -89,6 +103,12 @@ private:
     bool syncRowCount();
     void remember();
     void syncView(QAbstractItemView* view);
+    void clearOrder();
+    // A dataset row was inserted at dataRow, or the one at dataRow taken away: the order
+    // makes room or closes up. Returns the model row concerned.
+    int orderInsert(int dataRow);
+    int orderRemove(int row);
+    void rebuildPositions();
 
     QPointer<dbaccess::DataSource> dataSource_;
     std::vector<Column> columns_;
@@ -102,6 +122,11 @@ private:
     int knownCurrent_ = -1;
     dbaccess::Query::State knownState_ = dbaccess::Query::State::Inactive;
     std::vector<QMetaObject::Connection> connections_;
+    // The model's own order: order_[row] is the dataset's view row shown in that row and
+    // position_ the other way round; both empty while the rows show in the dataset's order.
+    std::vector<int> order_;
+    std::vector<int> position_;
+    std::vector<dbaccess::Query::SortKey> sortKeys_;
 };
 
 } // namespace platform

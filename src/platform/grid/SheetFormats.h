@@ -1,7 +1,7 @@
 #pragma once
 // The grid's display formats as spreadsheet number formats: numbers keep the decimals and
 // grouping of their column, dates the short date pattern the grid shows them with.
-#include "platform/grid/DisplayFormat.h"
+#include "platform/ui/DisplayFormat.h"
 
 #include <QString>
 

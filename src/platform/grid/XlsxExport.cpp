@@ -1,7 +1,7 @@
 #include "XlsxExport.h"
 
 #include "platform/db/FormatSettings.h"
-#include "platform/grid/DisplayFormat.h"
+#include "platform/ui/DisplayFormat.h"
 #include "platform/grid/GridSheet.h"
 #include "platform/grid/SheetFormats.h"
 

@@ -133,6 +133,9 @@ public:
     // The data pipeline: the report reads the open query's rows, first to last, and
     // leaves it on the record it was on. Not owned. No data set counts as empty.
     dbaccess::Query* dataSet = nullptr;
+    // The records to print, by record number, in the order to print them (the order a
+    // sorted grid shows): each of the data set's records once. Empty: first to last.
+    std::vector<int> rowOrder;
     // One group level: breaks when this field's value changes (empty: no group).
     QString groupField;
     // Keeps a group on one page where it fits: a group that would split is moved to the

@@ -5,7 +5,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
-#include "platform/grid/DisplayFormat.h"
+#include "platform/ui/DisplayFormat.h"
 #include "platform/ui/Application.h"
 
 #include <QFontMetricsF>
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace report {
@@ -55,7 +56,10 @@ public:
             return std::move(doc_);
         }
         const int savedRecNo = q_->recNo();
-        q_->first();
+        order_ = r_.rowOrder;
+        if (!order_.empty() && int(order_.size()) != q_->recordCount())
+            throw std::logic_error("The report's row order does not list its data set's records");
+        walkFirst();
         startPage(false);
         runRows();
         fitPlain(BandKind::Summary);
@@ -517,7 +521,7 @@ private:
             newPage();
             mark_.moved = true;
             groupOpen_ = false;
-            q_->moveTo(mark_.recNo);
+            walkTo(mark_.recNo);
             return false;
         }
         if (y_ > bodyTop_ + kEpsilonMm) {
@@ -529,7 +533,7 @@ private:
     }
 
     void beginGroup() {
-        const int recNo = q_->recNo();
+        const int recNo = walkMark();
         const bool moved = mark_.moved && mark_.recNo == recNo;
         mark_ = GroupMark{doc_.pages.size() - 1, page().items.size(), y_, totalSums_, recNo, moved};
         groupSums_.clear();
@@ -547,7 +551,7 @@ private:
     }
 
     void runRows() {
-        while (!q_->eof()) {
+        while (!walkEof()) {
             if (grouped_ && !groupOpen_) {
                 beginGroup();
                 if (!fitInGroup(BandKind::GroupHeader)) continue;
@@ -555,19 +559,42 @@ private:
             if (!fitInGroup(BandKind::Detail)) continue;
             accumulate();
             if (!grouped_) {
-                q_->next();
+                walkNext();
                 continue;
             }
             const dbaccess::Variant key = groupKeyField_->value();
-            q_->next();
-            if (!q_->eof() && groupKeyField_->value() == key) continue;
+            walkNext();
+            if (!walkEof() && groupKeyField_->value() == key) continue;
             // The footer reads the group's last record.
-            const bool atEnd = q_->eof();
-            if (!atEnd) q_->prior();
+            const bool atEnd = walkEof();
+            if (!atEnd) walkPrior();
             if (!fitInGroup(BandKind::GroupFooter)) continue;
             groupOpen_ = false;
-            if (!atEnd) q_->next();
+            if (!atEnd) walkNext();
         }
+    }
+
+    // The walk over the records: the data set's own order, or the report's row order (by
+    // position in it; a mark is then that position).
+    void walkFirst() {
+        if (order_.empty()) return q_->first();
+        at_ = 0;
+        q_->moveTo(order_.front());
+    }
+    bool walkEof() const { return order_.empty() ? q_->eof() : at_ >= order_.size(); }
+    void walkNext() {
+        if (order_.empty()) return q_->next();
+        if (++at_ < order_.size()) q_->moveTo(order_[at_]);
+    }
+    void walkPrior() {
+        if (order_.empty()) return q_->prior();
+        if (at_ > 0) q_->moveTo(order_[--at_]);
+    }
+    int walkMark() const { return order_.empty() ? q_->recNo() : int(at_); }
+    void walkTo(int mark) {
+        if (order_.empty()) return q_->moveTo(mark);
+        at_ = std::size_t(mark);
+        q_->moveTo(order_[at_]);
     }
 
     void resolvePageCount() {
@@ -585,6 +612,8 @@ private:
 
     Report& r_;
     dbaccess::Query* q_;
+    std::vector<int> order_;
+    std::size_t at_ = 0;
     QLocale locale_;
     QLocale plainLocale_;
     QDateTime printTime_;

@@ -2,7 +2,7 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/FormatSettings.h"
-#include "platform/grid/DisplayFormat.h"
+#include "platform/ui/DisplayFormat.h"
 
 namespace platform {
 

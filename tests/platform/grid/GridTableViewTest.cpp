@@ -345,6 +345,81 @@ TEST_F(GridTableViewTest, ClickingATitleSortsTheRows) {
     EXPECT_TRUE(errors.isEmpty());
 }
 
+// A title click orders what the grid shows and nothing else: the data set is walked in its
+// statement's order, the current record stays current, and clicks, edits, deletes and
+// inserts on the sorted grid reach the records the rows show.
+TEST_F(GridTableViewTest, ATitleClickOrdersTheViewAndLeavesTheDataSetInItsOrder) {
+    view.setFooterVisible(true);
+    view.addFooterSummary(1, SummaryKind::Sum, QStringLiteral("##,###,##0.000"));
+    const auto shown = [&] {
+        QStringList out;
+        for (int r = 0; r < view.rowCount(); ++r)
+            out << view.displayText(r, 0);
+        return out.join(u',');
+    };
+    const auto walked = [&] {
+        const int at = q->recNo();
+        QStringList out;
+        for (q->first(); !q->eof(); q->next())
+            out << q->fieldByName(QStringLiteral("ID")).asString();
+        q->moveTo(at);
+        return out.join(u',');
+    };
+    const auto currentId = [&] { return q->fieldByName(QStringLiteral("ID")).asString(); };
+    const auto viewRowOfCurrent = [&] { return view.table()->currentIndex().row(); };
+
+    q->locate(QStringLiteral("ID"), {dbaccess::Variant(2)});
+    view.sortByColumn(1); // PESO up: 3.125, 20.5, 1500.25
+    EXPECT_EQ(shown(), QStringLiteral("3,2,1"));
+    EXPECT_EQ(walked(), QStringLiteral("1,2,3"));
+    EXPECT_EQ(currentId(), QStringLiteral("2"));
+    EXPECT_EQ(viewRowOfCurrent(), 1);
+
+    view.sortByColumn(0, true); // ID down
+    EXPECT_EQ(shown(), QStringLiteral("3,2,1"));
+    q->locate(QStringLiteral("ID"), {dbaccess::Variant(1)});
+    EXPECT_EQ(viewRowOfCurrent(), 2);
+    view.sortByColumn(1, true); // PESO down: the current record moves to the top
+    EXPECT_EQ(shown(), QStringLiteral("1,2,3"));
+    EXPECT_EQ(currentId(), QStringLiteral("1"));
+    EXPECT_EQ(viewRowOfCurrent(), 0);
+
+    view.sortByColumn(1); // up again: 3, 2, 1
+    // A click in a row moves the data set to the record that row shows.
+    clickCell(0, 1);
+    EXPECT_EQ(currentId(), QStringLiteral("3"));
+    clickCell(2, amostraColumn); // ID 1: "S" -> "N"
+    EXPECT_EQ(stored(1), QStringLiteral("N"));
+    EXPECT_EQ(stored(3), QStringLiteral("-"));
+    EXPECT_EQ(currentId(), QStringLiteral("1"));
+
+    // The footer sums the rows as the grid lists them: an edit changes its own row's share.
+    q->locate(QStringLiteral("ID"), {dbaccess::Variant(3)});
+    q->edit();
+    q->fieldByName(QStringLiteral("PESO")).setValue(10.0);
+    q->post();
+    EXPECT_EQ(view.footerText(1), QStringLiteral("1.530,750"));
+    EXPECT_EQ(shown(), QStringLiteral("3,2,1")); // an edited row keeps its place
+
+    q->locate(QStringLiteral("ID"), {dbaccess::Variant(2)});
+    q->remove();
+    EXPECT_EQ(shown(), QStringLiteral("3,1"));
+    EXPECT_EQ(walked(), QStringLiteral("1,3"));
+    EXPECT_EQ(view.footerText(1), QStringLiteral("1.510,250"));
+
+    // A new row shows above the record it was inserted before.
+    q->locate(QStringLiteral("ID"), {dbaccess::Variant(1)});
+    q->insert();
+    EXPECT_EQ(viewRowOfCurrent(), 1);
+    q->fieldByName(QStringLiteral("ID")).setValue(4);
+    q->fieldByName(QStringLiteral("PESO")).setValue(1.0);
+    q->post();
+    EXPECT_EQ(shown(), QStringLiteral("3,4,1"));
+    EXPECT_EQ(walked(), QStringLiteral("4,1,3"));
+    EXPECT_EQ(view.footerText(1), QStringLiteral("1.511,250"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 TEST_F(GridTableViewTest, HeaderClickDoubleClickFocusedColumnAndSortIndicator) {
     QSignalSpy headerClicks(&view, &GridTableView::columnHeaderClick);
     QSignalSpy doubleClicks(&view, &GridTableView::dblClick);
@@ -357,7 +432,10 @@ TEST_F(GridTableViewTest, HeaderClickDoubleClickFocusedColumnAndSortIndicator) {
     const QRect r = view.table()->visualRect(view.queryModel()->index(2, 1));
     QTest::mouseDClick(view.table()->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(doubleClicks.size(), 1);
-    EXPECT_EQ(q->recNo(), 3);
+    // The title click sorted the grid by weight (3, 2, 1): the third row is the record of
+    // ID 1, still the first of the data set.
+    EXPECT_EQ(q->fieldByName(QStringLiteral("ID")).value().toInt(), 1);
+    EXPECT_EQ(q->recNo(), 1);
     EXPECT_EQ(view.focusedColumn(), 1);
 
     view.setSortOrder(1, platform::GridSortOrder::Descending);

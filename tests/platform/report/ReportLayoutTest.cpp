@@ -2,7 +2,7 @@
 #include "ReportTestSupport.h"
 #include "support/GuiTestEnvironment.h"
 
-#include "platform/grid/DisplayFormat.h"
+#include "platform/ui/DisplayFormat.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/ui/Application.h"

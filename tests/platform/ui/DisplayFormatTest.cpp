@@ -1,4 +1,4 @@
-#include "platform/grid/DisplayFormat.h"
+#include "platform/ui/DisplayFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "reports/Listagem.h"
+#include "framework/Listagem.h"
 
 #include "data/DatabaseHelpers.h"
 #include "platform/db/Field.h"
@@ -244,11 +244,25 @@ void TF_Listagem5::addColumn(const ColumnSource& column,
     }
 }
 
+namespace {
+
+// The records in the order the grid lists them, when it lists them in an order of its own.
+std::vector<int> rowOrderOf(const platform::QueryModel& model) {
+    std::vector<int> order;
+    if (!model.isSorted()) return order;
+    for (int row : model.dataRows())
+        order.push_back(row + 1);
+    return order;
+}
+
+} // namespace
+
 void TF_Listagem5::CriaRelatorio(const platform::DbGrid& Grid) {
     using dbaccess::FieldKind;
     QuickRep.dataSet = Grid.queryModel()->dataSet();
     if (!QuickRep.dataSet) return;
     const platform::QueryModel& model = *Grid.queryModel();
+    QuickRep.rowOrder = rowOrderOf(model);
     const QHeaderView& header = *Grid.horizontalHeader();
     for (int i = 0; i < model.columnCount(); ++i) {
         const dbaccess::Field* field = model.fieldOfColumn(i);
@@ -264,6 +278,8 @@ void TF_Listagem5::fromView(const platform::GridTableView& view, bool visibleOnl
     using dbaccess::FieldKind;
     QuickRep.dataSet = view.dataSet();
     if (!QuickRep.dataSet) return;
+    // It prints what the grid shows, in the grid's order.
+    QuickRep.rowOrder = rowOrderOf(*view.queryModel());
     for (int i = 0; i < view.columnCount(); ++i) {
         const platform::GridColumn& c = view.column(i);
         if (visibleOnly && !c.visible) continue;

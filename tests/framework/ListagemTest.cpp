@@ -1,7 +1,7 @@
 // The automatic listing built from the three kinds of grid over a real host database:
 // columns, titles, widths and justification as laid out and as read back from the PDF,
 // hidden columns, the landscape switch, dropped columns, the company logo and the preview.
-#include "reports/Listagem.h"
+#include "framework/Listagem.h"
 
 #include "data/ModuleDatabase.h"
 #include "platform/db/Field.h"
@@ -306,6 +306,56 @@ TEST_F(ListagemTest, ColumnsWithinThePortraitWidthKeepTheFooterInItsPlace) {
 }
 
 // ---- page header and footer ----
+
+// The listing prints what the grid shows, in the grid's order; the data set keeps its own
+// order and its current record.
+TEST_F(ListagemTest, ASortedTableViewPrintsItsRowsInTheGridsOrder) {
+    run(QStringLiteral("insert into LISTA_TESTE values (3, 'Gama', 100, sysdate, 'terceira')"));
+    query.close();
+    query.open();
+    platform::GridTableView view;
+    view.setDataSource(&source);
+    view.addColumn(column(QStringLiteral("NOME"), QStringLiteral("Nome"), 120));
+    view.addColumn(column(QStringLiteral("PESO"), QStringLiteral("Peso"), 100));
+    query.moveTo(2); // Beta
+    const auto tops = [](const reporttest::PdfContent& content) {
+        std::vector<double> out;
+        for (const char* name : {"Alfa", "Beta", "Gama"}) {
+            const auto found = content.find(QString::fromLatin1(name));
+            EXPECT_EQ(found.size(), 1u) << name;
+            out.push_back(found.empty() ? -1 : found[0].rect.top());
+        }
+        return out;
+    };
+    const struct {
+        int column;
+        bool descending;
+        const char* order; // Alfa, Beta, Gama: the place each prints at, from the top
+    } cases[] = {
+        {-1, false, "012"}, // unsorted: the statement's order
+        {1, false, "201"},  // PESO up: Beta 20.5, Gama 100, Alfa 1500.25
+        {0, true, "210"},   // NOME down: Gama, Beta, Alfa
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        if (c.column >= 0) view.sortByColumn(c.column, c.descending);
+        TF_Listagem5 r;
+        r.CriaRelatorio(view);
+        const auto placed = tops(pdf(r));
+        std::vector<int> rank{0, 1, 2};
+        std::sort(rank.begin(), rank.end(), [&](int a, int b) { return placed[a] < placed[b]; });
+        QString order(3, QLatin1Char(' '));
+        for (int place = 0; place < 3; ++place)
+            order[rank[std::size_t(place)]] = QLatin1Char(char('0' + place));
+        EXPECT_EQ(order, QString::fromLatin1(c.order));
+        EXPECT_EQ(query.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Beta"));
+        QStringList walked;
+        for (query.first(); !query.eof(); query.next())
+            walked << query.fieldByName(QStringLiteral("NOME")).asString();
+        EXPECT_EQ(walked, (QStringList{"Alfa", "Beta", "Gama"}));
+        query.moveTo(2);
+    }
+}
 
 TEST_F(ListagemTest, TitleAndFooterPrintOnEveryPage) {
     for (int i = 3; i <= 120; ++i)
