@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <initializer_list>
+#include <memory>
 
 class QPrintPreviewDialog;
 
@@ -48,7 +49,7 @@ public:
 
     // Pages of the report as they would print now.
     report::Document layout();
-    // Writes the report to a PDF file.
+    // Writes the report to a PDF file, laying out and writing one page at a time.
     void saveAsPdf(const QString& fileName);
     // Shows the print preview (print, save as PDF) through the application object; returns
     // when the user closes it.
@@ -59,7 +60,7 @@ public:
 
 private:
     void loadLogo();
-    void printTo(QPrintPreviewDialog& dialog);
+    void printTo(QPrintPreviewDialog& dialog, std::shared_ptr<const report::Document> document);
 };
 
 class TF_Listagem5 : public TF_Relatorio_Default5 {

@@ -261,7 +261,11 @@ void TF_Preview::FormShow() {
 
 void TF_Preview::NumEdit1Enter() {
     if (Executed) return;
-    ppViewer1->generate();
+    // A cancelled layout closes the window: no preview of part of the report stays open.
+    if (!ppViewer1->generate()) {
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+        return;
+    }
     Executed = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ReportPainter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ProgressDialog.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QPaintEvent>
@@ -44,13 +45,16 @@ void ReportViewer::setReport(Report* report) {
     viewport()->update();
 }
 
-void ReportViewer::generate() {
+bool ReportViewer::generate() {
     if (!report_) throw std::runtime_error("No report attached to the viewer");
     platform::WaitCursor wait;
-    document_ = layoutReport(*report_);
+    Document laidOut;
+    if (!platform::runWithProgress(this, [&] { laidOut = layoutReport(*report_); })) return false;
+    document_ = std::move(laidOut);
     generated_ = true;
     current_ = -1;
     showPage(0);
+    return true;
 }
 
 void ReportViewer::showPage(int index) {
@@ -174,7 +178,7 @@ int ReportViewer::clientWidth() const {
 }
 
 void ReportViewer::print() {
-    if (!generated_) generate();
+    if (!generated_ && !generate()) return;
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, std::max(1, pageCount()));
@@ -182,12 +186,15 @@ void ReportViewer::print() {
     print(printer);
 }
 
-void ReportViewer::print(QPrinter& printer) {
-    if (!generated_) generate();
+bool ReportViewer::print(QPrinter& printer) {
+    if (!generated_ && !generate()) return false;
     const bool range = printer.printRange() == QPrinter::PageRange;
     setStatus(QStringLiteral("Imprimindo..."));
-    printDocument(document_, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+    const bool printed = platform::runWithProgress(this, [&] {
+        printDocument(document_, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+    });
     setStatus(QStringLiteral("Página %1 de %2").arg(currentPage()).arg(pageCount()));
+    return printed;
 }
 
 void ReportViewer::setStatus(const QString& text) {
