@@ -13,8 +13,6 @@ namespace platform {
 
 namespace {
 
-constexpr qint64 showAfterMs = 500;
-
 class ProgressTexts {
 public:
     ProgressTexts() : table_(nullptr, &Application::instance().languages()) {
@@ -50,7 +48,7 @@ QString progressText(const char* key) {
     return ProgressTexts().text(key);
 }
 
-ProgressDialog::ProgressDialog(QWidget* parent) : parent_(parent) {
+ProgressDialog::ProgressDialog(QWidget* parent, int showAfterMs) : parent_(parent), showAfterMs_(showAfterMs) {
     clock_.start();
 }
 
@@ -58,7 +56,7 @@ ProgressDialog::~ProgressDialog() = default;
 
 bool ProgressDialog::update(const QString& label, qint64 done, qint64 total) {
     if (!dialog_) {
-        if (clock_.elapsed() < showAfterMs) return true;
+        if (clock_.elapsed() < showAfterMs_) return true;
         const ProgressTexts texts;
         dialog_ = std::make_unique<QProgressDialog>(parent_.data());
         dialog_->setObjectName(QStringLiteral("ProgressDialog"));

@@ -23,8 +23,9 @@ QString progressText(const char* key);
 
 class ProgressDialog : public ProgressMonitor {
 public:
-    // The dialog's parent window; may be null.
-    explicit ProgressDialog(QWidget* parent);
+    // The dialog's parent window may be null. The dialog opens once the work has run
+    // showAfterMs.
+    explicit ProgressDialog(QWidget* parent, int showAfterMs = 500);
     ~ProgressDialog() override;
     ProgressDialog(const ProgressDialog&) = delete;
     ProgressDialog& operator=(const ProgressDialog&) = delete;
@@ -36,6 +37,7 @@ public:
 
 private:
     QPointer<QWidget> parent_;
+    int showAfterMs_;
     QElapsedTimer clock_;
     std::unique_ptr<QProgressDialog> dialog_;
 };
