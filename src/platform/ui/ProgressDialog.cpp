@@ -1,5 +1,6 @@
 #include "ProgressDialog.h"
 
+#include "platform/db/FormatSettings.h"
 #include "platform/lang/TranslationTable.h"
 #include "platform/ui/Application.h"
 
@@ -71,7 +72,8 @@ bool ProgressDialog::update(const QString& label, qint64 done, qint64 total) {
     }
     // A count beyond int's range is shown as a share of the bar.
     const qint64 scale = std::max<qint64>(1, total / INT_MAX + 1);
-    const QLocale locale;
+    // Counts in the regional settings, as the screens write numbers.
+    const QLocale& locale = dbaccess::formatSettings().locale;
     const QString count = total > 0 ? progressText("Of").arg(locale.toString(done), locale.toString(total))
                                     : locale.toString(done);
     dialog_->setLabelText(label + QStringLiteral(": ") + count);
