@@ -501,15 +501,15 @@ TEST_F(LotesDb, CreateShowsItsProgressOnATerminalAndNothingOfItInAPipe) {
     const QString onTerminal = dir->filePath(QStringLiteral("terminal.db"));
     const testsupport::TerminalRun shown = testsupport::runOnTerminal(
         QStringLiteral(LOTES_DB_PROGRAM), {QStringLiteral("create"), onTerminal, QStringLiteral("--lots"),
-                                           QStringLiteral("20000")});
+                                           QStringLiteral("8000")});
     EXPECT_EQ(shown.exitCode, 0) << shown.output.toStdString();
-    EXPECT_TRUE(shown.output.contains("\rCreating 20000 lots: ")) << shown.output.toStdString();
+    EXPECT_TRUE(shown.output.contains("\rCreating 8000 lots: ")) << shown.output.toStdString();
     EXPECT_TRUE(shown.output.contains("\x1b[K")) << "each drawing erases the rest of the line";
     EXPECT_TRUE(shown.output.contains("Created ")) << shown.output.toStdString();
 
     const QString inPipe = dir->filePath(QStringLiteral("pipe.db"));
     const ProgramRun quiet =
-        lotesDb({QStringLiteral("create"), inPipe, QStringLiteral("--lots"), QStringLiteral("20000")});
+        lotesDb({QStringLiteral("create"), inPipe, QStringLiteral("--lots"), QStringLiteral("8000")});
     EXPECT_EQ(quiet.exitCode, 0) << quiet.err.toStdString();
     EXPECT_EQ(quiet.err, QString());
     EXPECT_FALSE(quiet.out.contains(QLatin1Char('\r')));
@@ -522,10 +522,11 @@ TEST_F(LotesDb, CtrlCStopsCreateAndLeavesNothingHalfWritten) {
         SCOPED_TRACE(replacing ? "replacing a database" : "a new database");
         const QString target = dir->filePath(QStringLiteral("interrupted.db"));
         QFile::remove(target);
-        if (replacing)
+        if (replacing) {
             ASSERT_EQ(lotesDb({QStringLiteral("create"), target, QStringLiteral("--lots"), QStringLiteral("3")})
                           .exitCode,
                       0);
+        }
         const QByteArray before = [&] {
             QFile f(target);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -3,6 +3,7 @@
 // list exported to XLSX and CSV, and the refusals of an unknown lot, a file that cannot be
 // written, an incomplete command line and a bad period.
 #include "lots/LotFixture.h"
+#include "support/PseudoTerminal.h"
 #include "support/SpreadsheetFiles.h"
 
 #include <QDate>
@@ -285,6 +286,36 @@ TEST_F(HostPrint, ExportListWritesTheOpeningListToXlsxOrCsv) {
     EXPECT_TRUE(run.errors.contains(QStringLiteral("--export-list needs a file ending in .xlsx or .csv")))
         << run.errors.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// On a terminal the printout and the export draw their progress on one line redrawn in
+// place, and clear it at the end; in a pipe (a script, a log) they write none of it.
+TEST_F(HostPrint, ProgressShowsOnATerminalAndNotInAPipe) {
+    onDatabase(todaysLots());
+    struct Case {
+        const char* option;
+        const char* file;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"--print-list", "lista.pdf", "\rPáginas montadas: "},
+        {"--export-list", "lista.xlsx", "\rLinhas gravadas: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        const QString file = dir.filePath(QString::fromLatin1(c.file));
+        const QStringList args{"--db", database, QString::fromLatin1(c.option), file};
+        const testsupport::TerminalRun shown = testsupport::runOnTerminal(QStringLiteral(LOTES_HOST_PROGRAM), args);
+        EXPECT_EQ(shown.exitCode, 0) << shown.output.toStdString();
+        EXPECT_TRUE(shown.output.contains(QByteArray(c.line))) << shown.output.toStdString();
+        EXPECT_TRUE(shown.output.endsWith("\r\x1b[K")) << "the line is cleared at the end";
+        ASSERT_TRUE(QFile::remove(file));
+
+        const HostRun quiet = runHost(args);
+        EXPECT_EQ(quiet.exitCode, 0) << quiet.errors.toStdString();
+        EXPECT_FALSE(quiet.errors.contains(QLatin1Char('\r'))) << quiet.errors.toStdString();
+        EXPECT_TRUE(QFile::exists(file));
+    }
 }
 
 TEST_F(HostPrint, LotListEndsWithTheErrorOfTheScreenInsteadOfWaitingForAnAnswer) {
