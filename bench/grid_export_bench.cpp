@@ -4,7 +4,8 @@
 // its size before the export (the rows themselves are held by the open query already).
 //
 // The database is the 100,000-lot demo database of lot_list_bench, made once as
-// $TMPDIR/lotes_lot_list_bench.db (about 20 s).
+// $TMPDIR/lotes_lot_list_bench.db (about 20 s). Each export runs also with a progress
+// monitor watching, for the cost of progress; and the process's whole peak is reported.
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -12,6 +13,9 @@
 #include "platform/db/sqlite/SqliteConnection.h"
 #include "platform/grid/GridExport.h"
 #include "platform/grid/GridTableView.h"
+#include "CountingMonitor.h"
+#include "PeakMemory.h"
+#include "platform/ui/Progress.h"
 
 #include <QApplication>
 #include <QDate>
@@ -24,20 +28,8 @@
 
 namespace {
 
-// A figure of /proc/self/status ("VmRSS", "VmHWM") in kB.
-long statusKb(const QByteArray& name) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-        if (line.startsWith(name + ':')) return line.mid(name.size() + 1).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-// Starts the peak resident memory (VmHWM) again from the present one.
-void resetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
+using bench::resetPeak;
+using bench::statusKb;
 
 platform::GridColumn column(const char* field, const char* caption, int width, bool visible = true) {
     platform::GridColumn c;
@@ -98,19 +90,35 @@ void exportBench(benchmark::State& state, const char* fileName) {
     state.counters["file_mb"] = double(QFileInfo(file).size()) / 1e6;
     state.counters["rss_before_mb"] = double(before) / 1024;
     state.counters["peak_rss_growth_mb"] = double(peak - before) / 1024;
+    state.counters["peak_rss_mb"] = double(peak) / 1024;
+}
+
+void exportWithProgress(benchmark::State& state, const char* fileName) {
+    bench::CountingMonitor monitor;
+    const platform::ProgressScope scope(monitor);
+    exportBench(state, fileName);
+    state.counters["progress_reports"] = double(monitor.reports);
 }
 
 void BM_Export100kLotsToXlsx(benchmark::State& state) {
     exportBench(state, "lotes.xlsx");
 }
+void BM_Export100kLotsToXlsxWithProgress(benchmark::State& state) {
+    exportWithProgress(state, "lotes.xlsx");
+}
 void BM_Export100kLotsToCsv(benchmark::State& state) {
     exportBench(state, "lotes.csv");
+}
+void BM_Export100kLotsToCsvWithProgress(benchmark::State& state) {
+    exportWithProgress(state, "lotes.csv");
 }
 
 } // namespace
 
 BENCHMARK(BM_Export100kLotsToXlsx)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export100kLotsToXlsxWithProgress)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Export100kLotsToCsv)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export100kLotsToCsvWithProgress)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -15,6 +15,8 @@
 #include "platform/db/sqlite/SqliteConnection.h"
 #include "platform/grid/DisplayFormat.h"
 #include "platform/grid/GridTableView.h"
+#include "CountingMonitor.h"
+#include "PeakMemory.h"
 #include "platform/ui/Progress.h"
 #include "reports/Listagem.h"
 
@@ -33,20 +35,8 @@
 
 namespace {
 
-// A figure of /proc/self/status ("VmRSS", "VmHWM") in kB.
-long statusKb(const QByteArray& name) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-        if (line.startsWith(name + ':')) return line.mid(name.size() + 1).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-// Starts the peak resident memory (VmHWM) again from the present one.
-void resetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
+using bench::resetPeak;
+using bench::statusKb;
 
 struct Column {
     const char* field;
@@ -104,16 +94,6 @@ Rows& rows() {
     return shared;
 }
 
-// Counts every report of progress, and never cancels.
-class CountingMonitor : public platform::ProgressMonitor {
-public:
-    bool update(const QString&, qint64, qint64) override {
-        ++reports;
-        return true;
-    }
-    long reports = 0;
-};
-
 void measure(benchmark::State& state, const std::function<void(const QString&)>& write) {
     Rows& data = rows();
     QTemporaryDir dir;
@@ -142,7 +122,7 @@ void BM_Listing100kRowsToPdf(benchmark::State& state) {
 }
 
 void BM_Listing100kRowsToPdfWithProgress(benchmark::State& state) {
-    CountingMonitor monitor;
+    bench::CountingMonitor monitor;
     const platform::ProgressScope scope(monitor);
     measure(state, writeListing);
     state.counters["progress_reports"] = double(monitor.reports);
