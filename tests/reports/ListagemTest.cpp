@@ -14,6 +14,7 @@
 #include "platform/ui/ProgressDialog.h"
 #include "support/FileSizeLimit.h"
 #include "support/ModuleGuiEnvironment.h"
+#include "support/ProgressDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -497,34 +498,7 @@ TEST_F(ListagemTest, NoPrintedValueIsShorterThanItsData) {
 
 namespace {
 
-QProgressDialog* visibleProgressDialog() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible()) return dialog;
-    return nullptr;
-}
-
-// Presses the progress dialog's button once it has been open for a while.
-class CancelWhenShown {
-public:
-    explicit CancelWhenShown(int afterMs) {
-        QObject::connect(&timer_, &QTimer::timeout, [this, afterMs] {
-            QProgressDialog* dialog = visibleProgressDialog();
-            if (!dialog || pressed) return;
-            if (!shown.isValid()) shown.start();
-            labels << dialog->labelText();
-            if (shown.elapsed() < afterMs) return;
-            pressed = true;
-            dialog->findChild<QPushButton*>()->click();
-        });
-        timer_.start(10);
-    }
-    QElapsedTimer shown;
-    QStringList labels;
-    bool pressed = false;
-
-private:
-    QTimer timer_;
-};
+using testsupport::CancelWhenShown;
 
 // A listing of 1,024 rows whose detail band takes a millisecond each, as over a slow network.
 class SlowListingTest : public ListagemTest {

@@ -6,6 +6,7 @@
 
 #include "platform/ui/Application.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/ProgressDialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,11 +28,7 @@ protected:
     void paintEvent(QPaintEvent*) override { ++paints; }
 };
 
-QProgressDialog* visibleProgressDialog() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible()) return dialog;
-    return nullptr;
-}
+using testsupport::visibleProgressDialog;
 
 struct LanguageCase {
     int language;
