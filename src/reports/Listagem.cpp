@@ -128,10 +128,12 @@ void TF_Relatorio_Default5::loadLogo() {
 }
 
 report::Document TF_Relatorio_Default5::layout() {
+    const QSignalBlocker gridStays(gridSource_.data());
     return report::layoutReport(QuickRep);
 }
 
 void TF_Relatorio_Default5::saveAsPdf(const QString& fileName) {
+    const QSignalBlocker gridStays(gridSource_.data());
     report::writePdf(QuickRep, fileName);
 }
 
@@ -256,6 +258,7 @@ void TF_Listagem5::addColumn(const ColumnSource& column,
 void TF_Listagem5::CriaRelatorio(const platform::DbGrid& Grid) {
     using dbaccess::FieldKind;
     QuickRep.dataSet = Grid.queryModel()->dataSet();
+    gridSource_ = Grid.dataSource();
     if (!QuickRep.dataSet) return;
     const platform::QueryModel& model = *Grid.queryModel();
     const QHeaderView& header = *Grid.horizontalHeader();
@@ -272,6 +275,7 @@ void TF_Listagem5::CriaRelatorio(const platform::DbGrid& Grid) {
 void TF_Listagem5::fromView(const platform::GridTableView& view, bool visibleOnly) {
     using dbaccess::FieldKind;
     QuickRep.dataSet = view.dataSet();
+    gridSource_ = view.dataSource();
     if (!QuickRep.dataSet) return;
     for (int i = 0; i < view.columnCount(); ++i) {
         const platform::GridColumn& c = view.column(i);

@@ -5,10 +5,12 @@
 //
 // TF_Relatorio_Default5 is the base report (page format, header, footer, logo);
 // TF_Listagem5 adds the column-header and detail bands and fills them with CriaRelatorio.
+#include "platform/db/DataSource.h"
 #include "platform/db/FieldKind.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportLayout.h"
 
+#include <QPointer>
 #include <QString>
 #include <initializer_list>
 #include <memory>
@@ -57,6 +59,12 @@ public:
 
     // The default picture stored with the design.
     static QImage defaultLogo();
+
+protected:
+    // The listed grid's link to its data set: while the report runs over the rows it is
+    // silent, so the grid neither follows every row (the windows stay painted meanwhile)
+    // nor moves, and the data set ends on the row it was on.
+    QPointer<dbaccess::DataSource> gridSource_;
 
 private:
     void loadLogo();

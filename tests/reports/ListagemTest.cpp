@@ -524,6 +524,9 @@ protected:
 TEST_F(SlowListingTest, CancelledPreviewOpensNothingAndLeavesTheGridOnItsRow) {
     ASSERT_EQ(query.recordCount(), 1024);
     query.moveTo(7);
+    // The grid neither follows the rows the report runs over nor moves.
+    int gridMoves = 0;
+    QObject::connect(view.queryModel(), &platform::QueryModel::currentRowChanged, [&] { ++gridMoves; });
     auto& app = platform::Application::instance();
     app.scriptMessageAnswers({});
     app.clearShownMessages();
@@ -541,6 +544,7 @@ TEST_F(SlowListingTest, CancelledPreviewOpensNothingAndLeavesTheGridOnItsRow) {
         << cancel.labels.last().toStdString();
     EXPECT_FALSE(previewShown);
     EXPECT_EQ(query.recNo(), 7);
+    EXPECT_EQ(gridMoves, 0);
     ASSERT_EQ(app.shownMessages().size(), 1u);
     EXPECT_EQ(app.shownMessages().front().text, QStringLiteral("Cancelado: nada foi gravado."));
 }

@@ -28,10 +28,15 @@ QPageLayout pageLayout(const Page& page) {
 void renderPages(const Document& document, QPagedPaintDevice& device, QPainter& painter, int from, int to,
                  const char* step) {
     platform::ProgressStep progress(platform::progressText(step), to - from + 1);
+    QPageLayout current = pageLayout(document.pages[std::size_t(from)]);
     for (int i = from; i <= to; ++i) {
         const Page& page = document.pages[std::size_t(i)];
         if (i > from) {
-            device.setPageLayout(pageLayout(page));
+            // A printer that has begun refuses a new layout: it is set only where it changes.
+            if (const QPageLayout layout = pageLayout(page); !layout.isEquivalentTo(current)) {
+                device.setPageLayout(layout);
+                current = layout;
+            }
             device.newPage();
         }
         paintPage(page, painter);
