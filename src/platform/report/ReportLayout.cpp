@@ -99,14 +99,18 @@ private:
     std::size_t pageIndex() const { return std::size_t(pageCount() - 1); }
 
     Document finish() {
-        if (sink_ == nullptr) {
+        if (sink_ == nullptr)
             resolvePageCount();
-        } else if (!doc_.pages.empty()) {
-            (*sink_)(std::move(doc_.pages.back()));
-            doc_.pages.pop_back();
-            ++pageBase_;
-        }
+        else
+            handOver();
         return std::move(doc_);
+    }
+    // Gives the page in hand to the sink, once nothing can move back onto it.
+    void handOver() {
+        if (doc_.pages.empty()) return;
+        (*sink_)(std::move(doc_.pages.back()));
+        doc_.pages.pop_back();
+        ++pageBase_;
     }
     // Lookups per element are resolved on first use: a before-print event may add elements.
     const dbaccess::Field* field(const Element& e) {
@@ -480,11 +484,7 @@ private:
 
     void startPage(bool blank) {
         // The page before is final: nothing moves back onto it.
-        if (sink_ != nullptr && !doc_.pages.empty()) {
-            (*sink_)(std::move(doc_.pages.back()));
-            doc_.pages.pop_back();
-            ++pageBase_;
-        }
+        if (sink_ != nullptr) handOver();
         Page p;
         p.number = pageCount() + 1;
         progress_.set(p.number);
