@@ -2,6 +2,7 @@
 // samples of a lot, the opening lot list and the cold-room worklist into PDF files, the lot
 // list exported to XLSX and CSV, and the refusals of an unknown lot, a file that cannot be
 // written, an incomplete command line and a bad period.
+#include "host/db/HostDatabase.h"
 #include "lots/LotFixture.h"
 #include "support/PseudoTerminal.h"
 #include "support/SpreadsheetFiles.h"
@@ -316,6 +317,30 @@ TEST_F(HostPrint, ProgressShowsOnATerminalAndNotInAPipe) {
         EXPECT_FALSE(quiet.errors.contains(QLatin1Char('\r'))) << quiet.errors.toStdString();
         EXPECT_TRUE(QFile::exists(file));
     }
+}
+
+// Ctrl+C while a printout runs stops it at its next count: no PDF and no partial file are
+// left, and the host says so with exit code 130.
+TEST_F(HostPrint, CtrlCStopsAPrintoutAndLeavesNoFile) {
+    QTemporaryDir big;
+    const QString plant = big.filePath(QStringLiteral("fabrica.db"));
+    hostdb::DemoOptions options;
+    options.lots = 20000;
+    hostdb::createDemoDatabase(plant, options, false);
+    const QString pdf = big.filePath(QStringLiteral("roteiro.pdf"));
+    const testsupport::TerminalRun run = testsupport::runOnTerminal(
+        QStringLiteral(LOTES_HOST_PROGRAM),
+        {"--db", plant, "--print-worklist", pdf, "--from", "01/01/2000", "--to",
+         QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))},
+        "P\xc3\xa1ginas montadas: ");
+    EXPECT_TRUE(run.interrupted) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 130) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("cancelled: " + pdf.toLocal8Bit() + " was not written"))
+        << run.output.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(QDir(big.path()).entryList({QStringLiteral("*.pdf*"), QStringLiteral(".*pdf*")},
+                                           QDir::Files | QDir::Hidden)
+                    .isEmpty());
 }
 
 TEST_F(HostPrint, LotListEndsWithTheErrorOfTheScreenInsteadOfWaitingForAnAnswer) {
