@@ -63,6 +63,7 @@ bool ProgressDialog::update(const QString& label, qint64 done, qint64 total) {
         dialog_->setObjectName(QStringLiteral("ProgressDialog"));
         dialog_->setWindowTitle(texts.text("Title"));
         dialog_->setCancelButtonText(texts.text("Cancel"));
+        of_ = texts.text("Of");
         dialog_->setWindowModality(Qt::ApplicationModal);
         dialog_->setAutoClose(false);
         dialog_->setAutoReset(false);
@@ -74,8 +75,8 @@ bool ProgressDialog::update(const QString& label, qint64 done, qint64 total) {
     const qint64 scale = std::max<qint64>(1, total / INT_MAX + 1);
     // Counts in the regional settings, as the screens write numbers.
     const QLocale& locale = dbaccess::formatSettings().locale;
-    const QString count = total > 0 ? progressText("Of").arg(locale.toString(done), locale.toString(total))
-                                    : locale.toString(done);
+    const QString count =
+        total > 0 ? of_.arg(locale.toString(done), locale.toString(total)) : locale.toString(done);
     dialog_->setLabelText(label + QStringLiteral(": ") + count);
     dialog_->setMaximum(total > 0 ? int(total / scale) : 0);
     if (total > 0) dialog_->setValue(int(std::min(done, total) / scale));

@@ -40,6 +40,7 @@ private:
     int showAfterMs_;
     QElapsedTimer clock_;
     std::unique_ptr<QProgressDialog> dialog_;
+    QString of_; // "%1 de %2" in the active language
 };
 
 // Runs a screen's long work under a progress dialog. True when the work ran to its end;
