@@ -4,7 +4,8 @@
 // its size before the export (the rows themselves are held by the open query already).
 //
 // The database is the 100,000-lot demo database of lot_list_bench, made once as
-// $TMPDIR/lotes_lot_list_bench.db (about 20 s). Each export runs also with a progress
+// $TMPDIR/lotes_lot_list_bench.db (about 20 s); on the server (server:1), that of
+// postgres_bench (LOTES_PG, or a private server in $TMPDIR/lotes_pg_bench). Each export runs also with a progress
 // monitor watching, for the cost of progress; and the process's whole peak is reported.
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
@@ -23,6 +24,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include "LotBenchDatabase.h"
+#include "LotBenchServer.h"
+#include "platform/db/postgres/PostgresConnection.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,15 +46,24 @@ platform::GridColumn column(const char* field, const char* caption, int width, b
 
 // Every lot of the database in a grid with the lot list's columns, weights in the weight
 // format and summed in the footer.
+// The grid's rows come from the SQLite file or from the server's database.
+std::shared_ptr<dbaccess::EngineConnection> benchConnection(bool server) {
+    if (!server) return dbaccess::sqlite::SqliteConnection::open(bench::lotBenchDatabase());
+    dbaccess::postgres::PostgresConnection::Options options;
+    options.user = QStringLiteral("TARVO");
+    return dbaccess::postgres::PostgresConnection::open(bench::lotBenchServerDatabase(bench::lastDay), options);
+}
+
 struct LotGrid {
-    std::shared_ptr<dbaccess::sqlite::SqliteConnection> connection =
-        dbaccess::sqlite::SqliteConnection::open(bench::lotBenchDatabase());
+    explicit LotGrid(bool server) : connection(benchConnection(server)) { build(); }
+
+    std::shared_ptr<dbaccess::EngineConnection> connection;
     dbaccess::Database db{QStringLiteral("Bench_Export")};
     dbaccess::Query query{QStringLiteral("Bench_Export")};
     dbaccess::DataSource source;
     platform::GridTableView view;
 
-    LotGrid() {
+    void build() {
         db.adoptHandle(dbaccess::DatabaseHandle(dbaccess::Session::defaultSession(), connection));
         query.setSqlText(QStringLiteral(
             "select p.codigo_produto, p.descricao, l.sequencia_lote, l.data_lote, l.peso_limite_lote, "
@@ -78,7 +90,7 @@ struct LotGrid {
 };
 
 void exportBench(benchmark::State& state, const char* fileName) {
-    LotGrid grid;
+    LotGrid grid(state.range(0) == 1);
     QTemporaryDir dir;
     const QString file = dir.filePath(QString::fromLatin1(fileName));
     resetPeak();
@@ -115,10 +127,10 @@ void BM_Export100kLotsToCsvWithProgress(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Export100kLotsToXlsx)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Export100kLotsToXlsxWithProgress)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Export100kLotsToCsv)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Export100kLotsToCsvWithProgress)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export100kLotsToXlsx)->ArgName("server")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export100kLotsToXlsxWithProgress)->ArgName("server")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export100kLotsToCsv)->ArgName("server")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export100kLotsToCsvWithProgress)->ArgName("server")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
