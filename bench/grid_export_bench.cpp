@@ -5,8 +5,10 @@
 //
 // The database is the 100,000-lot demo database of lot_list_bench, made once as
 // $TMPDIR/lotes_lot_list_bench.db (about 20 s); on the server (server:1), that of
-// postgres_bench (LOTES_PG, or a private server in $TMPDIR/lotes_pg_bench). Each export runs also with a progress
-// monitor watching, for the cost of progress; and the process's whole peak is reported.
+// postgres_bench (LOTES_PG, or a private server in $TMPDIR/lotes_pg_bench). Each export runs also with a
+// progress monitor watching, for the cost of progress; and the process's whole peak is reported.
+#include "CountingMonitor.h"
+#include "PeakMemory.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -14,18 +16,16 @@
 #include "platform/db/sqlite/SqliteConnection.h"
 #include "platform/grid/GridExport.h"
 #include "platform/grid/GridTableView.h"
-#include "CountingMonitor.h"
-#include "PeakMemory.h"
 #include "platform/ui/Progress.h"
 
+#include "LotBenchDatabase.h"
+#include "LotBenchServer.h"
+#include "platform/db/postgres/PostgresConnection.h"
 #include <QApplication>
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include "LotBenchDatabase.h"
-#include "LotBenchServer.h"
-#include "platform/db/postgres/PostgresConnection.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,7 +51,8 @@ std::shared_ptr<dbaccess::EngineConnection> benchConnection(bool server) {
     if (!server) return dbaccess::sqlite::SqliteConnection::open(bench::lotBenchDatabase());
     dbaccess::postgres::PostgresConnection::Options options;
     options.user = QStringLiteral("TARVO");
-    return dbaccess::postgres::PostgresConnection::open(bench::lotBenchServerDatabase(bench::lastDay), options);
+    return dbaccess::postgres::PostgresConnection::open(bench::lotBenchServerDatabase(bench::lastDay),
+                                                        options);
 }
 
 struct LotGrid {
@@ -127,10 +128,30 @@ void BM_Export100kLotsToCsvWithProgress(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Export100kLotsToXlsx)->ArgName("server")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Export100kLotsToXlsxWithProgress)->ArgName("server")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Export100kLotsToCsv)->ArgName("server")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Export100kLotsToCsvWithProgress)->ArgName("server")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export100kLotsToXlsx)
+    ->ArgName("server")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export100kLotsToXlsxWithProgress)
+    ->ArgName("server")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export100kLotsToCsv)
+    ->ArgName("server")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export100kLotsToCsvWithProgress)
+    ->ArgName("server")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

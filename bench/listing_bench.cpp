@@ -5,6 +5,8 @@
 // grid to the file, the process's peak resident memory (VmHWM, started again from the
 // present size just before) and its rise above the size before (the rows themselves are
 // held by the open query in all three).
+#include "CountingMonitor.h"
+#include "PeakMemory.h"
 #include "data/DataModuleLibrary.h"
 #include "host/db/HostDatabase.h"
 #include "platform/db/DataSource.h"
@@ -15,8 +17,6 @@
 #include "platform/db/sqlite/SqliteConnection.h"
 #include "platform/grid/DisplayFormat.h"
 #include "platform/grid/GridTableView.h"
-#include "CountingMonitor.h"
-#include "PeakMemory.h"
 #include "platform/ui/Progress.h"
 #include "reports/Listagem.h"
 
@@ -66,7 +66,8 @@ struct Rows {
         hostdb::DemoOptions demo;
         demo.lots = 6000; // about 19 pre-labels a lot
         hostdb::loadDemoData(*connection, demo);
-        module.Database1.adoptHandle(dbaccess::DatabaseHandle(dbaccess::Session::defaultSession(), connection));
+        module.Database1.adoptHandle(
+            dbaccess::DatabaseHandle(dbaccess::Session::defaultSession(), connection));
         module.SetEmpresa(1);
         query.setSqlText(
             QStringLiteral("select id_pre_etiqueta, id_lote_separacao, data_criacao, usuario_criacao, "
@@ -139,8 +140,7 @@ void writeBare(const QString& file) {
     const platform::DisplayFormat weight(QStringLiteral("#,0.000"));
     const QLocale locale;
     QPdfWriter writer(file);
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     QPainter painter(&writer);
     const double mm = writer.logicalDpiX() / 25.4;
     const double px = 25.4 / 96.0 * mm; // a screen pixel of the grid on paper

@@ -55,11 +55,13 @@ void CreateWatch::watch() {
         if (sigtimedwait(&set, nullptr, &step) == SIGINT) {
             line.clear();
             const bool removed = cleanUp_();
-            complain(removed ? QStringLiteral("cancelled: nothing was written") : QStringLiteral("cancelled"));
+            complain(removed ? QStringLiteral("cancelled: nothing was written")
+                             : QStringLiteral("cancelled"));
             ::_exit(130);
         }
         if (clock.elapsed() >= 500)
-            line.show(QStringLiteral("%1: %2 s").arg(label_).arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1));
+            line.show(
+                QStringLiteral("%1: %2 s").arg(label_).arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1));
     }
 }
 

@@ -137,12 +137,14 @@ void TF_Relatorio_Default5::saveAsPdf(const QString& fileName) {
     report::writePdf(QuickRep, fileName);
 }
 
-void TF_Relatorio_Default5::printTo(QPrintPreviewDialog& dialog, std::shared_ptr<const report::Document> document) {
+void TF_Relatorio_Default5::printTo(QPrintPreviewDialog& dialog,
+                                    std::shared_ptr<const report::Document> document) {
     // The preview draws every page as it opens; a cancel there closes it with nothing shown.
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&dialog, document](QPrinter* printer) {
-        if (!platform::runWithProgress(&dialog, [&] { report::printDocument(*document, *printer); }))
-            QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
-    });
+    QObject::connect(
+        &dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&dialog, document](QPrinter* printer) {
+            if (!platform::runWithProgress(&dialog, [&] { report::printDocument(*document, *printer); }))
+                QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
+        });
 
     platform::TranslationTable texts(nullptr, &platform::Application::instance().languages());
     texts.addString(QStringLiteral("Save"), QStringLiteral("Salvar como PDF"),

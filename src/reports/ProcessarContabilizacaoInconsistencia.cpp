@@ -293,6 +293,7 @@ void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
     if (platform::Application::instance().showModal(dialog) != QDialog::Accepted) return;
     const bool range = printer.printRange() == QPrinter::PageRange;
     platform::runWithProgress(this, [&] {
-        report::printDocument(document, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+        report::printDocument(document, printer, range ? printer.fromPage() : 0,
+                              range ? printer.toPage() : 0);
     });
 }

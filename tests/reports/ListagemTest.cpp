@@ -19,15 +19,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
-#include <QHeaderView>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QPrintPreviewDialog>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -506,8 +506,9 @@ protected:
     void SetUp() override {
         ListagemTest::SetUp();
         for (int i = 0; i < 9; ++i)
-            run(QStringLiteral("insert into LISTA_TESTE select CODIGO + (select max(CODIGO) from LISTA_TESTE), "
-                               "NOME, PESO, DATA, NOTA from LISTA_TESTE"));
+            run(QStringLiteral(
+                "insert into LISTA_TESTE select CODIGO + (select max(CODIGO) from LISTA_TESTE), "
+                "NOME, PESO, DATA, NOTA from LISTA_TESTE"));
         query.close();
         query.open();
         view.setDataSource(&source);

@@ -13,6 +13,7 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/ProgressDialogs.h"
 
+#include "support/BrazilianSettings.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -24,7 +25,6 @@
 #include <QTest>
 #include <QThread>
 #include <functional>
-#include "support/BrazilianSettings.h"
 
 #include <QScreen>
 #include <gtest/gtest.h>

@@ -500,8 +500,8 @@ TEST_F(LotesDb, UpgradeWhereTheUserMayNotWriteSaysSoAndChangesNothing) {
 TEST_F(LotesDb, CreateShowsItsProgressOnATerminalAndNothingOfItInAPipe) {
     const QString onTerminal = dir->filePath(QStringLiteral("terminal.db"));
     const testsupport::TerminalRun shown = testsupport::runOnTerminal(
-        QStringLiteral(LOTES_DB_PROGRAM), {QStringLiteral("create"), onTerminal, QStringLiteral("--lots"),
-                                           QStringLiteral("8000")});
+        QStringLiteral(LOTES_DB_PROGRAM),
+        {QStringLiteral("create"), onTerminal, QStringLiteral("--lots"), QStringLiteral("8000")});
     EXPECT_EQ(shown.exitCode, 0) << shown.output.toStdString();
     EXPECT_TRUE(shown.output.contains("\rCreating 8000 lots: ")) << shown.output.toStdString();
     EXPECT_TRUE(shown.output.contains("\x1b[K")) << "each drawing erases the rest of the line";
@@ -523,21 +523,24 @@ TEST_F(LotesDb, CtrlCStopsCreateAndLeavesNothingHalfWritten) {
         const QString target = dir->filePath(QStringLiteral("interrupted.db"));
         QFile::remove(target);
         if (replacing) {
-            ASSERT_EQ(lotesDb({QStringLiteral("create"), target, QStringLiteral("--lots"), QStringLiteral("3")})
-                          .exitCode,
-                      0);
+            ASSERT_EQ(
+                lotesDb({QStringLiteral("create"), target, QStringLiteral("--lots"), QStringLiteral("3")})
+                    .exitCode,
+                0);
         }
         const QByteArray before = [&] {
             QFile f(target);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
-        QStringList args{QStringLiteral("create"), target, QStringLiteral("--lots"), QStringLiteral("1000000")};
+        QStringList args{QStringLiteral("create"), target, QStringLiteral("--lots"),
+                         QStringLiteral("1000000")};
         if (replacing) args << QStringLiteral("--force");
-        const testsupport::TerminalRun run =
-            testsupport::runOnTerminal(QStringLiteral(LOTES_DB_PROGRAM), args, "Creating 1000000 lots: ", 60000);
+        const testsupport::TerminalRun run = testsupport::runOnTerminal(
+            QStringLiteral(LOTES_DB_PROGRAM), args, "Creating 1000000 lots: ", 60000);
         EXPECT_TRUE(run.interrupted) << run.output.toStdString();
         EXPECT_EQ(run.exitCode, 130) << run.output.toStdString();
-        EXPECT_TRUE(run.output.contains("lotes-db: cancelled: nothing was written")) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains("lotes-db: cancelled: nothing was written"))
+            << run.output.toStdString();
         EXPECT_TRUE(QDir(dir->path())
                         .entryList({QStringLiteral(".interrupted.db*")}, QDir::Hidden | QDir::Files)
                         .isEmpty());

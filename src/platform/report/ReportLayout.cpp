@@ -350,7 +350,8 @@ private:
             item.text = lines[0];
             second.rect = QRectF(rect.left(), top + line, width, line);
             second.text = lines.mid(1).join(QLatin1Char(' '));
-            if (advance(second.font, second.text) > width + kEpsilonMm) second.text = cutVisibly(second.font, second.text, width);
+            if (advance(second.font, second.text) > width + kEpsilonMm)
+                second.text = cutVisibly(second.font, second.text, width);
             out.items.push_back(std::move(item));
             out.items.push_back(std::move(second));
             return;
@@ -549,8 +550,8 @@ private:
             place(built);
             return true;
         }
-        if (grouped_ && groupOpen_ && r_.groupKeepTogether && !mark_.moved &&
-            mark_.page == pageIndex() && mark_.y > bodyTop_ + kEpsilonMm) {
+        if (grouped_ && groupOpen_ && r_.groupKeepTogether && !mark_.moved && mark_.page == pageIndex() &&
+            mark_.y > bodyTop_ + kEpsilonMm) {
             page().items.resize(mark_.items);
             y_ = mark_.y;
             totalSums_ = mark_.totals;

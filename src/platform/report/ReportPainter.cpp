@@ -69,7 +69,8 @@ public:
         paintPage(page, painter_);
     }
     void commit() {
-        if (!painter_.end()) throw std::runtime_error("Cannot finish the PDF file " + fileName_.toStdString());
+        if (!painter_.end())
+            throw std::runtime_error("Cannot finish the PDF file " + fileName_.toStdString());
         file_.commit();
     }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QProgressDialog>
 #include <algorithm>
@@ -29,13 +30,14 @@ public:
         table_.addString(QStringLiteral("LayingOut"), QStringLiteral("Páginas montadas"),
                          QStringLiteral("Páginas compuestas"), QStringLiteral("Pages laid out"));
         table_.addString(QStringLiteral("WritingPdf"), QStringLiteral("Páginas gravadas no PDF"),
-                         QStringLiteral("Páginas grabadas en el PDF"), QStringLiteral("Pages written to the PDF"));
+                         QStringLiteral("Páginas grabadas en el PDF"),
+                         QStringLiteral("Pages written to the PDF"));
         table_.addString(QStringLiteral("Printing"), QStringLiteral("Páginas impressas"),
                          QStringLiteral("Páginas impresas"), QStringLiteral("Pages printed"));
         table_.addString(QStringLiteral("WritingRows"), QStringLiteral("Linhas gravadas"),
                          QStringLiteral("Filas grabadas"), QStringLiteral("Rows written"));
-        table_.addString(QStringLiteral("Fetching"), QStringLiteral("Linhas lidas"), QStringLiteral("Filas leídas"),
-                         QStringLiteral("Rows read"));
+        table_.addString(QStringLiteral("Fetching"), QStringLiteral("Linhas lidas"),
+                         QStringLiteral("Filas leídas"), QStringLiteral("Rows read"));
     }
     QString text(const char* key) const { return table_.text(QString::fromLatin1(key)); }
 
@@ -49,11 +51,14 @@ QString progressText(const char* key) {
     return ProgressTexts().text(key);
 }
 
-ProgressDialog::ProgressDialog(QWidget* parent, int showAfterMs) : parent_(parent), showAfterMs_(showAfterMs) {
+ProgressDialog::ProgressDialog(QWidget* parent, int showAfterMs)
+    : parent_(parent), showAfterMs_(showAfterMs) {
     clock_.start();
 }
 
-ProgressDialog::~ProgressDialog() = default;
+ProgressDialog::~ProgressDialog() {
+    if (arrowShown_) QGuiApplication::restoreOverrideCursor();
+}
 
 bool ProgressDialog::update(const QString& label, qint64 done, qint64 total) {
     if (!dialog_) {
@@ -70,6 +75,9 @@ bool ProgressDialog::update(const QString& label, qint64 done, qint64 total) {
         dialog_->setMinimumDuration(0);
         dialog_->setMinimumWidth(360);
         dialog_->show();
+        // Over a wait cursor the user still points at "Cancela" with the arrow.
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+        arrowShown_ = true;
     }
     // A count beyond int's range is shown as a share of the bar.
     const qint64 scale = std::max<qint64>(1, total / INT_MAX + 1);
@@ -95,7 +103,8 @@ bool runWithProgress(QWidget* parent, const std::function<void()>& work) {
         } catch (const ProgressCancelled&) {
         }
     }
-    Application::instance().messageBox(progressText("Cancelled"), MessageKind::Information, MessageButton::Ok);
+    Application::instance().messageBox(progressText("Cancelled"), MessageKind::Information,
+                                       MessageButton::Ok);
     return false;
 }
 

@@ -41,6 +41,7 @@ private:
     QElapsedTimer clock_;
     std::unique_ptr<QProgressDialog> dialog_;
     QString of_; // "%1 de %2" in the active language
+    bool arrowShown_ = false;
 };
 
 // Runs a screen's long work under a progress dialog. True when the work ran to its end;

@@ -306,7 +306,8 @@ TEST_F(HostPrint, ProgressShowsOnATerminalAndNotInAPipe) {
         SCOPED_TRACE(c.option);
         const QString file = dir.filePath(QString::fromLatin1(c.file));
         const QStringList args{"--db", database, QString::fromLatin1(c.option), file};
-        const testsupport::TerminalRun shown = testsupport::runOnTerminal(QStringLiteral(LOTES_HOST_PROGRAM), args);
+        const testsupport::TerminalRun shown =
+            testsupport::runOnTerminal(QStringLiteral(LOTES_HOST_PROGRAM), args);
         EXPECT_EQ(shown.exitCode, 0) << shown.output.toStdString();
         EXPECT_TRUE(shown.output.contains(QByteArray(c.line))) << shown.output.toStdString();
         EXPECT_TRUE(shown.output.endsWith("\r\x1b[K")) << "the line is cleared at the end";
@@ -328,19 +329,20 @@ TEST_F(HostPrint, CtrlCStopsAPrintoutAndLeavesNoFile) {
     options.lots = 20000;
     hostdb::createDemoDatabase(plant, options, false);
     const QString pdf = big.filePath(QStringLiteral("roteiro.pdf"));
-    const testsupport::TerminalRun run = testsupport::runOnTerminal(
-        QStringLiteral(LOTES_HOST_PROGRAM),
-        {"--db", plant, "--print-worklist", pdf, "--from", "01/01/2000", "--to",
-         QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))},
-        "P\xc3\xa1ginas montadas: ");
+    const testsupport::TerminalRun run =
+        testsupport::runOnTerminal(QStringLiteral(LOTES_HOST_PROGRAM),
+                                   {"--db", plant, "--print-worklist", pdf, "--from", "01/01/2000", "--to",
+                                    QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))},
+                                   "P\xc3\xa1ginas montadas: ");
     EXPECT_TRUE(run.interrupted) << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 130) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("cancelled: " + pdf.toLocal8Bit() + " was not written"))
         << run.output.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
-    EXPECT_TRUE(QDir(big.path()).entryList({QStringLiteral("*.pdf*"), QStringLiteral(".*pdf*")},
-                                           QDir::Files | QDir::Hidden)
-                    .isEmpty());
+    EXPECT_TRUE(
+        QDir(big.path())
+            .entryList({QStringLiteral("*.pdf*"), QStringLiteral(".*pdf*")}, QDir::Files | QDir::Hidden)
+            .isEmpty());
 }
 
 TEST_F(HostPrint, LotListEndsWithTheErrorOfTheScreenInsteadOfWaitingForAnAnswer) {

@@ -411,7 +411,6 @@ TEST_F(GridExportTest, RightClickOffersTheScreensItemsAndTheExport) {
         << app.shownMessages().front().text.toStdString();
 }
 
-
 // An export cancelled half way through 65,536 rows leaves no file, or the file it was to
 // replace as it was, and the grid on its row.
 TEST_F(GridExportTest, ACancelledExportLeavesNoFileAndTheOldOneAsItWas) {
@@ -447,9 +446,11 @@ TEST_F(GridExportTest, ACancelledExportLeavesNoFileAndTheOldOneAsItWas) {
             EXPECT_THROW(platform::exportGrid(view, target), platform::ProgressCancelled);
             EXPECT_TRUE(pressed);
             EXPECT_TRUE(label.startsWith(QStringLiteral("Linhas gravadas: "))) << label.toStdString();
-            EXPECT_TRUE(label.endsWith(QStringLiteral(" de ") + dbaccess::formatSettings().locale.toString(65536)))
+            EXPECT_TRUE(
+                label.endsWith(QStringLiteral(" de ") + dbaccess::formatSettings().locale.toString(65536)))
                 << label.toStdString();
-            const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+            const QStringList left =
+                QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
             if (replacing) {
                 EXPECT_EQ(left, QStringList{QString::fromLatin1(name)});
                 QFile old(target);

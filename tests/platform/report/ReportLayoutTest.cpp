@@ -387,7 +387,8 @@ TEST_F(ReportLayoutTest, AValueTooWideForItsFrameShrinksWrapsOrShowsItIsCut) {
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(8);
     const auto frame = [&](const char* name, double width, double height) {
-        Element e = Element::dataText(QString::fromLatin1(name), QStringLiteral("ETIQUETA"), {0, 0, width, height});
+        Element e =
+            Element::dataText(QString::fromLatin1(name), QStringLiteral("ETIQUETA"), {0, 0, width, height});
         e.font = font;
         return e;
     };

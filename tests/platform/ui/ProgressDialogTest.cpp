@@ -5,10 +5,12 @@
 #include "platform/ui/ProgressDialog.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/WaitCursor.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ProgressDialogs.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -59,6 +61,7 @@ TEST(ProgressDialogTest, OpensAfterHalfASecondAdvancesKeepsPaintingAndCancelStop
         int paintsBefore = 0;
         std::vector<QString> labels;
         QString cancelText;
+        bool arrowOverWait = false;
         QTimer watcher;
         watcher.setInterval(10);
         QObject::connect(&watcher, &QTimer::timeout, [&] {
@@ -68,6 +71,8 @@ TEST(ProgressDialogTest, OpensAfterHalfASecondAdvancesKeepsPaintingAndCancelStop
             if (shownAt < 0) {
                 shownAt = clock.elapsed();
                 paintsBefore = screen.paints;
+                const QCursor* cursor = QGuiApplication::overrideCursor();
+                arrowOverWait = cursor && cursor->shape() == Qt::ArrowCursor;
             }
             if (labels.empty() || labels.back() != dialog->labelText()) labels.push_back(dialog->labelText());
             if (dialog->value() >= 300) {
@@ -82,15 +87,22 @@ TEST(ProgressDialogTest, OpensAfterHalfASecondAdvancesKeepsPaintingAndCancelStop
         clock.start();
         qint64 stoppedAt = -1;
         int counted = 0;
-        const bool finished = platform::runWithProgress(&screen, [&] {
-            platform::ProgressStep step(platform::progressText("WritingRows"), 1000);
-            for (int i = 1; i <= 1000; ++i) {
-                QThread::msleep(3); // a row that takes its time
-                counted = i;
-                stoppedAt = clock.elapsed();
-                step.set(i);
-            }
-        });
+        bool finished = false;
+        {
+            const platform::WaitCursor wait;
+            finished = platform::runWithProgress(&screen, [&] {
+                platform::ProgressStep step(platform::progressText("WritingRows"), 1000);
+                for (int i = 1; i <= 1000; ++i) {
+                    QThread::msleep(3); // a row that takes its time
+                    counted = i;
+                    stoppedAt = clock.elapsed();
+                    step.set(i);
+                }
+            });
+            EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor)
+                << "the wait cursor is back";
+        }
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         watcher.stop();
         app.stopScriptingMessages();
 
@@ -104,6 +116,7 @@ TEST(ProgressDialogTest, OpensAfterHalfASecondAdvancesKeepsPaintingAndCancelStop
         ASSERT_GE(labels.size(), 2u) << "the count advances";
         EXPECT_TRUE(labels.back().startsWith(QString::fromUtf8(c.label))) << labels.back().toStdString();
         EXPECT_GT(screen.paints, paintsBefore) << "the screen keeps painting";
+        EXPECT_TRUE(arrowOverWait) << "the arrow points at the button over the wait cursor";
         EXPECT_EQ(visibleProgressDialog(), nullptr) << "the dialog is gone";
         ASSERT_EQ(app.shownMessages().size(), 1u);
         EXPECT_EQ(app.shownMessages().front().text, QString::fromUtf8(c.told));
