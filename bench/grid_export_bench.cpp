@@ -4,7 +4,11 @@
 // its size before the export (the rows themselves are held by the open query already).
 //
 // The database is the 100,000-lot demo database of lot_list_bench, made once as
-// $TMPDIR/lotes_lot_list_bench.db (about 20 s).
+// $TMPDIR/lotes_lot_list_bench.db (about 20 s); on the server (server:1), that of
+// postgres_bench (LOTES_PG, or a private server in $TMPDIR/lotes_pg_bench). Each export runs also with a
+// progress monitor watching, for the cost of progress; and the process's whole peak is reported.
+#include "CountingMonitor.h"
+#include "PeakMemory.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -12,32 +16,23 @@
 #include "platform/db/sqlite/SqliteConnection.h"
 #include "platform/grid/GridExport.h"
 #include "platform/grid/GridTableView.h"
+#include "platform/ui/Progress.h"
 
+#include "LotBenchDatabase.h"
+#include "LotBenchServer.h"
+#include "platform/db/postgres/PostgresConnection.h"
 #include <QApplication>
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include "LotBenchDatabase.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-// A figure of /proc/self/status ("VmRSS", "VmHWM") in kB.
-long statusKb(const QByteArray& name) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-        if (line.startsWith(name + ':')) return line.mid(name.size() + 1).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-// Starts the peak resident memory (VmHWM) again from the present one.
-void resetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
+using bench::resetPeak;
+using bench::statusKb;
 
 platform::GridColumn column(const char* field, const char* caption, int width, bool visible = true) {
     platform::GridColumn c;
@@ -51,15 +46,25 @@ platform::GridColumn column(const char* field, const char* caption, int width, b
 
 // Every lot of the database in a grid with the lot list's columns, weights in the weight
 // format and summed in the footer.
+// The grid's rows come from the SQLite file or from the server's database.
+std::shared_ptr<dbaccess::EngineConnection> benchConnection(bool server) {
+    if (!server) return dbaccess::sqlite::SqliteConnection::open(bench::lotBenchDatabase());
+    dbaccess::postgres::PostgresConnection::Options options;
+    options.user = QStringLiteral("TARVO");
+    return dbaccess::postgres::PostgresConnection::open(bench::lotBenchServerDatabase(bench::lastDay),
+                                                        options);
+}
+
 struct LotGrid {
-    std::shared_ptr<dbaccess::sqlite::SqliteConnection> connection =
-        dbaccess::sqlite::SqliteConnection::open(bench::lotBenchDatabase());
+    explicit LotGrid(bool server) : connection(benchConnection(server)) { build(); }
+
+    std::shared_ptr<dbaccess::EngineConnection> connection;
     dbaccess::Database db{QStringLiteral("Bench_Export")};
     dbaccess::Query query{QStringLiteral("Bench_Export")};
     dbaccess::DataSource source;
     platform::GridTableView view;
 
-    LotGrid() {
+    void build() {
         db.adoptHandle(dbaccess::DatabaseHandle(dbaccess::Session::defaultSession(), connection));
         query.setSqlText(QStringLiteral(
             "select p.codigo_produto, p.descricao, l.sequencia_lote, l.data_lote, l.peso_limite_lote, "
@@ -86,7 +91,7 @@ struct LotGrid {
 };
 
 void exportBench(benchmark::State& state, const char* fileName) {
-    LotGrid grid;
+    LotGrid grid(state.range(0) == 1);
     QTemporaryDir dir;
     const QString file = dir.filePath(QString::fromLatin1(fileName));
     resetPeak();
@@ -98,19 +103,55 @@ void exportBench(benchmark::State& state, const char* fileName) {
     state.counters["file_mb"] = double(QFileInfo(file).size()) / 1e6;
     state.counters["rss_before_mb"] = double(before) / 1024;
     state.counters["peak_rss_growth_mb"] = double(peak - before) / 1024;
+    state.counters["peak_rss_mb"] = double(peak) / 1024;
+}
+
+void exportWithProgress(benchmark::State& state, const char* fileName) {
+    bench::CountingMonitor monitor;
+    const platform::ProgressScope scope(monitor);
+    exportBench(state, fileName);
+    state.counters["progress_reports"] = double(monitor.reports);
 }
 
 void BM_Export100kLotsToXlsx(benchmark::State& state) {
     exportBench(state, "lotes.xlsx");
 }
+void BM_Export100kLotsToXlsxWithProgress(benchmark::State& state) {
+    exportWithProgress(state, "lotes.xlsx");
+}
 void BM_Export100kLotsToCsv(benchmark::State& state) {
     exportBench(state, "lotes.csv");
+}
+void BM_Export100kLotsToCsvWithProgress(benchmark::State& state) {
+    exportWithProgress(state, "lotes.csv");
 }
 
 } // namespace
 
-BENCHMARK(BM_Export100kLotsToXlsx)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Export100kLotsToCsv)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export100kLotsToXlsx)
+    ->ArgName("server")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export100kLotsToXlsxWithProgress)
+    ->ArgName("server")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export100kLotsToCsv)
+    ->ArgName("server")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export100kLotsToCsvWithProgress)
+    ->ArgName("server")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

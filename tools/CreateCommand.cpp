@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "CreateWatch.h"
 
 #include "host/db/HostDatabase.h"
 #include "host/db/postgres/PostgresHostDatabase.h"
@@ -23,7 +24,12 @@ int runUpgrade(const QString& path, bool server) {
     // A connection string may carry a password: it is never echoed.
     const QString name = server ? QStringLiteral("the PostgreSQL database") : path;
     try {
-        const bool changed = server ? hostdb::postgres::upgradeDatabase(path) : hostdb::upgradeDatabase(path);
+        bool changed = false;
+        {
+            // Ctrl+C ends the program; the engine rolls back a write it cut short.
+            const CreateWatch watch(QStringLiteral("Upgrading"), [] { return false; });
+            changed = server ? hostdb::postgres::upgradeDatabase(path) : hostdb::upgradeDatabase(path);
+        }
         std::printf("%s\n", (changed ? QStringLiteral(
                                            "The lot history and the lots' change feed are installed in %1.")
                                      : QStringLiteral("Nothing was changed: %1 is up to date."))
@@ -96,6 +102,8 @@ int runCreate(const QStringList& args) {
     QElapsedTimer timer;
     timer.start();
     try {
+        const CreateWatch watch(QStringLiteral("Creating %1 lots").arg(options.lots),
+                                [server, path] { return !server && removePartialDatabase(path); });
         if (server)
             hostdb::postgres::createDemoDatabase(path, options, force);
         else

@@ -7,6 +7,7 @@
 #include "HostSession.h"
 #include "HostWindow.h"
 #include "ModuleLoader.h"
+#include "TerminalProgress.h"
 #include "module/LotesSeparacao.h"
 #include "platform/db/FormatSettings.h"
 
@@ -89,21 +90,34 @@ int main(int argc, char** argv) {
         if (session.created())
             std::fprintf(stderr, "lotes-host: created the demo database %s\n",
                          options->database.toLocal8Bit().constData());
-        if (options->print == HostOptions::Print::PendingSamples) {
-            printPendingSamples(session, options->printLot, options->printFile);
-            return 0;
-        }
-        if (options->print == HostOptions::Print::Worklist) {
-            printWorklist(session, options->printFrom, options->printTo, options->printFile);
-            return 0;
-        }
-        if (options->print == HostOptions::Print::LotList) {
-            printLotList(session, options->printFile);
-            return 0;
-        }
-        if (options->print == HostOptions::Print::LotListExport) {
-            exportLotList(session, options->printFile);
-            return 0;
+        if (options->print != HostOptions::Print::None) {
+            // The work's progress on the terminal; Ctrl+C stops it with nothing written.
+            bool cancelled = false;
+            try {
+                TerminalProgress progress;
+                const platform::ProgressScope scope(progress);
+                switch (options->print) {
+                case HostOptions::Print::PendingSamples:
+                    printPendingSamples(session, options->printLot, options->printFile);
+                    break;
+                case HostOptions::Print::Worklist:
+                    printWorklist(session, options->printFrom, options->printTo, options->printFile);
+                    break;
+                case HostOptions::Print::LotList:
+                    printLotList(session, options->printFile);
+                    break;
+                case HostOptions::Print::LotListExport:
+                    exportLotList(session, options->printFile);
+                    break;
+                case HostOptions::Print::None:
+                    break;
+                }
+            } catch (const platform::ProgressCancelled&) {
+                cancelled = true;
+            }
+            if (!cancelled) return 0;
+            printError(QStringLiteral("cancelled: %1 was not written").arg(options->printFile));
+            return 130;
         }
         session.writeSessionRows();
         ModuleLoader module(defaultModulePath());

@@ -9,10 +9,12 @@
 #include "platform/lang/TranslationTable.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ProgressDialog.h"
 #include "platform/ui/SaveFileDialog.h"
 #include "platform/ui/WindowSize.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QPageLayout>
 #include <QPageSize>
@@ -126,17 +128,23 @@ void TF_Relatorio_Default5::loadLogo() {
 }
 
 report::Document TF_Relatorio_Default5::layout() {
+    const QSignalBlocker gridStays(gridSource_.data());
     return report::layoutReport(QuickRep);
 }
 
 void TF_Relatorio_Default5::saveAsPdf(const QString& fileName) {
-    report::writePdf(layout(), fileName);
+    const QSignalBlocker gridStays(gridSource_.data());
+    report::writePdf(QuickRep, fileName);
 }
 
-void TF_Relatorio_Default5::printTo(QPrintPreviewDialog& dialog) {
-    auto document = std::make_shared<report::Document>(layout());
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [document](QPrinter* printer) { report::printDocument(*document, *printer); });
+void TF_Relatorio_Default5::printTo(QPrintPreviewDialog& dialog,
+                                    std::shared_ptr<const report::Document> document) {
+    // The preview draws every page as it opens; a cancel there closes it with nothing shown.
+    QObject::connect(
+        &dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&dialog, document](QPrinter* printer) {
+            if (!platform::runWithProgress(&dialog, [&] { report::printDocument(*document, *printer); }))
+                QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
+        });
 
     platform::TranslationTable texts(nullptr, &platform::Application::instance().languages());
     texts.addString(QStringLiteral("Save"), QStringLiteral("Salvar como PDF"),
@@ -151,7 +159,7 @@ void TF_Relatorio_Default5::printTo(QPrintPreviewDialog& dialog) {
                                                  QStringLiteral("PDF (*.pdf)"));
         if (name.isEmpty()) return;
         if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) name += QStringLiteral(".pdf");
-        report::writePdf(*document, name);
+        platform::runWithProgress(&dialog, [&] { report::writePdf(*document, name); });
     });
 }
 
@@ -169,11 +177,16 @@ void TF_Relatorio_Default5::Preview() {
                                           ? QPageLayout::Landscape
                                           : QPageLayout::Portrait,
                                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    // The pages are laid out before the preview opens; a cancel opens none.
+    std::shared_ptr<const report::Document> document;
+    if (!platform::runWithProgress(QApplication::activeWindow(),
+                                   [&] { document = std::make_shared<const report::Document>(layout()); }))
+        return;
     QPrintPreviewDialog dialog(&printer);
     dialog.setObjectName(QStringLiteral("QRPreview"));
     dialog.setWindowTitle(QuickRep.title);
     dialog.setAccessibleName(QuickRep.title);
-    printTo(dialog);
+    printTo(dialog, std::move(document));
     platform::fillScreen(dialog);
     if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) view->fitInView();
     app.showModal(dialog);
@@ -260,6 +273,7 @@ std::vector<int> rowOrderOf(const platform::QueryModel& model) {
 void TF_Listagem5::CriaRelatorio(const platform::DbGrid& Grid) {
     using dbaccess::FieldKind;
     QuickRep.dataSet = Grid.queryModel()->dataSet();
+    gridSource_ = Grid.dataSource();
     if (!QuickRep.dataSet) return;
     const platform::QueryModel& model = *Grid.queryModel();
     QuickRep.rowOrder = rowOrderOf(model);
@@ -277,6 +291,7 @@ void TF_Listagem5::CriaRelatorio(const platform::DbGrid& Grid) {
 void TF_Listagem5::fromView(const platform::GridTableView& view, bool visibleOnly) {
     using dbaccess::FieldKind;
     QuickRep.dataSet = view.dataSet();
+    gridSource_ = view.dataSource();
     if (!QuickRep.dataSet) return;
     // It prints what the grid shows, in the grid's order.
     QuickRep.rowOrder = rowOrderOf(*view.queryModel());

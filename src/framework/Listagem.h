@@ -5,12 +5,15 @@
 //
 // TF_Relatorio_Default5 is the base report (page format, header, footer, logo);
 // TF_Listagem5 adds the column-header and detail bands and fills them with CriaRelatorio.
+#include "platform/db/DataSource.h"
 #include "platform/db/FieldKind.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportLayout.h"
 
+#include <QPointer>
 #include <QString>
 #include <initializer_list>
+#include <memory>
 
 class QPrintPreviewDialog;
 
@@ -48,7 +51,7 @@ public:
 
     // Pages of the report as they would print now.
     report::Document layout();
-    // Writes the report to a PDF file.
+    // Writes the report to a PDF file, laying out and writing one page at a time.
     void saveAsPdf(const QString& fileName);
     // Shows the print preview (print, save as PDF) through the application object; returns
     // when the user closes it.
@@ -57,9 +60,15 @@ public:
     // The default picture stored with the design.
     static QImage defaultLogo();
 
+protected:
+    // The listed grid's link to its data set: while the report runs over the rows it is
+    // silent, so the grid neither follows every row (the windows stay painted meanwhile)
+    // nor moves, and the data set ends on the row it was on.
+    QPointer<dbaccess::DataSource> gridSource_;
+
 private:
     void loadLogo();
-    void printTo(QPrintPreviewDialog& dialog);
+    void printTo(QPrintPreviewDialog& dialog, std::shared_ptr<const report::Document> document);
 };
 
 class TF_Listagem5 : public TF_Relatorio_Default5 {

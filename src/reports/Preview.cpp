@@ -4,9 +4,9 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/WindowSize.h"
 #include "platform/ui/ContextMenu.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/ui/WindowSize.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -260,7 +260,12 @@ void TF_Preview::FormShow() {
 
 void TF_Preview::NumEdit1Enter() {
     if (Executed) return;
-    ppViewer1->generate();
+    // A cancelled layout closes the window: no preview of part of the report stays open.
+    if (!ppViewer1->generate()) {
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
+        return;
+    }
     Executed = true;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ProgressDialog.h"
 #include "platform/ui/SpeedButton.h"
 
 #include <QFontMetrics>
@@ -283,7 +284,8 @@ void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint() {
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
-    const report::Document document = report::layoutReport(Relatorio);
+    report::Document document;
+    if (!platform::runWithProgress(this, [&] { document = report::layoutReport(Relatorio); })) return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(Relatorio.title);
     // Qt's dialog takes its own texts when it is built: in the module's language.
@@ -292,5 +294,8 @@ void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
     dialog.setMinMax(1, std::max(1, int(document.pages.size())));
     if (platform::Application::instance().showModal(dialog) != QDialog::Accepted) return;
     const bool range = printer.printRange() == QPrinter::PageRange;
-    report::printDocument(document, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+    platform::runWithProgress(this, [&] {
+        report::printDocument(document, printer, range ? printer.fromPage() : 0,
+                              range ? printer.toPage() : 0);
+    });
 }

@@ -11,16 +11,23 @@
 #include "platform/grid/GridTableView.h"
 #include "platform/report/ReportTestSupport.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ProgressDialog.h"
 #include "support/FileSizeLimit.h"
 #include "support/ModuleGuiEnvironment.h"
+#include "support/ProgressDialogs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QPrintPreviewDialog>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -533,6 +540,90 @@ TEST_F(ListagemTest, NoPrintedValueIsShorterThanItsData) {
             for (const QString& t : printed) // (a short text such as a code may begin a value)
                 EXPECT_FALSE(t != value && t.size() > 3 && value.startsWith(t) && !t.endsWith(QChar(0x2026)))
                     << t.toStdString();
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+using testsupport::CancelWhenShown;
+
+// A listing of 1,024 rows whose detail band takes a millisecond each, as over a slow network.
+class SlowListingTest : public ListagemTest {
+protected:
+    void SetUp() override {
+        ListagemTest::SetUp();
+        for (int i = 0; i < 9; ++i)
+            run(QStringLiteral(
+                "insert into LISTA_TESTE select CODIGO + (select max(CODIGO) from LISTA_TESTE), "
+                "NOME, PESO, DATA, NOTA from LISTA_TESTE"));
+        query.close();
+        query.open();
+        view.setDataSource(&source);
+        view.addColumn(column(QStringLiteral("CODIGO"), QStringLiteral("Código"), 80));
+        view.addColumn(column(QStringLiteral("NOME"), QStringLiteral("Nome"), 120));
+        listing.CriaRelatorio(view);
+        listing.DetailBand1.beforePrint = [](report::Band&) { QThread::usleep(1000); };
+    }
+    platform::GridTableView view;
+    TF_Listagem5 listing;
+};
+
+// A cancelled layout opens no preview, tells the user, and leaves the grid on its row.
+TEST_F(SlowListingTest, CancelledPreviewOpensNothingAndLeavesTheGridOnItsRow) {
+    ASSERT_EQ(query.recordCount(), 1024);
+    query.moveTo(7);
+    // The grid neither follows the rows the report runs over nor moves.
+    int gridMoves = 0;
+    QObject::connect(view.queryModel(), &platform::QueryModel::currentRowChanged, [&] { ++gridMoves; });
+    auto& app = platform::Application::instance();
+    app.scriptMessageAnswers({});
+    app.clearShownMessages();
+    bool previewShown = false;
+    app.setModalScript([&](QWidget&) {
+        previewShown = true;
+        return 0;
+    });
+    const CancelWhenShown cancel(200);
+    listing.Preview();
+    app.setModalScript(nullptr);
+    app.stopScriptingMessages();
+    EXPECT_TRUE(cancel.pressed);
+    EXPECT_TRUE(cancel.labels.last().startsWith(QStringLiteral("Páginas montadas: ")))
+        << cancel.labels.last().toStdString();
+    EXPECT_FALSE(previewShown);
+    EXPECT_EQ(query.recNo(), 7);
+    EXPECT_EQ(gridMoves, 0);
+    ASSERT_EQ(app.shownMessages().size(), 1u);
+    EXPECT_EQ(app.shownMessages().front().text, QStringLiteral("Cancelado: nada foi gravado."));
+}
+
+// Saving as PDF, cancelled half way: a new file is not made, a file it was to replace stays.
+TEST_F(SlowListingTest, CancelledSaveLeavesNoFileAndTheOldOneAsItWas) {
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replacing" : "new file");
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("lista.pdf"));
+        if (replacing) {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the listing of yesterday");
+        }
+        platform::ProgressDialog monitor(nullptr, 0);
+        const platform::ProgressScope scope(monitor);
+        const CancelWhenShown cancel(300);
+        EXPECT_THROW(listing.saveAsPdf(target), platform::ProgressCancelled);
+        EXPECT_TRUE(cancel.pressed);
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        if (replacing) {
+            EXPECT_EQ(left, QStringList{QStringLiteral("lista.pdf")});
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+            EXPECT_EQ(old.readAll(), QByteArray("the listing of yesterday"));
+        } else {
+            EXPECT_EQ(left, QStringList());
         }
     }
 }

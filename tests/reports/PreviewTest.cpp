@@ -11,17 +11,20 @@
 #include "platform/ui/ContextMenu.h"
 #include "platform/ui/SpeedButton.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/ProgressDialogs.h"
 
+#include "support/BrazilianSettings.h"
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <functional>
-#include "support/BrazilianSettings.h"
 
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -338,6 +341,35 @@ TEST_F(PreviewTest, CtrlPAndImprimePrintThroughTheViewer) {
     execute([](TF_Preview& p) { QTest::mouseClick(p.B_Imprime, Qt::LeftButton); });
     EXPECT_EQ(printDialogs, 3);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("preview.pdf"))));
+}
+
+// A layout cancelled in the progress dialog closes the window with no pages in it, and the
+// user is told that nothing was written.
+TEST_F(PreviewTest, ACancelledLayoutClosesTheWindowWithNoPages) {
+    report.band(report::BandKind::Detail).beforePrint = [](report::Band&) { QThread::msleep(10); };
+    auto& app = platform::Application::instance();
+    app.scriptMessageAnswers({});
+    app.clearShownMessages();
+    const testsupport::CancelWhenShown cancel(100);
+    bool closed = false;
+    app.setModalScript([&](QWidget& window) {
+        // The window's activation lays the pages out; the cancel closes it.
+        QApplication::setActiveWindow(&window);
+        QElapsedTimer waited;
+        waited.start();
+        while (window.isVisible() && waited.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        closed = !window.isVisible();
+        return 0;
+    });
+    preview->Execute(report);
+    app.setModalScript(nullptr);
+    EXPECT_TRUE(cancel.pressed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(preview->ppViewer1->pageCount(), 0);
+    EXPECT_FALSE(preview->Executed);
+    ASSERT_EQ(app.shownMessages().size(), 1u);
+    EXPECT_EQ(app.shownMessages().front().text, QStringLiteral("Cancelado: nada foi gravado."));
 }
 
 TEST_F(PreviewTest, PageNumberBeyondAWholeNumberReachesTheErrorHandlerAndTheWindowStays) {

@@ -1,6 +1,7 @@
 // lotes-db run as a program: creating demo databases, running statements with typed
 // parameters, the text form of its output, and its failures.
 #include "support/HostileValues.h"
+#include "support/PseudoTerminal.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -493,3 +494,62 @@ TEST_F(LotesDb, UpgradeWhereTheUserMayNotWriteSaysSoAndChangesNothing) {
 }
 
 } // namespace
+
+// On a terminal a long creation says what it does on one line redrawn in place; in a pipe
+// (a script, a log) it writes nothing but its result.
+TEST_F(LotesDb, CreateShowsItsProgressOnATerminalAndNothingOfItInAPipe) {
+    const QString onTerminal = dir->filePath(QStringLiteral("terminal.db"));
+    const testsupport::TerminalRun shown = testsupport::runOnTerminal(
+        QStringLiteral(LOTES_DB_PROGRAM),
+        {QStringLiteral("create"), onTerminal, QStringLiteral("--lots"), QStringLiteral("8000")});
+    EXPECT_EQ(shown.exitCode, 0) << shown.output.toStdString();
+    EXPECT_TRUE(shown.output.contains("\rCreating 8000 lots: ")) << shown.output.toStdString();
+    EXPECT_TRUE(shown.output.contains("\x1b[K")) << "each drawing erases the rest of the line";
+    EXPECT_TRUE(shown.output.contains("Created ")) << shown.output.toStdString();
+
+    const QString inPipe = dir->filePath(QStringLiteral("pipe.db"));
+    const ProgramRun quiet =
+        lotesDb({QStringLiteral("create"), inPipe, QStringLiteral("--lots"), QStringLiteral("8000")});
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err.toStdString();
+    EXPECT_EQ(quiet.err, QString());
+    EXPECT_FALSE(quiet.out.contains(QLatin1Char('\r')));
+}
+
+// Ctrl+C stops a creation at once and leaves neither the new database nor its partial files;
+// a database the creation was to replace stays as it was.
+TEST_F(LotesDb, CtrlCStopsCreateAndLeavesNothingHalfWritten) {
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replacing a database" : "a new database");
+        const QString target = dir->filePath(QStringLiteral("interrupted.db"));
+        QFile::remove(target);
+        if (replacing) {
+            ASSERT_EQ(
+                lotesDb({QStringLiteral("create"), target, QStringLiteral("--lots"), QStringLiteral("3")})
+                    .exitCode,
+                0);
+        }
+        const QByteArray before = [&] {
+            QFile f(target);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QStringList args{QStringLiteral("create"), target, QStringLiteral("--lots"),
+                         QStringLiteral("1000000")};
+        if (replacing) args << QStringLiteral("--force");
+        const testsupport::TerminalRun run = testsupport::runOnTerminal(
+            QStringLiteral(LOTES_DB_PROGRAM), args, "Creating 1000000 lots: ", 60000);
+        EXPECT_TRUE(run.interrupted) << run.output.toStdString();
+        EXPECT_EQ(run.exitCode, 130) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains("lotes-db: cancelled: nothing was written"))
+            << run.output.toStdString();
+        EXPECT_TRUE(QDir(dir->path())
+                        .entryList({QStringLiteral(".interrupted.db*")}, QDir::Hidden | QDir::Files)
+                        .isEmpty());
+        QFile after(target);
+        if (replacing) {
+            ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+            EXPECT_EQ(after.readAll(), before);
+        } else {
+            EXPECT_FALSE(after.exists());
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include "platform/grid/SheetFormats.h"
 #include "platform/lang/LanguageDispatcher.h"
 #include "platform/report/OutputFile.h"
+#include "platform/ui/ProgressDialog.h"
 
 #include <QIODevice>
 #include <map>
@@ -119,8 +120,11 @@ void writeCsv(const GridSheet& sheet, const QString& fileName, const CsvDialect&
         writeLine(device, line);
     };
     writeRow([&](int c) { return sheet.titles()[std::size_t(c)]; });
-    for (int r = 0; r < sheet.rowCount(); ++r)
+    ProgressStep progress(progressText("WritingRows"), sheet.rowCount());
+    for (int r = 0; r < sheet.rowCount(); ++r) {
         writeRow([&](int c) { return cellText(sheet.cell(r, c), dialect, numbers); });
+        progress.set(r + 1);
+    }
     if (sheet.hasTotals()) writeRow([&](int c) { return cellText(sheet.total(c), dialect, numbers); });
     file.commit();
 }

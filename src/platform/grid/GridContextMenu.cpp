@@ -5,6 +5,7 @@
 #include "platform/lang/TranslationTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ContextMenu.h"
+#include "platform/ui/ProgressDialog.h"
 #include "platform/ui/SaveFileDialog.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/WaitCursor.h"
@@ -117,7 +118,7 @@ void GridContextMenu::exportWithDialog() {
     if (fileName.isEmpty()) return;
     if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".xlsx");
     const WaitCursor wait;
-    exportGrid(view_, fileName);
+    runWithProgress(&view_, [&] { exportGrid(view_, fileName); });
 }
 
 } // namespace platform

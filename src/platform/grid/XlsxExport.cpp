@@ -4,6 +4,7 @@
 #include "platform/ui/DisplayFormat.h"
 #include "platform/grid/GridSheet.h"
 #include "platform/grid/SheetFormats.h"
+#include "platform/ui/ProgressDialog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -188,9 +189,12 @@ void writeSheet(Workbook& book, const GridSheet& sheet) {
     }
     worksheet_freeze_panes(book.sheet(), 1, 0);
     lxw_row_t row = 1;
-    for (int r = 0; r < sheet.rowCount(); ++r, ++row)
+    ProgressStep progress(progressText("WritingRows"), sheet.rowCount());
+    for (int r = 0; r < sheet.rowCount(); ++r, ++row) {
         for (int c = 0; c < columns; ++c)
             writeCell(book, formats, row, lxw_col_t(c), sheet.cell(r, c));
+        progress.set(r + 1);
+    }
     if (sheet.hasTotals())
         for (int c = 0; c < columns; ++c)
             writeCell(book, formats, row, lxw_col_t(c), sheet.total(c));

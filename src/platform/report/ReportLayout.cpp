@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DisplayFormat.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ProgressDialog.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -41,7 +42,11 @@ int qtAlignment(Qt::Alignment a) {
 
 class Layouter {
 public:
-    explicit Layouter(Report& report) : r_(report), q_(report.dataSet) {}
+    // Without a sink the pages are kept in the document; with one, each finished page is
+    // handed over and dropped, and page-count variables print knownPageCount.
+    Layouter(Report& report, const PageSink* sink, int knownPageCount)
+        : r_(report), q_(report.dataSet), sink_(sink), knownPageCount_(knownPageCount),
+          progress_(platform::progressText("LayingOut")) {}
 
     Document run() {
         if (r_.beforePrint) r_.beforePrint(r_);
@@ -52,10 +57,22 @@ public:
             startPage(!r_.printWhenEmpty);
             if (r_.printWhenEmpty) fitPlain(BandKind::Summary);
             finishPage(true, !r_.printWhenEmpty);
-            resolvePageCount();
-            return std::move(doc_);
+            return finish();
         }
         const int savedRecNo = q_->recNo();
+        // A cancelled or failed layout leaves the data set where it was, too.
+        struct Restore {
+            dbaccess::Query* q;
+            int recNo;
+            ~Restore() {
+                if (recNo <= 0) return;
+                try {
+                    q->moveTo(recNo);
+                } catch (...) {
+                    // The layout's own error is the one that is reported.
+                }
+            }
+        } restore{q_, savedRecNo};
         order_ = r_.rowOrder;
         if (!order_.empty() && int(order_.size()) != q_->recordCount())
             throw std::logic_error("The report's row order does not list its data set's records");
@@ -64,10 +81,12 @@ public:
         runRows();
         fitPlain(BandKind::Summary);
         finishPage(true, false);
-        resolvePageCount();
+        restore.recNo = 0;
         if (savedRecNo > 0) q_->moveTo(savedRecNo);
-        return std::move(doc_);
+        return finish();
     }
+
+    int pageCount() const { return pageBase_ + int(doc_.pages.size()); }
 
 private:
     struct GroupMark {
@@ -80,6 +99,23 @@ private:
     };
 
     Page& page() { return doc_.pages.back(); }
+    // The index of the page being laid out among all pages of the report.
+    std::size_t pageIndex() const { return std::size_t(pageCount() - 1); }
+
+    Document finish() {
+        if (sink_ == nullptr)
+            resolvePageCount();
+        else
+            handOver();
+        return std::move(doc_);
+    }
+    // Gives the page in hand to the sink, once nothing can move back onto it.
+    void handOver() {
+        if (doc_.pages.empty()) return;
+        (*sink_)(std::move(doc_.pages.back()));
+        doc_.pages.pop_back();
+        ++pageBase_;
+    }
     // Lookups per element are resolved on first use: a before-print event may add elements.
     const dbaccess::Field* field(const Element& e) {
         if (e.field.isEmpty() || !q_ || !q_->isActive()) return nullptr;
@@ -318,7 +354,8 @@ private:
             item.text = lines[0];
             second.rect = QRectF(rect.left(), top + line, width, line);
             second.text = lines.mid(1).join(QLatin1Char(' '));
-            if (advance(second.font, second.text) > width + kEpsilonMm) second.text = cutVisibly(second.font, second.text, width);
+            if (advance(second.font, second.text) > width + kEpsilonMm)
+                second.text = cutVisibly(second.font, second.text, width);
             out.items.push_back(std::move(item));
             out.items.push_back(std::move(second));
             return;
@@ -373,7 +410,7 @@ private:
                 break;
             }
             case ElementKind::SystemVariable:
-                text = variableText(e.variable, e, 0);
+                text = variableText(e.variable, e, knownPageCount_);
                 break;
             default:
                 break;
@@ -395,7 +432,8 @@ private:
                 break;
             case ElementKind::SystemVariable:
                 textItem(out, e, rect, text, font);
-                if (e.variable == SystemVariable::PageCount || e.variable == SystemVariable::PageNofM)
+                if (sink_ == nullptr &&
+                    (e.variable == SystemVariable::PageCount || e.variable == SystemVariable::PageNofM))
                     out.items.back().pendingVariable = int(e.variable);
                 break;
             case ElementKind::Memo: {
@@ -450,8 +488,11 @@ private:
     bool fits(double height) const { return y_ + height <= bodyBottom_ + kEpsilonMm; }
 
     void startPage(bool blank) {
+        // The page before is final: nothing moves back onto it.
+        if (sink_ != nullptr) handOver();
         Page p;
-        p.number = int(doc_.pages.size()) + 1;
+        p.number = pageCount() + 1;
+        progress_.set(p.number);
         p.sizeMm = r_.page.sizeMm();
         p.orientation = r_.page.orientation;
         p.fonts = fontTable_;
@@ -513,8 +554,8 @@ private:
             place(built);
             return true;
         }
-        if (grouped_ && groupOpen_ && r_.groupKeepTogether && !mark_.moved &&
-            mark_.page == doc_.pages.size() - 1 && mark_.y > bodyTop_ + kEpsilonMm) {
+        if (grouped_ && groupOpen_ && r_.groupKeepTogether && !mark_.moved && mark_.page == pageIndex() &&
+            mark_.y > bodyTop_ + kEpsilonMm) {
             page().items.resize(mark_.items);
             y_ = mark_.y;
             totalSums_ = mark_.totals;
@@ -535,7 +576,7 @@ private:
     void beginGroup() {
         const int recNo = walkMark();
         const bool moved = mark_.moved && mark_.recNo == recNo;
-        mark_ = GroupMark{doc_.pages.size() - 1, page().items.size(), y_, totalSums_, recNo, moved};
+        mark_ = GroupMark{pageIndex(), page().items.size(), y_, totalSums_, recNo, moved};
         groupSums_.clear();
         groupOpen_ = true;
     }
@@ -552,6 +593,7 @@ private:
 
     void runRows() {
         while (!walkEof()) {
+            progress_.set(pageCount());
             if (grouped_ && !groupOpen_) {
                 beginGroup();
                 if (!fitInGroup(BandKind::GroupHeader)) continue;
@@ -636,6 +678,10 @@ private:
     bool grouped_ = false;
     bool groupOpen_ = false;
     Document doc_;
+    const PageSink* sink_;
+    int knownPageCount_;
+    int pageBase_ = 0; // pages handed to the sink
+    platform::ProgressStep progress_;
     double y_ = 0;
     double bodyTop_ = 0;
     double bodyBottom_ = 0;
@@ -644,7 +690,31 @@ private:
 } // namespace
 
 Document layoutReport(Report& report) {
-    return Layouter(report).run();
+    return Layouter(report, nullptr, 0).run();
+}
+
+bool countsPages(const Report& report) {
+    for (int k = 0; k < 7; ++k)
+        if (const Band* band = report.findBand(BandKind(k)))
+            for (const auto& e : band->elements())
+                if (e->enabled && e->kind == ElementKind::SystemVariable &&
+                    (e->variable == SystemVariable::PageCount || e->variable == SystemVariable::PageNofM))
+                    return true;
+    return false;
+}
+
+int layoutReport(Report& report, const PageSink& sink) {
+    int pageCount = 0;
+    if (countsPages(report)) {
+        // The count first, from a pass that keeps no page.
+        const PageSink discard = [](Page&&) {};
+        Layouter counting(report, &discard, 0);
+        counting.run();
+        pageCount = counting.pageCount();
+    }
+    Layouter layouter(report, &sink, pageCount);
+    layouter.run();
+    return layouter.pageCount();
 }
 
 } // namespace report

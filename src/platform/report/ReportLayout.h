@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,19 @@ struct Document {
 
 // Runs the report's before-print event, reads its data set from the first row to the
 // last and places the bands. The data set ends on the record it was on.
+// Long layouts tell their pages to the thread's progress monitor and stop with
+// platform::ProgressCancelled when it cancels.
 Document layoutReport(Report& report);
+
+// Receives each page once it is final, in order.
+using PageSink = std::function<void(Page&&)>;
+
+// The same layout, page by page: each page goes to the sink as soon as nothing can move
+// back onto it, so memory stays flat with the page count. A report that prints the page
+// count is laid out twice (the count first). Returns the number of pages.
+int layoutReport(Report& report, const PageSink& sink);
+
+// True when an enabled element prints the page count.
+bool countsPages(const Report& report);
 
 } // namespace report

@@ -1,6 +1,7 @@
 #include "ReportPainter.h"
 
 #include "OutputFile.h"
+#include "platform/ui/ProgressDialog.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -24,16 +25,61 @@ QPageLayout pageLayout(const Page& page) {
 }
 
 // Paints the pages in order, switching the device's page layout before each new page.
-void renderPages(const Document& document, QPagedPaintDevice& device, QPainter& painter, int from, int to) {
+void renderPages(const Document& document, QPagedPaintDevice& device, QPainter& painter, int from, int to,
+                 const char* step) {
+    platform::ProgressStep progress(platform::progressText(step), to - from + 1);
+    QPageLayout current = pageLayout(document.pages[std::size_t(from)]);
     for (int i = from; i <= to; ++i) {
         const Page& page = document.pages[std::size_t(i)];
         if (i > from) {
-            device.setPageLayout(pageLayout(page));
+            // A printer that has begun refuses a new layout: it is set only where it changes.
+            if (const QPageLayout layout = pageLayout(page); !layout.isEquivalentTo(current)) {
+                device.setPageLayout(layout);
+                current = layout;
+            }
             device.newPage();
         }
         paintPage(page, painter);
+        progress.set(i - from + 1);
     }
 }
+
+// A PDF writer on an output file that starts its first page with that page's layout.
+class PdfOutput {
+public:
+    PdfOutput(const QString& fileName, const QString& title)
+        : fileName_(fileName), file_(fileName, QStringLiteral("PDF file")), writer_(&file_.device()) {
+        writer_.setTitle(title);
+        writer_.setCreator(QStringLiteral("lotes_separacao"));
+    }
+    QPdfWriter& writer() { return writer_; }
+    QPainter& painter() { return painter_; }
+    void begin(const Page& first) {
+        writer_.setPageLayout(pageLayout(first));
+        if (!painter_.begin(&writer_))
+            throw std::runtime_error("Cannot write the PDF file " + fileName_.toStdString());
+    }
+    void add(const Page& page) {
+        if (!painter_.isActive()) {
+            begin(page);
+        } else {
+            writer_.setPageLayout(pageLayout(page));
+            writer_.newPage();
+        }
+        paintPage(page, painter_);
+    }
+    void commit() {
+        if (!painter_.end())
+            throw std::runtime_error("Cannot finish the PDF file " + fileName_.toStdString());
+        file_.commit();
+    }
+
+private:
+    QString fileName_;
+    OutputFile file_;
+    QPdfWriter writer_;
+    QPainter painter_;
+};
 
 } // namespace
 
@@ -80,19 +126,17 @@ void paintPage(const Page& page, QPainter& painter) {
 
 void writePdf(const Document& document, const QString& fileName) {
     if (document.pages.empty()) throw std::runtime_error("The report has no pages to write");
-    OutputFile file(fileName, QStringLiteral("PDF file"));
-    {
-        QPdfWriter writer(&file.device());
-        writer.setTitle(document.title);
-        writer.setCreator(QStringLiteral("lotes_separacao"));
-        writer.setPageLayout(pageLayout(document.pages.front()));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw std::runtime_error("Cannot write the PDF file " + fileName.toStdString());
-        renderPages(document, writer, painter, 0, int(document.pages.size()) - 1);
-        if (!painter.end()) throw std::runtime_error("Cannot finish the PDF file " + fileName.toStdString());
-    }
-    file.commit();
+    PdfOutput pdf(fileName, document.title);
+    pdf.begin(document.pages.front());
+    renderPages(document, pdf.writer(), pdf.painter(), 0, int(document.pages.size()) - 1, "WritingPdf");
+    pdf.commit();
+}
+
+void writePdf(Report& report, const QString& fileName) {
+    PdfOutput pdf(fileName, report.title);
+    const int pages = layoutReport(report, [&pdf](Page&& page) { pdf.add(page); });
+    if (pages == 0) throw std::runtime_error("The report has no pages to write");
+    pdf.commit();
 }
 
 void printDocument(const Document& document, QPrinter& printer, int fromPage, int toPage) {
@@ -105,7 +149,13 @@ void printDocument(const Document& document, QPrinter& printer, int fromPage, in
     printer.setPageLayout(pageLayout(document.pages[std::size_t(from)]));
     QPainter painter;
     if (!painter.begin(&printer)) throw std::runtime_error("Cannot start printing");
-    renderPages(document, printer, painter, from, to);
+    try {
+        renderPages(document, printer, painter, from, to, "Printing");
+    } catch (...) {
+        // A cancelled or failed job sends nothing to the printer.
+        printer.abort();
+        throw;
+    }
     painter.end();
 }
 

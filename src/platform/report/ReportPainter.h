@@ -17,7 +17,10 @@ void paintPage(const Page& page, QPainter& painter);
 // replaced only once the whole document is written (see OutputFile). Raises
 // std::runtime_error with the reason when it cannot be written; the target is then left
 // as it was.
+// Counts its pages to the thread's progress monitor; a cancel leaves the target as it was.
 void writePdf(const Document& document, const QString& fileName);
+// Lays the report out and writes it page by page: no page is kept once written.
+void writePdf(Report& report, const QString& fileName);
 
 // Prints pages fromPage..toPage (1-based; 0 and 0 for all) on the printer, which is set
 // to full-page mode. Raises std::runtime_error when the printer cannot start.

@@ -2,6 +2,7 @@
 
 #include "ReportPainter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ProgressDialog.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QPaintEvent>
@@ -43,13 +44,16 @@ void ReportViewer::setReport(Report* report) {
     viewport()->update();
 }
 
-void ReportViewer::generate() {
+bool ReportViewer::generate() {
     if (!report_) throw std::runtime_error("No report attached to the viewer");
     platform::WaitCursor wait;
-    document_ = layoutReport(*report_);
+    Document laidOut;
+    if (!platform::runWithProgress(this, [&] { laidOut = layoutReport(*report_); })) return false;
+    document_ = std::move(laidOut);
     generated_ = true;
     current_ = -1;
     showPage(0);
+    return true;
 }
 
 void ReportViewer::showPage(int index) {
@@ -173,7 +177,7 @@ int ReportViewer::clientWidth() const {
 }
 
 void ReportViewer::print() {
-    if (!generated_) generate();
+    if (!generated_ && !generate()) return;
     QPrinter printer(QPrinter::HighResolution);
     // Qt's dialog takes its own texts when it is built: in the module's language.
     const platform::ScopedQtTexts qtTexts(platform::Application::instance().languages());
@@ -183,12 +187,15 @@ void ReportViewer::print() {
     print(printer);
 }
 
-void ReportViewer::print(QPrinter& printer) {
-    if (!generated_) generate();
+bool ReportViewer::print(QPrinter& printer) {
+    if (!generated_ && !generate()) return false;
     const bool range = printer.printRange() == QPrinter::PageRange;
     setStatus(QStringLiteral("Imprimindo..."));
-    printDocument(document_, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+    const bool printed = platform::runWithProgress(this, [&] {
+        printDocument(document_, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+    });
     setStatus(QStringLiteral("Página %1 de %2").arg(currentPage()).arg(pageCount()));
+    return printed;
 }
 
 void ReportViewer::setStatus(const QString& text) {

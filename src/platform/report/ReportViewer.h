@@ -23,8 +23,9 @@ public:
     // The report to show; not owned. Attaching drops pages generated before.
     void setReport(Report* report);
     Report* report() const { return report_; }
-    // Lays the report out into pages and shows the first.
-    void generate();
+    // Lays the report out into pages and shows the first, under the progress dialog. False
+    // when the user cancelled: the viewer then holds no pages, as before.
+    bool generate();
     bool isGenerated() const { return generated_; }
     const Document& document() const { return document_; }
 
@@ -45,8 +46,8 @@ public:
 
     // Prints through the print dialog (generating first when needed).
     void print();
-    // Prints on the given printer without a dialog.
-    void print(QPrinter& printer);
+    // Prints on the given printer without a dialog (false when the user cancelled the job).
+    bool print(QPrinter& printer);
 
     QString statusText() const { return status_; }
 

@@ -2,7 +2,9 @@
 // samples of a lot, the opening lot list and the cold-room worklist into PDF files, the lot
 // list exported to XLSX and CSV, and the refusals of an unknown lot, a file that cannot be
 // written, an incomplete command line and a bad period.
+#include "host/db/HostDatabase.h"
 #include "lots/LotFixture.h"
+#include "support/PseudoTerminal.h"
 #include "support/SpreadsheetFiles.h"
 
 #include <QDate>
@@ -285,6 +287,62 @@ TEST_F(HostPrint, ExportListWritesTheOpeningListToXlsxOrCsv) {
     EXPECT_TRUE(run.errors.contains(QStringLiteral("--export-list needs a file ending in .xlsx or .csv")))
         << run.errors.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// On a terminal the printout and the export draw their progress on one line redrawn in
+// place, and clear it at the end; in a pipe (a script, a log) they write none of it.
+TEST_F(HostPrint, ProgressShowsOnATerminalAndNotInAPipe) {
+    onDatabase(todaysLots());
+    struct Case {
+        const char* option;
+        const char* file;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"--print-list", "lista.pdf", "\rPáginas montadas: "},
+        {"--export-list", "lista.xlsx", "\rLinhas gravadas: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        const QString file = dir.filePath(QString::fromLatin1(c.file));
+        const QStringList args{"--db", database, QString::fromLatin1(c.option), file};
+        const testsupport::TerminalRun shown =
+            testsupport::runOnTerminal(QStringLiteral(LOTES_HOST_PROGRAM), args);
+        EXPECT_EQ(shown.exitCode, 0) << shown.output.toStdString();
+        EXPECT_TRUE(shown.output.contains(QByteArray(c.line))) << shown.output.toStdString();
+        EXPECT_TRUE(shown.output.endsWith("\r\x1b[K")) << "the line is cleared at the end";
+        ASSERT_TRUE(QFile::remove(file));
+
+        const HostRun quiet = runHost(args);
+        EXPECT_EQ(quiet.exitCode, 0) << quiet.errors.toStdString();
+        EXPECT_FALSE(quiet.errors.contains(QLatin1Char('\r'))) << quiet.errors.toStdString();
+        EXPECT_TRUE(QFile::exists(file));
+    }
+}
+
+// Ctrl+C while a printout runs stops it at its next count: no PDF and no partial file are
+// left, and the host says so with exit code 130.
+TEST_F(HostPrint, CtrlCStopsAPrintoutAndLeavesNoFile) {
+    QTemporaryDir big;
+    const QString plant = big.filePath(QStringLiteral("fabrica.db"));
+    hostdb::DemoOptions options;
+    options.lots = 20000;
+    hostdb::createDemoDatabase(plant, options, false);
+    const QString pdf = big.filePath(QStringLiteral("roteiro.pdf"));
+    const testsupport::TerminalRun run =
+        testsupport::runOnTerminal(QStringLiteral(LOTES_HOST_PROGRAM),
+                                   {"--db", plant, "--print-worklist", pdf, "--from", "01/01/2000", "--to",
+                                    QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))},
+                                   "P\xc3\xa1ginas montadas: ");
+    EXPECT_TRUE(run.interrupted) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 130) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("cancelled: " + pdf.toLocal8Bit() + " was not written"))
+        << run.output.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(
+        QDir(big.path())
+            .entryList({QStringLiteral("*.pdf*"), QStringLiteral(".*pdf*")}, QDir::Files | QDir::Hidden)
+            .isEmpty());
 }
 
 TEST_F(HostPrint, LotListEndsWithTheErrorOfTheScreenInsteadOfWaitingForAnAnswer) {

@@ -4,11 +4,13 @@
 // the separators of each language, files that cannot be written, and the grid's menu.
 #include "platform/grid/GridExport.h"
 
+#include "platform/db/FormatSettings.h"
 #include "platform/grid/GridContextMenu.h"
 #include "platform/grid/GridTableView.h"
 #include "platform/lang/LanguageDispatcher.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ContextMenu.h"
+#include "platform/ui/ProgressDialog.h"
 #include "platform/ui/SpeedButton.h"
 #include "support/BrazilianSettings.h"
 #include "support/MemoryDatabase.h"
@@ -22,9 +24,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -405,6 +409,58 @@ TEST_F(GridExportTest, RightClickOffersTheScreensItemsAndTheExport) {
     EXPECT_EQ(app.shownMessages().front().kind, platform::MessageKind::Error);
     EXPECT_TRUE(app.shownMessages().front().text.contains(chosen))
         << app.shownMessages().front().text.toStdString();
+}
+
+// An export cancelled half way through 65,536 rows leaves no file, or the file it was to
+// replace as it was, and the grid on its row.
+TEST_F(GridExportTest, ACancelledExportLeavesNoFileAndTheOldOneAsItWas) {
+    for (int i = 0; i < 14; ++i)
+        m.exec(QStringLiteral("insert into PRE select ID + (select max(ID) from PRE), CODIGO, NOME, PESO, "
+                              "PESADO, AMOSTRA from PRE"));
+    q->close();
+    q->open();
+    ASSERT_EQ(view.rowCount(), 65536);
+    q->moveTo(5);
+    for (const char* name : {"lista.xlsx", "lista.csv"})
+        for (const bool replacing : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (replacing ? ", replacing" : ", new"));
+            QTemporaryDir folder;
+            const QString target = folder.filePath(QString::fromLatin1(name));
+            if (replacing) {
+                QFile old(target);
+                ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+                old.write("the list of yesterday");
+            }
+            platform::ProgressDialog monitor(nullptr, 0);
+            const platform::ProgressScope scope(monitor);
+            bool pressed = false;
+            QString label;
+            QTimer cancel;
+            QObject::connect(&cancel, &QTimer::timeout, [&] {
+                if (pressed || !monitor.dialog() || monitor.dialog()->value() <= 0) return;
+                label = monitor.dialog()->labelText();
+                pressed = true;
+                monitor.dialog()->cancel();
+            });
+            cancel.start(5);
+            EXPECT_THROW(platform::exportGrid(view, target), platform::ProgressCancelled);
+            EXPECT_TRUE(pressed);
+            EXPECT_TRUE(label.startsWith(QStringLiteral("Linhas gravadas: "))) << label.toStdString();
+            EXPECT_TRUE(
+                label.endsWith(QStringLiteral(" de ") + dbaccess::formatSettings().locale.toString(65536)))
+                << label.toStdString();
+            const QStringList left =
+                QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+            if (replacing) {
+                EXPECT_EQ(left, QStringList{QString::fromLatin1(name)});
+                QFile old(target);
+                ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+                EXPECT_EQ(old.readAll(), QByteArray("the list of yesterday"));
+            } else {
+                EXPECT_EQ(left, QStringList());
+            }
+            EXPECT_EQ(q->recNo(), 5);
+        }
 }
 
 } // namespace

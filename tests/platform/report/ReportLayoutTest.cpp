@@ -127,6 +127,62 @@ TEST_F(ReportLayoutTest, GroupLongerThanAPageMovesOnceThenBreaks) {
     EXPECT_EQ(only(doc, QStringLiteral("105,000")).page, 3); // 70 × 1.5, every row once
 }
 
+// Laid out page by page, a report gives the very pages it gives laid out whole, "page N of
+// M" included (counted in a first pass), also where a group moves back off a page.
+TEST_F(ReportLayoutTest, PageByPageGivesThePagesOfTheWholeLayout) {
+    struct Case {
+        const char* name;
+        std::vector<Sample> rows;
+        bool grouped;
+    };
+    auto moved = rowsOfGroup(0, 40);
+    for (auto& s : rowsOfGroup(1, 10, 41))
+        moved.push_back(s);
+    auto longGroup = rowsOfGroup(0, 10);
+    for (auto& s : rowsOfGroup(1, 60, 11))
+        longGroup.push_back(s);
+    const Case cases[] = {
+        {"plain rows over three pages", rowsOfGroup(0, 120), false},
+        {"a group moved to the next page", moved, true},
+        {"a group longer than a page", longGroup, true},
+        {"no rows", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dbtest::MemoryDatabase caseDb;
+        const auto caseQuery = sampleQuery(caseDb, c.rows);
+        Report fresh;
+        buildSampleReport(fresh, caseQuery.get());
+        fresh.printWhenEmpty = true;
+        if (c.grouped) fresh.groupField = QStringLiteral("GRUPO");
+        fresh.printDateTime = QDateTime(QDate(2024, 12, 13), QTime(10, 30));
+        if (!c.rows.empty()) caseQuery->moveTo(3);
+        const int recNo = caseQuery->recNo();
+        const Document whole = layoutReport(fresh);
+        std::vector<Page> streamed;
+        const int count = layoutReport(fresh, [&](Page&& page) { streamed.push_back(std::move(page)); });
+        EXPECT_EQ(caseQuery->recNo(), recNo);
+        ASSERT_EQ(count, int(whole.pages.size()));
+        ASSERT_EQ(streamed.size(), whole.pages.size());
+        for (std::size_t p = 0; p < streamed.size(); ++p) {
+            const Page& a = whole.pages[p];
+            const Page& b = streamed[p];
+            EXPECT_EQ(b.number, a.number);
+            ASSERT_EQ(b.items.size(), a.items.size()) << "page " << a.number;
+            for (std::size_t i = 0; i < a.items.size(); ++i) {
+                const DrawItem& x = a.items[i];
+                const DrawItem& y = b.items[i];
+                EXPECT_EQ(y.kind, x.kind);
+                EXPECT_EQ(y.text, x.text) << "page " << a.number << " item " << i;
+                EXPECT_EQ(y.rect, x.rect);
+                if (x.kind == DrawItem::Kind::Text) {
+                    EXPECT_EQ(b.fonts->at(std::size_t(y.font)), a.fonts->at(std::size_t(x.font)));
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ReportLayoutTest, GroupHeaderWithHeightZeroPrintsNothing) {
     auto rows = rowsOfGroup(0, 2);
     for (auto& s : rowsOfGroup(1, 2, 3))
@@ -331,7 +387,8 @@ TEST_F(ReportLayoutTest, AValueTooWideForItsFrameShrinksWrapsOrShowsItIsCut) {
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(8);
     const auto frame = [&](const char* name, double width, double height) {
-        Element e = Element::dataText(QString::fromLatin1(name), QStringLiteral("ETIQUETA"), {0, 0, width, height});
+        Element e =
+            Element::dataText(QString::fromLatin1(name), QStringLiteral("ETIQUETA"), {0, 0, width, height});
         e.font = font;
         return e;
     };

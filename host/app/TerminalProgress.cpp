@@ -1,0 +1,7 @@
+#include "TerminalProgress.h"
+
+bool TerminalProgress::update(const QString& label, qint64 done, qint64 total) {
+    if (terminal::InterruptFlag::raised()) return false;
+    line_.show(terminal::ProgressLine::countText(label, done, total));
+    return true;
+}

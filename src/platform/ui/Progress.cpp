@@ -1,0 +1,44 @@
+#include "Progress.h"
+
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+constexpr qint64 reportEveryMs = 50;
+
+thread_local ProgressMonitor* currentMonitor = nullptr;
+
+} // namespace
+
+ProgressScope::ProgressScope(ProgressMonitor& monitor) : previous_(currentMonitor) {
+    currentMonitor = &monitor;
+}
+
+ProgressScope::~ProgressScope() {
+    currentMonitor = previous_;
+}
+
+ProgressMonitor* ProgressScope::current() {
+    return currentMonitor;
+}
+
+ProgressStep::ProgressStep(QString label, qint64 total)
+    : monitor_(currentMonitor), label_(std::move(label)), total_(total) {
+    if (monitor_ != nullptr) {
+        clock_.start();
+        // Tell the monitor the step has begun, so it starts its clock for showing.
+        if (!monitor_->update(label_, 0, total_)) throw ProgressCancelled();
+        nextReport_ = reportEveryMs;
+    }
+}
+
+void ProgressStep::poll() {
+    const qint64 now = clock_.elapsed();
+    if (now < nextReport_) return;
+    nextReport_ = now + reportEveryMs;
+    if (!monitor_->update(label_, done_, total_)) throw ProgressCancelled();
+}
+
+} // namespace platform
