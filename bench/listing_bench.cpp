@@ -15,7 +15,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/sqlite/SqliteConnection.h"
-#include "platform/grid/DisplayFormat.h"
+#include "platform/ui/DisplayFormat.h"
 #include "platform/grid/GridTableView.h"
 #include "framework/Listagem.h"
 #include "platform/ui/Progress.h"
