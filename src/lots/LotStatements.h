@@ -17,15 +17,26 @@ namespace lots {
 // FORMATACAO_LOTE, SITUACAO, NUMERO_LOTE. The outer select has no WHERE of its own and
 // the sort order follows the ORDER BY marker, so the filter builder can append its
 // section.
-inline const QStringList& MainTableSql() {
-    static const QStringList value{
-        QStringLiteral("select x.*,"),
-        QStringLiteral(
-            "       substr(tarvo_pcp.pkg_lote_separacao.etiqueta_lote(x.data_lote, x.codigo_produto,"),
-        QStringLiteral("                                                          x.sequencia_lote, "
-                       "x.formatacao_lote),"),
-        QStringLiteral("              1, 40) numero_lote"),
-        QStringLiteral("  from (select l.id_lote_separacao,"),
+//
+// Two departures from the plain form of this list, both keeping its rows:
+// - The period holds the whole of its last day ("data_lote < data_final + 1" instead of
+//   "between"): lots carry a time of day, and a lot made today at 17:15 belongs to a period
+//   that ends today. The order pick list and the order check use the same rule.
+// - The order condition ("the lots of the order's pre-labels, united with the lot itself for
+//   order 0") is written as two branches under UNION ALL, one for order 0 and one for any
+//   other order, each switched off by a test on the parameter alone. In the plain form the
+//   union refers to the outer lot, so every engine re-reads the order's pre-labels for each
+//   lot of the period; here the order branch starts from the order's pre-labels and reaches
+//   their lots by key, and the other starts from the period. The two branches never both
+//   hold rows, and each lot comes once, as before (a test compares both forms on every
+//   combination of filters).
+namespace detail {
+
+// One branch of the lot list's inner select: its columns, its tables and the filters that
+// both branches share. The first line opens with `opening` ("  from (" or "        ").
+inline QStringList lotListBranch(const QString& opening) {
+    return {
+        opening + QStringLiteral("select l.id_lote_separacao,"),
         QStringLiteral("               pr.codigo_produto,"),
         QStringLiteral("               pr.descricao,"),
         QStringLiteral("               l.peso_limite_lote,"),
@@ -58,16 +69,34 @@ inline const QStringList& MainTableSql() {
         QStringLiteral("           and l.codigo_empresa = :codigo_empresa"),
         QStringLiteral("           and pr.codigo_produto = decode(:codigo_produto , '0' ,pr.codigo_produto , "
                        ":codigo_produto )"),
-        QStringLiteral("           and l.id_lote_separacao in (select pt.id_lote_separacao"),
-        QStringLiteral("                                         from tarvo_pcp.pre_etiqueta pt"),
-        QStringLiteral("                                        where pt.id_tabela_pcp = :id_tabela_pcp"),
-        QStringLiteral("                                       union"),
-        QStringLiteral("                                       select l.id_lote_separacao"),
-        QStringLiteral("                                         from dual"),
-        QStringLiteral("                                        where :id_tabela_pcp = 0)) x"),
-        QStringLiteral("/* Clausula ORDER BY */"),
-        QStringLiteral("order by x.sequencia_lote desc"),
     };
+}
+
+} // namespace detail
+
+inline const QStringList& MainTableSql() {
+    static const QStringList value = [] {
+        QStringList lines{
+            QStringLiteral("select x.*,"),
+            QStringLiteral(
+                "       substr(tarvo_pcp.pkg_lote_separacao.etiqueta_lote(x.data_lote, x.codigo_produto,"),
+            QStringLiteral("                                                          x.sequencia_lote, "
+                           "x.formatacao_lote),"),
+            QStringLiteral("              1, 40) numero_lote"),
+        };
+        // Any order: every lot of the period.
+        lines << detail::lotListBranch(QStringLiteral("  from ("));
+        lines << QStringLiteral("           and :id_tabela_pcp = 0");
+        lines << QStringLiteral("        union all");
+        // One order: the lots of its pre-labels.
+        lines << detail::lotListBranch(QStringLiteral("        "));
+        lines << QStringLiteral("           and :id_tabela_pcp <> 0")
+              << QStringLiteral("           and l.id_lote_separacao in (select pt.id_lote_separacao")
+              << QStringLiteral("                                         from tarvo_pcp.pre_etiqueta pt")
+              << QStringLiteral("                                        where pt.id_tabela_pcp = :id_tabela_pcp)) x")
+              << QStringLiteral("/* Clausula ORDER BY */") << QStringLiteral("order by x.sequencia_lote desc");
+        return lines;
+    }();
     return value;
 }
 
@@ -218,6 +247,9 @@ const QStringList& Q_RoteiroCabecalhoSql();
 
 // The production-order pick list: the company's orders scheduled within the period,
 // newest first. Dates go into the text as 'dd/mm/yyyy' literals, the company as a number.
+// Like the lot list, the period holds the whole of its last day (an order scheduled at
+// 17:15 on the last day is in it), so the period runs to the day after the last one,
+// exclusive, instead of a plain "between" on the dates.
 QString ordemProducaoPickList(const QDate& first, const QDate& last, qint64 codigoEmpresa);
 
 // The product pick list: the products of the order's items (any product for order 0)
@@ -235,7 +267,8 @@ inline QString checkOrdemField() {
 inline QString checkOrdemKey() {
     return QStringLiteral("id_tabela_pcp");
 }
-// The extra condition of the order check: the company and the period.
+// The extra condition of the order check: the company and the period, which holds the
+// whole of its last day, as in the lot list and the order pick list.
 QString checkOrdemCondition(qint64 codigoEmpresa, const QDate& first, const QDate& last);
 
 inline QString checkProdutoTable() {
