@@ -212,14 +212,15 @@ bool upgradeDatabase(const QString& conninfo) {
     if (has(detail::hasLotHistorySql()) && has(detail::hasLotChangeFeedSql()) &&
         has(QStringLiteral("SELECT to_regclass('ora.server_clock') IS NOT NULL")) &&
         has(detail::hasPrivilegesSql())) {
-        run(conn.get(), QStringLiteral("COMMIT"));
+        // The planner's statistics are brought up to date even when nothing else is to do.
+        run(conn.get(), QStringLiteral("COMMIT; ANALYZE"));
         return false;
     }
     dbaccess::postgres::installOracleFunctions(conn.get());
     run(conn.get(), detail::lotHistorySql());
     run(conn.get(), detail::lotChangeFeedSql());
     run(conn.get(), detail::privilegesSql());
-    run(conn.get(), QStringLiteral("COMMIT"));
+    run(conn.get(), QStringLiteral("COMMIT; ANALYZE"));
     return true;
 }
 
