@@ -32,10 +32,11 @@ namespace lots {
 //   combination of filters).
 namespace detail {
 
-// One branch of the lot list's inner select: its columns, its tables and the filters that
-// both branches share. The first line opens with `opening` ("  from (" or "        ").
-inline QStringList lotListBranch(const QString& opening) {
-    return {
+// One branch of the lot list's inner select: its columns, then its tables (`from`, which
+// ends with a WHERE that joins them), then the filters that both branches share. The first
+// line opens with `opening` ("  from (" or "        ").
+inline QStringList lotListBranch(const QString& opening, const QStringList& from) {
+    QStringList lines{
         opening + QStringLiteral("select l.id_lote_separacao,"),
         QStringLiteral("               pr.codigo_produto,"),
         QStringLiteral("               pr.descricao,"),
@@ -61,8 +62,9 @@ inline QStringList lotListBranch(const QString& opening) {
         QStringLiteral("                   and ov.id_ordem_venda = it.id_ordem_venda"),
         QStringLiteral("                   and d.id_destino_abate = ov.id_destino_abate) formatacao_lote,"),
         QStringLiteral("               l.situacao"),
-        QStringLiteral("          from tarvo_ven.produto pr, tarvo_pcp.lote_separacao l"),
-        QStringLiteral("         where pr.sequencial_produto = l.sequencial_produto"),
+    };
+    lines << from;
+    lines << QStringList{
         QStringLiteral("           and l.data_lote  >= :data_inicial and l.data_lote < :data_final + 1"),
         QStringLiteral(
             "           and l.situacao in (select caracter from tarvo.clausula_in where chave = 1 )"),
@@ -70,6 +72,7 @@ inline QStringList lotListBranch(const QString& opening) {
         QStringLiteral("           and pr.codigo_produto = decode(:codigo_produto , '0' ,pr.codigo_produto , "
                        ":codigo_produto )"),
     };
+    return lines;
 }
 
 } // namespace detail
@@ -85,15 +88,25 @@ inline const QStringList& MainTableSql() {
             QStringLiteral("              1, 40) numero_lote"),
         };
         // Any order: every lot of the period.
-        lines << detail::lotListBranch(QStringLiteral("  from ("));
+        lines << detail::lotListBranch(
+            QStringLiteral("  from ("),
+            {QStringLiteral("          from tarvo_ven.produto pr, tarvo_pcp.lote_separacao l"),
+             QStringLiteral("         where pr.sequencial_produto = l.sequencial_produto")});
         lines << QStringLiteral("           and :id_tabela_pcp = 0");
         lines << QStringLiteral("        union all");
-        // One order: the lots of its pre-labels.
-        lines << detail::lotListBranch(QStringLiteral("        "));
-        lines << QStringLiteral("           and :id_tabela_pcp <> 0")
-              << QStringLiteral("           and l.id_lote_separacao in (select pt.id_lote_separacao")
-              << QStringLiteral("                                         from tarvo_pcp.pre_etiqueta pt")
-              << QStringLiteral("                                        where pt.id_tabela_pcp = :id_tabela_pcp)) x")
+        // One order: the distinct lots of its pre-labels, then each lot by its key (the cross
+        // join keeps that order of tables on every engine).
+        lines << detail::lotListBranch(
+            QStringLiteral("        "),
+            {QStringLiteral("          from (select pt.id_lote_separacao"),
+             QStringLiteral("                  from tarvo_pcp.pre_etiqueta pt"),
+             QStringLiteral("                 where pt.id_tabela_pcp = :id_tabela_pcp"),
+             QStringLiteral("                   and :id_tabela_pcp <> 0"),
+             QStringLiteral("                 group by pt.id_lote_separacao) o"),
+             QStringLiteral("         cross join tarvo_pcp.lote_separacao l"),
+             QStringLiteral("          join tarvo_ven.produto pr on pr.sequencial_produto = l.sequencial_produto"),
+             QStringLiteral("         where l.id_lote_separacao = o.id_lote_separacao")});
+        lines << QStringLiteral("           and :id_tabela_pcp <> 0) x")
               << QStringLiteral("/* Clausula ORDER BY */") << QStringLiteral("order by x.sequencia_lote desc");
         return lines;
     }();
