@@ -134,8 +134,9 @@ bool upgradeDatabase(const QString& path) {
     // One upgrade at a time: another waits for this transaction, then finds nothing to do.
     raw::Transaction transaction(handle.db);
     if (detail::hasLotHistory(handle.db) && detail::hasLotChangeFeed(handle.db) &&
-        detail::hasOnlineAccounting(handle.db))
+        detail::hasOnlineAccounting(handle.db) && detail::hasSecondaryIndexes(handle.db))
         return false;
+    detail::createSecondaryIndexes(handle.db);
     detail::installLotHistory(handle.db);
     detail::installLotChangeFeed(handle.db);
     detail::installOnlineAccounting(handle.db);

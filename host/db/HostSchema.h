@@ -13,7 +13,8 @@ namespace hostdb::detail {
 void createTables(sqlite3* db);
 // Secondary indexes: dropped before a bulk load and created again after it.
 QStringList secondaryIndexes();
-void createSecondaryIndexes(sqlite3* db);
+void createSecondaryIndexes(sqlite3* db); // the missing ones
+bool hasSecondaryIndexes(sqlite3* db);
 void dropSecondaryIndexes(sqlite3* db);
 void installSessionObjects(sqlite3* db);
 // The on-line accounting of samples: its settings per company, the rule that fails with
