@@ -9,6 +9,7 @@
 // production order; the list of a month on a 10,000-lot server database against the
 // 100,000-lot one; one sample mark (the screen's stamp, post and apply against the bare
 // UPDATE). Then the ratios: project / bare, project / peer, PostgreSQL / SQLite, 10k / 100k.
+// Arguments: the number of rounds (7), and a text that keeps only the rows that contain it.
 //
 // The SQLite database is bench/'s 100,000-lot file ($TMPDIR/lotes_lot_list_bench.db); the
 // server is LOTES_PG or the private one in $TMPDIR/lotes_pg_bench (see LotBenchServer.h),
@@ -468,6 +469,11 @@ int main(int argc, char** argv) {
         m.emplace_back("one sample mark, PostgreSQL", "project", projectMark(pgDb.alias(), shared, pgHandle, lot));
         m.emplace_back("one sample mark, PostgreSQL", "bare", bareMark(*pg, preLabel));
 
+        // A second argument keeps only the measures whose row contains it.
+        if (argc > 2) {
+            const std::string only = argv[2];
+            std::erase_if(m, [&only](const Measure& x) { return x.row.find(only) == std::string::npos; });
+        }
         // Warm-up, and as many runs per sample as make it last about 20 ms.
         for (Measure& x : m) {
             QElapsedTimer t;
@@ -505,6 +511,7 @@ int main(int argc, char** argv) {
                         peer ? QByteArray::number(w["project"] / w["Qt peer"], 'f', 2).constData() : "-");
         }
         const auto ratio = [&](const std::string& a, const std::string& b) { return med[a]["project"] / med[b]["project"]; };
+        if (argc > 2) return 0; // the ratios need every row
         std::printf("\nPostgreSQL / SQLite (project): a day %.2f, a month %.2f, a year one order %.2f\n",
                     ratio("lot list of a day, PostgreSQL", "lot list of a day, SQLite"),
                     ratio("lot list of a month, PostgreSQL", "lot list of a month, SQLite"),
