@@ -29,7 +29,9 @@ namespace lots {
 //   lot of the period; here the order branch starts from the order's pre-labels and reaches
 //   their lots by key, and the other starts from the period. The two branches never both
 //   hold rows, and each lot comes once, as before (a test compares both forms on every
-//   combination of filters).
+//   combination of filters). Under the union the server also computes the lot number's
+//   format once per row: the outer select reads the branch's column instead of repeating
+//   its subquery inside the lot-number function.
 namespace detail {
 
 // One branch of the lot list's inner select: its columns, then its tables (`from`, which
