@@ -55,12 +55,17 @@ inline QStringList lotListBranch(const QString& opening, const QStringList& from
         QStringLiteral("                  from tarvo_pcp.pre_etiqueta pa"),
         QStringLiteral("                 where pa.id_lote_separacao = l.id_lote_separacao"),
         QStringLiteral("                   and pa.amostra = 'S') total_amostras_geradas,"),
+        // The greatest format over the items of the lot's orders: each order's item once,
+        // instead of once per pre-label, and the same greatest value. Each item is reached by
+        // its key (order, product); "+ 0" keeps a planner from reading every item of the
+        // product instead, whatever the size of the tables.
         QStringLiteral("               (select max(d.formatacao_lote)"),
-        QStringLiteral("                  from tarvo_pcp.pre_etiqueta pe, tarvo_pcp.item_tabela_pcp it,"),
+        QStringLiteral("                  from tarvo_pcp.item_tabela_pcp it,"),
         QStringLiteral("                       tarvo_ven.ordem_venda ov, tarvo_pec.destino_abate d"),
-        QStringLiteral("                 where pe.id_lote_separacao = l.id_lote_separacao"),
-        QStringLiteral("                   and it.id_tabela_pcp = pe.id_tabela_pcp"),
-        QStringLiteral("                   and it.sequencial_produto = l.sequencial_produto"),
+        QStringLiteral("                 where it.id_tabela_pcp in (select pe.id_tabela_pcp"),
+        QStringLiteral("                                              from tarvo_pcp.pre_etiqueta pe"),
+        QStringLiteral("                                             where pe.id_lote_separacao = l.id_lote_separacao)"),
+        QStringLiteral("                   and it.sequencial_produto + 0 = l.sequencial_produto"),
         QStringLiteral("                   and ov.id_ordem_venda = it.id_ordem_venda"),
         QStringLiteral("                   and d.id_destino_abate = ov.id_destino_abate) formatacao_lote,"),
         QStringLiteral("               l.situacao"),
