@@ -25,7 +25,8 @@ int runUpgrade(const QString& path, bool server) {
     try {
         const bool changed = server ? hostdb::postgres::upgradeDatabase(path) : hostdb::upgradeDatabase(path);
         std::printf("%s\n", (changed ? QStringLiteral(
-                                           "The lot history and the lots' change feed are installed in %1.")
+                                           "The lot history, the lots' change feed and this version's rules and indexes are "
+                                           "installed in %1.")
                                      : QStringLiteral("Nothing was changed: %1 is up to date."))
                                 .arg(name)
                                 .toUtf8()
