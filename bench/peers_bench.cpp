@@ -33,11 +33,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -60,7 +60,8 @@ using bench::lastDay;
 // of schema and table ("__" on SQLite, "." on PostgreSQL), %2 and %3 the two dates.
 QString peerInner(const QString& dot, const QString& from, const QString& to) {
     return QStringLiteral(
-               "select l.id_lote_separacao, pr.codigo_produto, pr.descricao, l.peso_limite_lote, l.peso_produzido,\n"
+               "select l.id_lote_separacao, pr.codigo_produto, pr.descricao, l.peso_limite_lote, "
+               "l.peso_produzido,\n"
                "       l.total_amostras, l.data_lote, l.sequencia_lote, l.usuario_alteracao_peso, "
                "l.data_alteracao_peso,\n"
                "       case when l.peso_produzido >= l.peso_limite_lote then 1 else 0 end lote_completo,\n"
@@ -70,8 +71,10 @@ QString peerInner(const QString& dot, const QString& from, const QString& to) {
                "       (select max(d.formatacao_lote)\n"
                "          from tarvo_pcp%1pre_etiqueta pe, tarvo_pcp%1item_tabela_pcp it,\n"
                "               tarvo_ven%1ordem_venda ov, tarvo_pec%1destino_abate d\n"
-               "         where pe.id_lote_separacao = l.id_lote_separacao and it.id_tabela_pcp = pe.id_tabela_pcp\n"
-               "           and it.sequencial_produto = l.sequencial_produto and ov.id_ordem_venda = it.id_ordem_venda\n"
+               "         where pe.id_lote_separacao = l.id_lote_separacao and it.id_tabela_pcp = "
+               "pe.id_tabela_pcp\n"
+               "           and it.sequencial_produto = l.sequencial_produto and ov.id_ordem_venda = "
+               "it.id_ordem_venda\n"
                "           and d.id_destino_abate = ov.id_destino_abate) formatacao_lote,\n"
                "       l.situacao\n"
                "  from tarvo_ven%1produto pr, tarvo_pcp%1lote_separacao l\n"
@@ -81,7 +84,8 @@ QString peerInner(const QString& dot, const QString& from, const QString& to) {
                "   and l.codigo_empresa = :codigo_empresa\n"
                "   and (:codigo_produto = '0' or pr.codigo_produto = :codigo_produto)\n"
                "   and (:id_tabela_pcp = 0 or l.id_lote_separacao in\n"
-               "        (select pt.id_lote_separacao from tarvo_pcp%1pre_etiqueta pt where pt.id_tabela_pcp = "
+               "        (select pt.id_lote_separacao from tarvo_pcp%1pre_etiqueta pt where pt.id_tabela_pcp "
+               "= "
                ":id_tabela_pcp))")
         .arg(dot, from, to);
 }
@@ -91,12 +95,15 @@ QString sqlitePeerSql() {
     return QStringLiteral(
                "select x.*,\n"
                "       substr(case x.formatacao_lote\n"
-               "         when 1 then strftime('%d%m', x.data_lote + 2415018.5) || substr(strftime('%Y', x.data_lote "
+               "         when 1 then strftime('%d%m', x.data_lote + 2415018.5) || substr(strftime('%Y', "
+               "x.data_lote "
                "+ 2415018.5), 3)\n"
                "                     || printf('%04d', cast(x.sequencia_lote as integer))\n"
-               "         when 2 then x.codigo_produto || '/' || strftime('%Y', x.data_lote + 2415018.5) || '/'\n"
+               "         when 2 then x.codigo_produto || '/' || strftime('%Y', x.data_lote + 2415018.5) || "
+               "'/'\n"
                "                     || printf('%05d', cast(x.sequencia_lote as integer))\n"
-               "         when 3 then 'L' || substr(strftime('%Y', x.data_lote + 2415018.5), 3) || strftime('%m%d', "
+               "         when 3 then 'L' || substr(strftime('%Y', x.data_lote + 2415018.5), 3) || "
+               "strftime('%m%d', "
                "x.data_lote + 2415018.5)\n"
                "                     || '.' || x.codigo_produto || '.' || cast(x.sequencia_lote as integer)\n"
                "         when 9 then 'LOTE DE PRODUCAO ' || x.codigo_produto || ' SEQUENCIA '\n"
@@ -106,7 +113,9 @@ QString sqlitePeerSql() {
                "              || printf('%04d', cast(x.sequencia_lote as integer))\n"
                "       end, 1, 40) numero_lote\n"
                "  from (") +
-           peerInner(QStringLiteral("__"), QStringLiteral(":data_inicial"), QStringLiteral(":data_final_mais_um")) + QStringLiteral(") x\n order by x.sequencia_lote desc");
+           peerInner(QStringLiteral("__"), QStringLiteral(":data_inicial"),
+                     QStringLiteral(":data_final_mais_um")) +
+           QStringLiteral(") x\n order by x.sequencia_lote desc");
 }
 
 // PostgreSQL: the server's own lot-number function.
@@ -115,7 +124,8 @@ QString postgresPeerSql() {
                           "x.codigo_produto, x.sequencia_lote, x.formatacao_lote), 1, 40) numero_lote\n"
                           "  from (") +
            peerInner(QStringLiteral("."), QStringLiteral("cast(:data_inicial as timestamp)"),
-                     QStringLiteral("cast(:data_final_mais_um as timestamp)")) + QStringLiteral(") x\n order by x.sequencia_lote desc");
+                     QStringLiteral("cast(:data_final_mais_um as timestamp)")) +
+           QStringLiteral(") x\n order by x.sequencia_lote desc");
 }
 
 // ---- what one measure runs ---------------------------------------------------------------
@@ -189,13 +199,15 @@ std::function<std::int64_t()> barePostgresList(postgres::PostgresConnection& con
     }
     PGconn* pg = conn.conn();
     PGresult* prepared = PQprepare(pg, name.constData(), sql.constData(), int(types.size()), types.data());
-    if (PQresultStatus(prepared) != PGRES_COMMAND_OK) throw std::runtime_error(PQresultErrorMessage(prepared));
+    if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
+        throw std::runtime_error(PQresultErrorMessage(prepared));
     PQclear(prepared);
     return [pg, values, name] {
         std::vector<const char*> pointers;
         for (const QByteArray& v : *values)
             pointers.push_back(v.constData());
-        PGresult* r = PQexecPrepared(pg, name.constData(), int(pointers.size()), pointers.data(), nullptr, nullptr, 0);
+        PGresult* r =
+            PQexecPrepared(pg, name.constData(), int(pointers.size()), pointers.data(), nullptr, nullptr, 0);
         if (PQresultStatus(r) != PGRES_TUPLES_OK) throw std::runtime_error(PQresultErrorMessage(r));
         const int rows = PQntuples(r), columns = PQnfields(r);
         std::size_t touched = 0;
@@ -222,8 +234,8 @@ void printPostgresPlan(postgres::PostgresConnection& conn, const ListCase& c, co
     std::vector<const char*> pointers;
     for (const QByteArray& v : values)
         pointers.push_back(v.constData());
-    PGresult* r = PQexecParams(conn.conn(), sql.constData(), int(values.size()), types.data(), pointers.data(),
-                               nullptr, nullptr, 0);
+    PGresult* r = PQexecParams(conn.conn(), sql.constData(), int(values.size()), types.data(),
+                               pointers.data(), nullptr, nullptr, 0);
     std::fprintf(stderr, "Plan of %s:\n", title);
     for (int row = 0; row < PQntuples(r); ++row)
         std::fprintf(stderr, "  %s\n", PQgetvalue(r, row, 0));
@@ -262,8 +274,8 @@ std::function<std::int64_t()> qtPeerList(const QString& connection, const QStrin
 // One sample mark as the pre-label screen makes it: the stamp (read on the module's shared
 // connection, which `stampDb` is made for the engine at hand), post and apply of its cached
 // update, marking and unmarking in turn.
-std::function<std::int64_t()> projectMark(const QString& alias, Database& stampDb, const DatabaseHandle& handle,
-                                          double lot) {
+std::function<std::int64_t()> projectMark(const QString& alias, Database& stampDb,
+                                          const DatabaseHandle& handle, double lot) {
     struct Screen {
         Query preLabels;
         UpdateSql update;
@@ -361,7 +373,8 @@ QString smallServerDatabase(const QString& conninfo) {
     return small;
 }
 
-void openQtPeer(const QString& name, const QString& driver, const QString& conninfo, const QString& sqliteFile) {
+void openQtPeer(const QString& name, const QString& driver, const QString& conninfo,
+                const QString& sqliteFile) {
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
     if (driver == QLatin1String("QSQLITE")) {
         db.setDatabaseName(sqliteFile);
@@ -391,8 +404,9 @@ int main(int argc, char** argv) {
         auto lite = sqlite::SqliteConnection::open(file);
         Database liteDb{QStringLiteral("Peers_Sqlite")};
         liteDb.adoptHandle(DatabaseHandle(Session::defaultSession(), lite));
-        lite->execNative(QStringLiteral("DELETE FROM TARVO__CLAUSULA_IN WHERE CHAVE = 1;"
-                                        "INSERT INTO TARVO__CLAUSULA_IN (CHAVE, CARACTER) VALUES (1, 'A'), (1, 'I')"));
+        lite->execNative(
+            QStringLiteral("DELETE FROM TARVO__CLAUSULA_IN WHERE CHAVE = 1;"
+                           "INSERT INTO TARVO__CLAUSULA_IN (CHAVE, CARACTER) VALUES (1, 'A'), (1, 'I')"));
         openQtPeer(QStringLiteral("peer_sqlite"), QStringLiteral("QSQLITE"), {}, file);
 
         // PostgreSQL: 100,000 and 10,000 lots.
@@ -406,8 +420,9 @@ int main(int argc, char** argv) {
         pgDb.adoptHandle(DatabaseHandle(Session::defaultSession(), pg));
         pgSmallDb.adoptHandle(DatabaseHandle(Session::defaultSession(), pgSmall));
         for (auto* c : {pg.get(), pgSmall.get()})
-            c->execNative(QStringLiteral("DELETE FROM pg_temp.tarvo__clausula_in WHERE chave = 1; INSERT INTO "
-                                         "pg_temp.tarvo__clausula_in (chave, caracter) VALUES (1, 'A'), (1, 'I')"));
+            c->execNative(
+                QStringLiteral("DELETE FROM pg_temp.tarvo__clausula_in WHERE chave = 1; INSERT INTO "
+                               "pg_temp.tarvo__clausula_in (chave, caracter) VALUES (1, 'A'), (1, 'I')"));
         openQtPeer(QStringLiteral("peer_pg"), QStringLiteral("QPSQL"), big, {});
 
         // The busiest production order of company 1 within the year, and the largest lot of
@@ -425,16 +440,18 @@ int main(int argc, char** argv) {
             return values;
         };
         const double order =
-            scalars(QStringLiteral("select pe.id_tabela_pcp from tarvo_pcp.pre_etiqueta pe, tarvo_pcp.lote_separacao l "
-                                   "where l.id_lote_separacao = pe.id_lote_separacao and l.codigo_empresa = 1 "
-                                   "and l.situacao in ('A', 'I') and l.data_lote > to_date('%1', 'dd/mm/yyyy') "
-                                   "group by pe.id_tabela_pcp order by count(distinct pe.id_lote_separacao) desc, 1")
+            scalars(QStringLiteral(
+                        "select pe.id_tabela_pcp from tarvo_pcp.pre_etiqueta pe, tarvo_pcp.lote_separacao l "
+                        "where l.id_lote_separacao = pe.id_lote_separacao and l.codigo_empresa = 1 "
+                        "and l.situacao in ('A', 'I') and l.data_lote > to_date('%1', 'dd/mm/yyyy') "
+                        "group by pe.id_tabela_pcp order by count(distinct pe.id_lote_separacao) desc, 1")
                         .arg(lastDay.addYears(-1).toString(QStringLiteral("dd/MM/yyyy"))))
                 .at(0);
         const std::vector<double> lotRow = scalars(QStringLiteral(
             "select max(p.id_lote_separacao), min(p.id_pre_etiqueta) from tarvo_pcp.pre_etiqueta p "
             "where p.id_lote_separacao = (select max(x.id_lote_separacao) from tarvo_pcp.pre_etiqueta x, "
-            "tarvo_pcp.lote_separacao l where l.id_lote_separacao = x.id_lote_separacao and l.codigo_empresa = 1)"));
+            "tarvo_pcp.lote_separacao l where l.id_lote_separacao = x.id_lote_separacao and l.codigo_empresa "
+            "= 1)"));
         const double lot = lotRow.at(0), preLabel = lotRow.at(1);
 
         const ListCase day{"lot list of a day", lastDay, 0};
@@ -451,22 +468,26 @@ int main(int argc, char** argv) {
             m.emplace_back(std::string(c->name) + ", SQLite", "project", projectList(liteDb.alias(), *c));
             m.emplace_back(std::string(c->name) + ", SQLite", "bare", bareSqliteList(*lite, *c));
             m.emplace_back(std::string(c->name) + ", SQLite", "Qt peer",
-                         qtPeerList(QStringLiteral("peer_sqlite"), sqlitePeerSql(), *c, true));
+                           qtPeerList(QStringLiteral("peer_sqlite"), sqlitePeerSql(), *c, true));
             m.emplace_back(std::string(c->name) + ", PostgreSQL", "project", projectList(pgDb.alias(), *c));
             m.emplace_back(std::string(c->name) + ", PostgreSQL", "bare",
-                         barePostgresList(*pg, *c, "peers_" + QByteArray::number(prepared++)));
+                           barePostgresList(*pg, *c, "peers_" + QByteArray::number(prepared++)));
             m.emplace_back(std::string(c->name) + ", PostgreSQL", "Qt peer",
-                         qtPeerList(QStringLiteral("peer_pg"), postgresPeerSql(), *c, false));
+                           qtPeerList(QStringLiteral("peer_pg"), postgresPeerSql(), *c, false));
         }
-        m.emplace_back("lot list of a month, PostgreSQL 10,000 lots", "project", projectList(pgSmallDb.alias(), month));
+        m.emplace_back("lot list of a month, PostgreSQL 10,000 lots", "project",
+                       projectList(pgSmallDb.alias(), month));
         m.emplace_back("lot list of a month, PostgreSQL 10,000 lots", "bare",
-                     barePostgresList(*pgSmall, month, "peers_small"));
+                       barePostgresList(*pgSmall, month, "peers_small"));
         // The sample mark's stamp runs on the module's shared connection ("Data_Base").
         Database shared{QStringLiteral("Data_Base")};
-        const DatabaseHandle liteHandle(Session::defaultSession(), lite), pgHandle(Session::defaultSession(), pg);
-        m.emplace_back("one sample mark, SQLite", "project", projectMark(liteDb.alias(), shared, liteHandle, lot));
+        const DatabaseHandle liteHandle(Session::defaultSession(), lite),
+            pgHandle(Session::defaultSession(), pg);
+        m.emplace_back("one sample mark, SQLite", "project",
+                       projectMark(liteDb.alias(), shared, liteHandle, lot));
         m.emplace_back("one sample mark, SQLite", "bare", bareMark(*lite, preLabel));
-        m.emplace_back("one sample mark, PostgreSQL", "project", projectMark(pgDb.alias(), shared, pgHandle, lot));
+        m.emplace_back("one sample mark, PostgreSQL", "project",
+                       projectMark(pgDb.alias(), shared, pgHandle, lot));
         m.emplace_back("one sample mark, PostgreSQL", "bare", bareMark(*pg, preLabel));
 
         // A second argument keeps only the measures whose row contains it.
@@ -505,17 +526,21 @@ int main(int argc, char** argv) {
         for (const std::string& row : order_) {
             auto& w = med[row];
             const bool peer = w.count("Qt peer") > 0;
-            std::printf("%-48s %7lld %10.3f %10.3f %10s %13.2f %13s\n", row.c_str(), static_cast<long long>(rowsOf[row]),
-                        w["project"], w["bare"], peer ? QByteArray::number(w["Qt peer"], 'f', 3).constData() : "-",
+            std::printf("%-48s %7lld %10.3f %10.3f %10s %13.2f %13s\n", row.c_str(),
+                        static_cast<long long>(rowsOf[row]), w["project"], w["bare"],
+                        peer ? QByteArray::number(w["Qt peer"], 'f', 3).constData() : "-",
                         w["project"] / w["bare"],
                         peer ? QByteArray::number(w["project"] / w["Qt peer"], 'f', 2).constData() : "-");
         }
-        const auto ratio = [&](const std::string& a, const std::string& b) { return med[a]["project"] / med[b]["project"]; };
+        const auto ratio = [&](const std::string& a, const std::string& b) {
+            return med[a]["project"] / med[b]["project"];
+        };
         if (argc > 2) return 0; // the ratios need every row
-        std::printf("\nPostgreSQL / SQLite (project): a day %.2f, a month %.2f, a year one order %.2f\n",
-                    ratio("lot list of a day, PostgreSQL", "lot list of a day, SQLite"),
-                    ratio("lot list of a month, PostgreSQL", "lot list of a month, SQLite"),
-                    ratio("lot list of a year, one order, PostgreSQL", "lot list of a year, one order, SQLite"));
+        std::printf(
+            "\nPostgreSQL / SQLite (project): a day %.2f, a month %.2f, a year one order %.2f\n",
+            ratio("lot list of a day, PostgreSQL", "lot list of a day, SQLite"),
+            ratio("lot list of a month, PostgreSQL", "lot list of a month, SQLite"),
+            ratio("lot list of a year, one order, PostgreSQL", "lot list of a year, one order, SQLite"));
         std::printf("PostgreSQL month, 10,000 / 100,000 lots (project): %.2f\n",
                     ratio("lot list of a month, PostgreSQL 10,000 lots", "lot list of a month, PostgreSQL"));
     } catch (const std::exception& e) {

@@ -95,7 +95,8 @@ ServerStamp CarimboServidor() {
     Query q(dataBase());
     q.setSqlText(QStringLiteral("SELECT SYSDATE \"Data\", USER \"USER\" FROM DUAL"));
     q.open();
-    return {q.fieldByName(QStringLiteral("Data")).asDateTime(), q.fieldByName(QStringLiteral("USER")).asString()};
+    return {q.fieldByName(QStringLiteral("Data")).asDateTime(),
+            q.fieldByName(QStringLiteral("USER")).asString()};
 }
 
 bool HouveAlteracao(Query* query) {

@@ -64,7 +64,8 @@ inline QStringList lotListBranch(const QString& opening, const QStringList& from
         QStringLiteral("                       tarvo_ven.ordem_venda ov, tarvo_pec.destino_abate d"),
         QStringLiteral("                 where it.id_tabela_pcp in (select pe.id_tabela_pcp"),
         QStringLiteral("                                              from tarvo_pcp.pre_etiqueta pe"),
-        QStringLiteral("                                             where pe.id_lote_separacao = l.id_lote_separacao)"),
+        QStringLiteral(
+            "                                             where pe.id_lote_separacao = l.id_lote_separacao)"),
         QStringLiteral("                   and it.sequencial_produto + 0 = l.sequencial_produto"),
         QStringLiteral("                   and ov.id_ordem_venda = it.id_ordem_venda"),
         QStringLiteral("                   and d.id_destino_abate = ov.id_destino_abate) formatacao_lote,"),
@@ -111,10 +112,12 @@ inline const QStringList& MainTableSql() {
              QStringLiteral("                   and :id_tabela_pcp <> 0"),
              QStringLiteral("                 group by pt.id_lote_separacao) o"),
              QStringLiteral("         cross join tarvo_pcp.lote_separacao l"),
-             QStringLiteral("          join tarvo_ven.produto pr on pr.sequencial_produto = l.sequencial_produto"),
+             QStringLiteral(
+                 "          join tarvo_ven.produto pr on pr.sequencial_produto = l.sequencial_produto"),
              QStringLiteral("         where l.id_lote_separacao = o.id_lote_separacao")});
         lines << QStringLiteral("           and :id_tabela_pcp <> 0) x")
-              << QStringLiteral("/* Clausula ORDER BY */") << QStringLiteral("order by x.sequencia_lote desc");
+              << QStringLiteral("/* Clausula ORDER BY */")
+              << QStringLiteral("order by x.sequencia_lote desc");
         return lines;
     }();
     return value;

@@ -102,19 +102,19 @@ protected:
 HostTestDatabase* LotListForms::host = nullptr;
 
 TEST_F(LotListForms, EveryFilterCombinationGivesThePlainFormsRows) {
-    const double newest = host->scalar(QStringLiteral("select max(data_lote) from tarvo_pcp.lote_separacao")).toDateTime().days;
+    const double newest =
+        host->scalar(QStringLiteral("select max(data_lote) from tarvo_pcp.lote_separacao")).toDateTime().days;
     const double day = static_cast<double>(static_cast<std::int64_t>(newest));
-    const double oldest = host->scalar(QStringLiteral("select min(data_lote) from tarvo_pcp.lote_separacao")).toDateTime().days;
+    const double oldest =
+        host->scalar(QStringLiteral("select min(data_lote) from tarvo_pcp.lote_separacao")).toDateTime().days;
 
     struct Period {
         const char* name;
         double first, last;
     };
     const Period periods[] = {
-        {"the newest day", day, day},
-        {"its week", day - 6, day},
-        {"every lot", oldest - 1, day},
-        {"the day after", day + 1, day + 1},
+        {"the newest day", day, day},        {"its week", day - 6, day},
+        {"every lot", oldest - 1, day},      {"the day after", day + 1, day + 1},
         {"last before first", day, day - 1},
     };
     // The companies that own lots, and one that owns none.

@@ -385,8 +385,8 @@ TEST(PendingSamples, NothingQualifiesWithoutPreWeighingSamplingOrSample) {
 TEST(PickLists, OrderPickListHoldsTheCompanysOrdersOfThePeriodNewestFirst) {
     auto host = lotstest::lotDatabase();
     const QString text = lots::ordemProducaoPickList(QDate(2024, 12, 12), QDate(2024, 12, 13), 1);
-    EXPECT_TRUE(text.contains(QStringLiteral(
-        "op.data_programacao >= '12/12/2024' and op.data_programacao < '14/12/2024'")));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("op.data_programacao >= '12/12/2024' and op.data_programacao < '14/12/2024'")));
     const HostResult r = host->select(text);
     EXPECT_EQ(r.columns, (QStringList{"Ordem Produção", "Data Programação", "Descrição"}));
     EXPECT_EQ(ids(r, QStringLiteral("Ordem Produção")), (std::vector<std::int64_t>{1001, 1002}));
@@ -435,7 +435,8 @@ TEST(PeriodRule, TheLastDayIsWholeInTheLotListThePickListAndTheOrderCheck) {
     host->native(QStringLiteral(
         "INSERT INTO TARVO_PCP__TABELA_PCP VALUES (1003, 45639.71875, 'OP 1003 - Turno da tarde', 1);"
         "INSERT INTO TARVO_PCP__TABELA_PCP VALUES (1004, 45640, 'OP 1004 - Dia seguinte', 1);"
-        "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (10, 1, 1, 45639.71875, 20, 300, 0, 0, 'A', NULL, NULL);"
+        "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (10, 1, 1, 45639.71875, 20, 300, 0, 0, 'A', NULL, "
+        "NULL);"
         "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (11, 1, 1, 45640, 21, 300, 0, 0, 'A', NULL, NULL);"
         "INSERT INTO TARVO__CLAUSULA_IN (CHAVE, CARACTER) VALUES (1, 'A')"));
     const QDate d(2024, 12, 13);
@@ -465,8 +466,8 @@ TEST(PeriodRule, TheLastDayIsWholeInTheLotListThePickListAndTheOrderCheck) {
         EXPECT_EQ(listed(10), c.lateLot);
         EXPECT_EQ(listed(11), c.nextDay);
 
-        const std::vector<std::int64_t> picked =
-            ids(host->select(lots::ordemProducaoPickList(c.first, c.last, 1)), QStringLiteral("Ordem Produção"));
+        const std::vector<std::int64_t> picked = ids(
+            host->select(lots::ordemProducaoPickList(c.first, c.last, 1)), QStringLiteral("Ordem Produção"));
         EXPECT_EQ(std::count(picked.begin(), picked.end(), 1003), c.lateOrder ? 1 : 0);
         EXPECT_EQ(std::count(picked.begin(), picked.end(), 1004), c.nextDay ? 1 : 0);
 

@@ -133,8 +133,8 @@ TEST(OnlineAccountingFile, AProgramWithoutTheAccessLayerIsTreatedAsTheScreenIs) 
     readOnly.path = path;
     readOnly.install = false;
     HostTestDatabase reader(readOnly);
-    const hosttest::HostResult log =
-        reader.select(QStringLiteral("select usuario, codigo_empresa, data from tarvo_fis.erro_contabilizacao"));
+    const hosttest::HostResult log = reader.select(
+        QStringLiteral("select usuario, codigo_empresa, data from tarvo_fis.erro_contabilizacao"));
     ASSERT_EQ(log.rows.size(), 1u);
     EXPECT_EQ(log.at(0, "CODIGO_EMPRESA").toInt(), 3);
     EXPECT_TRUE(log.at(0, "USUARIO").toText().isEmpty());
