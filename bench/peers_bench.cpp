@@ -241,6 +241,19 @@ void printPostgresPlan(postgres::PostgresConnection& conn, const ListCase& c, co
         std::fprintf(stderr, "  %s\n", PQgetvalue(r, row, 0));
     if (PQresultStatus(r) != PGRES_TUPLES_OK) std::fprintf(stderr, "  %s\n", PQresultErrorMessage(r));
     PQclear(r);
+    // The plan the server makes once for any values (what a kept statement may switch to).
+    PQclear(PQprepare(conn.conn(), "peers_generic", sql.constData() + 8, int(types.size()), types.data()));
+    QByteArray literals;
+    for (const QByteArray& v : values)
+        literals += (literals.isEmpty() ? "'" : ", '") + v + "'";
+    PQclear(PQexec(conn.conn(), "SET plan_cache_mode = force_generic_plan"));
+    r = PQexec(conn.conn(), "EXPLAIN EXECUTE peers_generic(" + literals + ")");
+    std::fprintf(stderr, "Generic plan of %s:\n", title);
+    for (int row = 0; row < PQntuples(r); ++row)
+        std::fprintf(stderr, "  %s\n", PQgetvalue(r, row, 0));
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) std::fprintf(stderr, "  %s\n", PQresultErrorMessage(r));
+    PQclear(r);
+    PQclear(PQexec(conn.conn(), "RESET plan_cache_mode; DEALLOCATE peers_generic"));
 }
 
 // The Qt peer: the hand-written statement through a QSqlQueryModel, fetched to the end.
