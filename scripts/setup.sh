@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev sqlite3 libpq-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu poppler-utils xvfb xauth valgrind locales
-  libqt6sql6-sqlite qt6-translations-l10n
+  libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
   postgresql-15 postgresql-15-orafce
   clang libclang-rt-14-dev
   libxlsxwriter-dev python3-openpyxl

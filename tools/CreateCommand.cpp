@@ -30,12 +30,15 @@ int runUpgrade(const QString& path, bool server) {
             const CreateWatch watch(QStringLiteral("Upgrading"), [] { return false; });
             changed = server ? hostdb::postgres::upgradeDatabase(path) : hostdb::upgradeDatabase(path);
         }
-        std::printf("%s\n", (changed ? QStringLiteral(
-                                           "The lot history and the lots' change feed are installed in %1.")
-                                     : QStringLiteral("Nothing was changed: %1 is up to date."))
-                                .arg(name)
-                                .toUtf8()
-                                .constData());
+        std::printf(
+            "%s\n",
+            (changed ? QStringLiteral(
+                           "The lot history, the lots' change feed and this version's rules and indexes are "
+                           "installed in %1.")
+                     : QStringLiteral("Nothing was changed: %1 is up to date."))
+                .arg(name)
+                .toUtf8()
+                .constData());
     } catch (const std::exception& e) {
         complain(QString::fromUtf8(e.what()));
         return exitFailure;

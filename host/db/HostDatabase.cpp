@@ -17,7 +17,6 @@ namespace hostdb {
 void installSchema(sqlite3* db) {
     raw::Transaction transaction(db);
     detail::createTables(db);
-    detail::createOnlineAccounting(db);
     detail::installRoutines(db);
     detail::installErrorMessages(db);
     detail::installRole(db);
@@ -26,6 +25,7 @@ void installSchema(sqlite3* db) {
     detail::installSessionObjects(db);
     detail::installLotHistory(db);
     detail::installLotChangeFeed(db);
+    detail::installOnlineAccounting(db);
 }
 
 void loadDemoData(sqlite3* db, const DemoOptions& options) {
@@ -133,9 +133,13 @@ bool upgradeDatabase(const QString& path) {
             QStringLiteral("%1 is not a host database; it is kept as it is.").arg(path).toStdString());
     // One upgrade at a time: another waits for this transaction, then finds nothing to do.
     raw::Transaction transaction(handle.db);
-    if (detail::hasLotHistory(handle.db) && detail::hasLotChangeFeed(handle.db)) return false;
+    if (detail::hasLotHistory(handle.db) && detail::hasLotChangeFeed(handle.db) &&
+        detail::hasOnlineAccounting(handle.db) && detail::hasSecondaryIndexes(handle.db))
+        return false;
+    detail::createSecondaryIndexes(handle.db);
     detail::installLotHistory(handle.db);
     detail::installLotChangeFeed(handle.db);
+    detail::installOnlineAccounting(handle.db);
     transaction.commit();
     return true;
 }

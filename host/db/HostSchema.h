@@ -13,12 +13,15 @@ namespace hostdb::detail {
 void createTables(sqlite3* db);
 // Secondary indexes: dropped before a bulk load and created again after it.
 QStringList secondaryIndexes();
-void createSecondaryIndexes(sqlite3* db);
+void createSecondaryIndexes(sqlite3* db); // the missing ones
+bool hasSecondaryIndexes(sqlite3* db);
 void dropSecondaryIndexes(sqlite3* db);
 void installSessionObjects(sqlite3* db);
-// The on-line accounting of samples: its settings per company and the rule that fails
-// with "CTB_ONLINE" for a company without a sample account.
-void createOnlineAccounting(sqlite3* db);
+// The on-line accounting of samples: its settings per company, the rule that fails with
+// "CTB_ONLINE" for a company without a sample account and the session rule that stamps its
+// log (idempotent, after the session objects), and whether a database has them as they are now.
+void installOnlineAccounting(sqlite3* db);
+bool hasOnlineAccounting(sqlite3* db);
 void loadDemoAccountingSettings(sqlite3* db);
 void installRoutines(sqlite3* db);
 // The lot history: its table, the rules that fill it and the session rule that stamps its

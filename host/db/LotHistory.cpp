@@ -82,22 +82,15 @@ void installLotHistory(sqlite3* db) {
     raw::exec(db, lotHistoryDdl);
     for (const TriggerDefinition& trigger : lotHistoryTriggers())
         if (!isCurrent(db, trigger)) replaceTrigger(db, trigger);
-    // Added once: an aggregate gives a row even when none passes its WHERE, so the test
-    // for an existing row stands outside it.
-    raw::Statement session(db, "INSERT INTO ORA_SESSION_OBJECT (SEQ, DDL) "
-                               "SELECT (SELECT COALESCE(MAX(SEQ), 0) + 1 FROM ORA_SESSION_OBJECT), ?1 "
-                               "WHERE NOT EXISTS (SELECT 1 FROM ORA_SESSION_OBJECT WHERE DDL = ?1)");
-    session.bind(1, lotHistorySessionDdl).run();
+    addSessionObject(db, lotHistorySessionDdl);
     transaction.commit();
     raw::exec(db, lotHistorySessionDdl); // this connection gets it at once
 }
 
 bool hasLotHistory(sqlite3* db) {
     raw::Statement st(db, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table' "
-                          "AND name = 'TARVO_PCP__HISTORICO_LOTE' "
-                          "AND (SELECT COUNT(*) FROM ORA_SESSION_OBJECT WHERE DDL = ?1) = 1");
-    st.bind(1, lotHistorySessionDdl);
-    if (!st.step() || st.columnInt(0) != 1) return false;
+                          "AND name = 'TARVO_PCP__HISTORICO_LOTE'");
+    if (!st.step() || st.columnInt(0) != 1 || !hasSessionObject(db, lotHistorySessionDdl)) return false;
     for (const TriggerDefinition& trigger : lotHistoryTriggers())
         if (!isCurrent(db, trigger)) return false;
     return true;

@@ -152,6 +152,9 @@ const char* const indexes[][2] = {
     {"IX_LOTE_SEPARACAO_EMPRESA_DATA", "TARVO_PCP__LOTE_SEPARACAO (CODIGO_EMPRESA, DATA_LOTE)"},
     {"IX_LOTE_SEPARACAO_SITUACAO", "TARVO_PCP__LOTE_SEPARACAO (SITUACAO)"},
     {"IX_PRE_ETIQUETA_LOTE", "TARVO_PCP__PRE_ETIQUETA (ID_LOTE_SEPARACAO, SEQUENCIA_ETIQUETA)"},
+    // The lot list's count of a lot's samples finds them in the index alone; on the server
+    // the users' row rule then checks only the samples, not every pre-label of the lot.
+    {"IX_PRE_ETIQUETA_LOTE_AMOSTRA", "TARVO_PCP__PRE_ETIQUETA (ID_LOTE_SEPARACAO, AMOSTRA)"},
     {"IX_PRE_ETIQUETA_TABELA_PCP", "TARVO_PCP__PRE_ETIQUETA (ID_TABELA_PCP, ID_LOTE_SEPARACAO)"},
     {"IX_PRODUCAO_AUTOMATICA_PRE_ETIQUETA", "TARVO_PCP__PRODUCAO_AUTOMATICA (ID_PRE_ETIQUETA)"},
     {"IX_TABELA_PCP_EMPRESA_DATA", "TARVO_PCP__TABELA_PCP (CODIGO_EMPRESA, DATA_PROGRAMACAO)"},
@@ -181,6 +184,15 @@ void createSecondaryIndexes(sqlite3* db) {
     for (const auto& index : indexes)
         raw::exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2")
                           .arg(QLatin1String(index[0]), QLatin1String(index[1])));
+}
+
+bool hasSecondaryIndexes(sqlite3* db) {
+    for (const auto& index : indexes) {
+        raw::Statement st(db, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'index' AND name = ?1");
+        st.bind(1, index[0]);
+        if (!st.step() || st.columnInt(0) != 1) return false;
+    }
+    return true;
 }
 
 void dropSecondaryIndexes(sqlite3* db) {

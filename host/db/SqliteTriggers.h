@@ -19,4 +19,9 @@ bool isCurrent(sqlite3* db, const TriggerDefinition& trigger);
 void replaceTrigger(sqlite3* db, const TriggerDefinition& trigger);
 void dropTrigger(sqlite3* db, const TriggerDefinition& trigger);
 
+// A statement the access layer runs on each of its connections (ORA_SESSION_OBJECT):
+// added once, and whether the database holds it exactly once.
+void addSessionObject(sqlite3* db, const char* ddl);
+bool hasSessionObject(sqlite3* db, const char* ddl);
+
 } // namespace hostdb::detail

@@ -91,6 +91,14 @@ dbaccess::DateTime DataServidor() {
     return q.fieldByName(QStringLiteral("Data")).asDateTime();
 }
 
+ServerStamp CarimboServidor() {
+    Query q(dataBase());
+    q.setSqlText(QStringLiteral("SELECT SYSDATE \"Data\", USER \"USER\" FROM DUAL"));
+    q.open();
+    return {q.fieldByName(QStringLiteral("Data")).asDateTime(),
+            q.fieldByName(QStringLiteral("USER")).asString()};
+}
+
 bool HouveAlteracao(Query* query) {
     if (!query || !query->isActive() || query->isEmpty()) return false;
     const Query::State state = query->state();

@@ -50,6 +50,14 @@ dbaccess::Variant EmpresaAtual();
 // The database server's clock.
 dbaccess::DateTime DataServidor();
 
+// The stamp of a change: the server's clock and the session's database account, as
+// DataServidor and UsuarioBanco give them, read in one round trip.
+struct ServerStamp {
+    dbaccess::DateTime data;
+    QString usuario;
+};
+ServerStamp CarimboServidor();
+
 // Whether the query holds a change not posted yet: a large-object field with its modified
 // flag set, or, in edit state, a field whose text differs from the text as read, or, in
 // insert state, a field that is not null. A missing, closed or empty query has none.

@@ -256,10 +256,10 @@ QString ordemProducaoPickList(const QDate& first, const QDate& last, qint64 codi
                           "       op.data_programacao \"Data Programação\",\n"
                           "       op.descricao \"Descrição\"\n"
                           "  from tarvo_pcp.tabela_pcp op\n"
-                          " where op.data_programacao between %1 and %2\n"
+                          " where op.data_programacao >= %1 and op.data_programacao < %2\n"
                           "   and op.codigo_empresa = %3\n"
                           " order by op.data_programacao desc")
-        .arg(dateLiteral(first), dateLiteral(last), QString::number(codigoEmpresa));
+        .arg(dateLiteral(first), dateLiteral(last.addDays(1)), QString::number(codigoEmpresa));
 }
 
 QString produtoPickList(qint64 idTabelaPcp) {
@@ -279,8 +279,8 @@ QString produtoPickList(qint64 idTabelaPcp) {
 }
 
 QString checkOrdemCondition(qint64 codigoEmpresa, const QDate& first, const QDate& last) {
-    return QStringLiteral("codigo_empresa = %1 and data_programacao between %2  and %3")
-        .arg(QString::number(codigoEmpresa), dateLiteral(first), dateLiteral(last));
+    return QStringLiteral("codigo_empresa = %1 and data_programacao >= %2 and data_programacao < %3")
+        .arg(QString::number(codigoEmpresa), dateLiteral(first), dateLiteral(last.addDays(1)));
 }
 
 } // namespace lots

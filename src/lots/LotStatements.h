@@ -17,15 +17,29 @@ namespace lots {
 // FORMATACAO_LOTE, SITUACAO, NUMERO_LOTE. The outer select has no WHERE of its own and
 // the sort order follows the ORDER BY marker, so the filter builder can append its
 // section.
-inline const QStringList& MainTableSql() {
-    static const QStringList value{
-        QStringLiteral("select x.*,"),
-        QStringLiteral(
-            "       substr(tarvo_pcp.pkg_lote_separacao.etiqueta_lote(x.data_lote, x.codigo_produto,"),
-        QStringLiteral("                                                          x.sequencia_lote, "
-                       "x.formatacao_lote),"),
-        QStringLiteral("              1, 40) numero_lote"),
-        QStringLiteral("  from (select l.id_lote_separacao,"),
+//
+// Two departures from the plain form of this list, both keeping its rows:
+// - The period holds the whole of its last day ("data_lote < data_final + 1" instead of
+//   "between"): lots carry a time of day, and a lot made today at 17:15 belongs to a period
+//   that ends today. The order pick list and the order check use the same rule.
+// - The order condition ("the lots of the order's pre-labels, united with the lot itself for
+//   order 0") is written as two branches under UNION ALL, one for order 0 and one for any
+//   other order, each switched off by a test on the parameter alone. In the plain form the
+//   union refers to the outer lot, so every engine re-reads the order's pre-labels for each
+//   lot of the period; here the order branch starts from the order's pre-labels and reaches
+//   their lots by key, and the other starts from the period. The two branches never both
+//   hold rows, and each lot comes once, as before (a test compares both forms on every
+//   combination of filters). Under the union the server also computes the lot number's
+//   format once per row: the outer select reads the branch's column instead of repeating
+//   its subquery inside the lot-number function.
+namespace detail {
+
+// One branch of the lot list's inner select: its columns, then its tables (`from`, which
+// ends with a WHERE that joins them), then the filters that both branches share. The first
+// line opens with `opening` ("  from (" or "        ").
+inline QStringList lotListBranch(const QString& opening, const QStringList& from) {
+    QStringList lines{
+        opening + QStringLiteral("select l.id_lote_separacao,"),
         QStringLiteral("               pr.codigo_produto,"),
         QStringLiteral("               pr.descricao,"),
         QStringLiteral("               l.peso_limite_lote,"),
@@ -41,33 +55,71 @@ inline const QStringList& MainTableSql() {
         QStringLiteral("                  from tarvo_pcp.pre_etiqueta pa"),
         QStringLiteral("                 where pa.id_lote_separacao = l.id_lote_separacao"),
         QStringLiteral("                   and pa.amostra = 'S') total_amostras_geradas,"),
+        // The greatest format over the items of the lot's orders: each order's item once,
+        // instead of once per pre-label, and the same greatest value. Each item is reached by
+        // its key (order, product); "+ 0" keeps a planner from reading every item of the
+        // product instead, whatever the size of the tables.
         QStringLiteral("               (select max(d.formatacao_lote)"),
-        QStringLiteral("                  from tarvo_pcp.pre_etiqueta pe, tarvo_pcp.item_tabela_pcp it,"),
+        QStringLiteral("                  from tarvo_pcp.item_tabela_pcp it,"),
         QStringLiteral("                       tarvo_ven.ordem_venda ov, tarvo_pec.destino_abate d"),
-        QStringLiteral("                 where pe.id_lote_separacao = l.id_lote_separacao"),
-        QStringLiteral("                   and it.id_tabela_pcp = pe.id_tabela_pcp"),
-        QStringLiteral("                   and it.sequencial_produto = l.sequencial_produto"),
+        QStringLiteral("                 where it.id_tabela_pcp in (select pe.id_tabela_pcp"),
+        QStringLiteral("                                              from tarvo_pcp.pre_etiqueta pe"),
+        QStringLiteral(
+            "                                             where pe.id_lote_separacao = l.id_lote_separacao)"),
+        QStringLiteral("                   and it.sequencial_produto + 0 = l.sequencial_produto"),
         QStringLiteral("                   and ov.id_ordem_venda = it.id_ordem_venda"),
         QStringLiteral("                   and d.id_destino_abate = ov.id_destino_abate) formatacao_lote,"),
         QStringLiteral("               l.situacao"),
-        QStringLiteral("          from tarvo_ven.produto pr, tarvo_pcp.lote_separacao l"),
-        QStringLiteral("         where pr.sequencial_produto = l.sequencial_produto"),
+    };
+    lines << from;
+    lines << QStringList{
         QStringLiteral("           and l.data_lote  >= :data_inicial and l.data_lote < :data_final + 1"),
         QStringLiteral(
             "           and l.situacao in (select caracter from tarvo.clausula_in where chave = 1 )"),
         QStringLiteral("           and l.codigo_empresa = :codigo_empresa"),
         QStringLiteral("           and pr.codigo_produto = decode(:codigo_produto , '0' ,pr.codigo_produto , "
                        ":codigo_produto )"),
-        QStringLiteral("           and l.id_lote_separacao in (select pt.id_lote_separacao"),
-        QStringLiteral("                                         from tarvo_pcp.pre_etiqueta pt"),
-        QStringLiteral("                                        where pt.id_tabela_pcp = :id_tabela_pcp"),
-        QStringLiteral("                                       union"),
-        QStringLiteral("                                       select l.id_lote_separacao"),
-        QStringLiteral("                                         from dual"),
-        QStringLiteral("                                        where :id_tabela_pcp = 0)) x"),
-        QStringLiteral("/* Clausula ORDER BY */"),
-        QStringLiteral("order by x.sequencia_lote desc"),
     };
+    return lines;
+}
+
+} // namespace detail
+
+inline const QStringList& MainTableSql() {
+    static const QStringList value = [] {
+        QStringList lines{
+            QStringLiteral("select x.*,"),
+            QStringLiteral(
+                "       substr(tarvo_pcp.pkg_lote_separacao.etiqueta_lote(x.data_lote, x.codigo_produto,"),
+            QStringLiteral("                                                          x.sequencia_lote, "
+                           "x.formatacao_lote),"),
+            QStringLiteral("              1, 40) numero_lote"),
+        };
+        // Any order: every lot of the period.
+        lines << detail::lotListBranch(
+            QStringLiteral("  from ("),
+            {QStringLiteral("          from tarvo_ven.produto pr, tarvo_pcp.lote_separacao l"),
+             QStringLiteral("         where pr.sequencial_produto = l.sequencial_produto")});
+        lines << QStringLiteral("           and :id_tabela_pcp = 0");
+        lines << QStringLiteral("        union all");
+        // One order: the distinct lots of its pre-labels, then each lot by its key (the cross
+        // join keeps that order of tables on every engine).
+        lines << detail::lotListBranch(
+            QStringLiteral("        "),
+            {QStringLiteral("          from (select pt.id_lote_separacao"),
+             QStringLiteral("                  from tarvo_pcp.pre_etiqueta pt"),
+             QStringLiteral("                 where pt.id_tabela_pcp = :id_tabela_pcp"),
+             QStringLiteral("                   and :id_tabela_pcp <> 0"),
+             QStringLiteral("                 group by pt.id_lote_separacao) o"),
+             QStringLiteral("         cross join tarvo_pcp.lote_separacao l"),
+             QStringLiteral(
+                 "          join tarvo_ven.produto pr on pr.sequencial_produto = l.sequencial_produto"),
+             QStringLiteral("         where l.id_lote_separacao = o.id_lote_separacao")});
+        lines << QStringLiteral("           and :id_tabela_pcp <> 0) x")
+              << QStringLiteral("/* Clausula ORDER BY */")
+              << QStringLiteral("order by x.sequencia_lote desc");
+        return lines;
+    }();
     return value;
 }
 
@@ -218,6 +270,9 @@ const QStringList& Q_RoteiroCabecalhoSql();
 
 // The production-order pick list: the company's orders scheduled within the period,
 // newest first. Dates go into the text as 'dd/mm/yyyy' literals, the company as a number.
+// Like the lot list, the period holds the whole of its last day (an order scheduled at
+// 17:15 on the last day is in it), so the period runs to the day after the last one,
+// exclusive, instead of a plain "between" on the dates.
 QString ordemProducaoPickList(const QDate& first, const QDate& last, qint64 codigoEmpresa);
 
 // The product pick list: the products of the order's items (any product for order 0)
@@ -235,7 +290,8 @@ inline QString checkOrdemField() {
 inline QString checkOrdemKey() {
     return QStringLiteral("id_tabela_pcp");
 }
-// The extra condition of the order check: the company and the period.
+// The extra condition of the order check: the company and the period, which holds the
+// whole of its last day, as in the lot list and the order pick list.
 QString checkOrdemCondition(qint64 codigoEmpresa, const QDate& first, const QDate& last);
 
 inline QString checkProdutoTable() {

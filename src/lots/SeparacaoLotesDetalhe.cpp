@@ -426,8 +426,9 @@ void TF_SeparacaoLotesDetalhe::Q_PreEtiquetaBeforePost() {
     if (amostra.asString().isEmpty()) amostra.setValue(Variant("N"));
     if (amostra.asString() == QLatin1String("S")) {
         automatica.setValue(Variant(0));
-        marcadaEm.setValue(Variant(DataServidor()));
-        usuario.setValue(Variant(UsuarioBanco()));
+        const ServerStamp carimbo = CarimboServidor();
+        marcadaEm.setValue(Variant(carimbo.data));
+        usuario.setValue(Variant(carimbo.usuario));
     } else if (!automatica.isNull() && automatica.asFloat() == 1) {
         platform::Application::instance().messageBox(amostraAutomatica(), platform::MessageKind::Information,
                                                      platform::MessageButton::Ok);

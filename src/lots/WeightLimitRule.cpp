@@ -33,8 +33,9 @@ void applyWeightLimitRule(dbaccess::Query& lot) {
                                                      platform::MessageButton::Ok);
         platform::abortSilently();
     }
-    lot.fieldByName(QStringLiteral("USUARIO_ALTERACAO_PESO")).setValue(UsuarioBanco());
-    lot.fieldByName(QStringLiteral("DATA_ALTERACAO_PESO")).setValue(DataServidor());
+    const ServerStamp carimbo = CarimboServidor();
+    lot.fieldByName(QStringLiteral("USUARIO_ALTERACAO_PESO")).setValue(carimbo.usuario);
+    lot.fieldByName(QStringLiteral("DATA_ALTERACAO_PESO")).setValue(carimbo.data);
 }
 
 } // namespace lots

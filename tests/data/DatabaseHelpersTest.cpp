@@ -83,6 +83,16 @@ TEST_F(HelpersTest, DataServidorReadsTheServersClock) {
     EXPECT_EQ(DataServidor(), serverNow);
 }
 
+TEST_F(HelpersTest, CarimboServidorIsTheServersClockAndTheSessionsUser) {
+    const DateTime serverNow = DateTime::fromDate(2024, 12, 13, 17, 15, 0);
+    host.setServerClock(serverNow.days);
+    const ServerStamp stamp = CarimboServidor();
+    EXPECT_EQ(stamp.data, serverNow);
+    EXPECT_EQ(stamp.data, DataServidor());
+    EXPECT_EQ(stamp.usuario, UsuarioBanco());
+    EXPECT_EQ(stamp.usuario, QStringLiteral("TARVO"));
+}
+
 // ---- BuscaCampo ----
 
 TEST(BuscaCampoText, OneLineWithoutConditionTwoWithIt) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using dbaccess::DateTime;
@@ -383,7 +385,8 @@ TEST(PendingSamples, NothingQualifiesWithoutPreWeighingSamplingOrSample) {
 TEST(PickLists, OrderPickListHoldsTheCompanysOrdersOfThePeriodNewestFirst) {
     auto host = lotstest::lotDatabase();
     const QString text = lots::ordemProducaoPickList(QDate(2024, 12, 12), QDate(2024, 12, 13), 1);
-    EXPECT_TRUE(text.contains(QStringLiteral("between '12/12/2024' and '13/12/2024'")));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("op.data_programacao >= '12/12/2024' and op.data_programacao < '14/12/2024'")));
     const HostResult r = host->select(text);
     EXPECT_EQ(r.columns, (QStringList{"Ordem Produção", "Data Programação", "Descrição"}));
     EXPECT_EQ(ids(r, QStringLiteral("Ordem Produção")), (std::vector<std::int64_t>{1001, 1002}));
@@ -422,6 +425,62 @@ TEST(Checks, OrderCheckFindsTheCompanysOrderWithinThePeriodOnly) {
     EXPECT_TRUE(check("2001", 1, d, d).isNull()); // another company
     EXPECT_TRUE(check("9999", 1, d, d).isNull()); // unknown
     EXPECT_EQ(check("1002", 1, d.addDays(-1), d).toText(), QStringLiteral("OP 1002 - Exportação"));
+}
+
+// One period rule for the lot list, the order pick list and the order check: the whole of
+// the last day, so a lot and an order made on it at 17:15 are in, and nothing of the day
+// after is.
+TEST(PeriodRule, TheLastDayIsWholeInTheLotListThePickListAndTheOrderCheck) {
+    auto host = lotstest::lotDatabase();
+    host->native(QStringLiteral(
+        "INSERT INTO TARVO_PCP__TABELA_PCP VALUES (1003, 45639.71875, 'OP 1003 - Turno da tarde', 1);"
+        "INSERT INTO TARVO_PCP__TABELA_PCP VALUES (1004, 45640, 'OP 1004 - Dia seguinte', 1);"
+        "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (10, 1, 1, 45639.71875, 20, 300, 0, 0, 'A', NULL, "
+        "NULL);"
+        "INSERT INTO TARVO_PCP__LOTE_SEPARACAO VALUES (11, 1, 1, 45640, 21, 300, 0, 0, 'A', NULL, NULL);"
+        "INSERT INTO TARVO__CLAUSULA_IN (CHAVE, CARACTER) VALUES (1, 'A')"));
+    const QDate d(2024, 12, 13);
+    struct Case {
+        const char* name;
+        QDate first, last;
+        bool lateLot, lateOrder, nextDay;
+    } const cases[] = {
+        {"OneDayEndingOnIt", d, d, true, true, false},
+        {"PeriodEndingOnIt", d.addDays(-3), d, true, true, false},
+        {"PeriodEndingTheDayBefore", d.addDays(-3), d.addDays(-1), false, false, false},
+        {"PeriodOfTheDayAfter", d.addDays(1), d.addDays(1), false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::int64_t> lotsListed =
+            ids(host->select(sql(lots::MainTableSql()),
+                             {{"data_inicial", DateTime(double(QDate(1899, 12, 30).daysTo(c.first)))},
+                              {"data_final", DateTime(double(QDate(1899, 12, 30).daysTo(c.last)))},
+                              {"codigo_empresa", 1},
+                              {"codigo_produto", "0"},
+                              {"id_tabela_pcp", 0}}),
+                QStringLiteral("ID_LOTE_SEPARACAO"));
+        const auto listed = [&](std::int64_t lot) {
+            return std::find(lotsListed.begin(), lotsListed.end(), lot) != lotsListed.end();
+        };
+        EXPECT_EQ(listed(10), c.lateLot);
+        EXPECT_EQ(listed(11), c.nextDay);
+
+        const std::vector<std::int64_t> picked = ids(
+            host->select(lots::ordemProducaoPickList(c.first, c.last, 1)), QStringLiteral("Ordem Produção"));
+        EXPECT_EQ(std::count(picked.begin(), picked.end(), 1003), c.lateOrder ? 1 : 0);
+        EXPECT_EQ(std::count(picked.begin(), picked.end(), 1004), c.nextDay ? 1 : 0);
+
+        const auto checked = [&](const char* key) {
+            return !host->scalar(sql(BuscaCampoSql(lots::checkOrdemTable(), lots::checkOrdemField(),
+                                                   lots::checkOrdemKey(),
+                                                   lots::checkOrdemCondition(1, c.first, c.last))),
+                                 {{"1", key}})
+                        .isNull();
+        };
+        EXPECT_EQ(checked("1003"), c.lateOrder);
+        EXPECT_EQ(checked("1004"), c.nextDay);
+    }
 }
 
 TEST(Checks, ProductCheckFindsTheProductByItsTextCode) {

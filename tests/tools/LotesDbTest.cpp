@@ -444,7 +444,8 @@ TEST_F(LotesDb, UpgradeInstallsTheLotHistoryOnceAndKeepsTheRows) {
 
     const ProgramRun upgraded = lotesDb({QStringLiteral("create"), older, QStringLiteral("--upgrade")});
     EXPECT_EQ(upgraded.exitCode, 0) << upgraded.err.toStdString();
-    EXPECT_TRUE(upgraded.out.contains(QStringLiteral("lot history and the lots' change feed are installed")))
+    EXPECT_TRUE(upgraded.out.contains(
+        QStringLiteral("the lots' change feed and this version's rules and indexes are installed")))
         << upgraded.out.toStdString();
     const ProgramRun again = lotesDb({QStringLiteral("create"), older, QStringLiteral("--upgrade")});
     EXPECT_EQ(again.exitCode, 0);

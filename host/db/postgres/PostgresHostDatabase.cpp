@@ -211,15 +211,19 @@ bool upgradeDatabase(const QString& conninfo) {
         QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(hashtext('lotes-db create --upgrade'))"));
     if (has(detail::hasLotHistorySql()) && has(detail::hasLotChangeFeedSql()) &&
         has(QStringLiteral("SELECT to_regclass('ora.server_clock') IS NOT NULL")) &&
-        has(detail::hasPrivilegesSql())) {
-        run(conn.get(), QStringLiteral("COMMIT"));
+        has(detail::hasPrivilegesSql()) &&
+        has(QStringLiteral("SELECT to_regclass('tarvo_pcp.ix_pre_etiqueta_lote_amostra') IS NOT NULL"))) {
+        // The planner's statistics are brought up to date even when nothing else is to do.
+        run(conn.get(), QStringLiteral("COMMIT; ANALYZE"));
         return false;
     }
     dbaccess::postgres::installOracleFunctions(conn.get());
+    run(conn.get(), QStringLiteral("CREATE INDEX IF NOT EXISTS ix_pre_etiqueta_lote_amostra "
+                                   "ON tarvo_pcp.pre_etiqueta (id_lote_separacao, amostra)"));
     run(conn.get(), detail::lotHistorySql());
     run(conn.get(), detail::lotChangeFeedSql());
     run(conn.get(), detail::privilegesSql());
-    run(conn.get(), QStringLiteral("COMMIT"));
+    run(conn.get(), QStringLiteral("COMMIT; ANALYZE"));
     return true;
 }
 

@@ -69,6 +69,11 @@ ALTER TABLE tarvo_pcp.historico_lote ENABLE ROW LEVEL SECURITY;
 DROP POLICY IF EXISTS empresa_permitida ON tarvo_pcp.historico_lote;
 CREATE POLICY empresa_permitida ON tarvo_pcp.historico_lote
   USING (EXISTS (SELECT 1 FROM tarvo_pcp.lote_separacao l WHERE l.id_lote_separacao = historico_lote.id_lote_separacao));
+-- Under row-level security the planner uses an index for a condition only when its operator
+-- is leakproof. Numeric equality, the keys' type, is not marked so, and every lookup of a lot's
+-- pre-labels (and of a company's lots) then read its whole table. Whether two numbers are
+-- equal reveals nothing of them but that answer, and the comparison fails for no value.
+ALTER FUNCTION pg_catalog.numeric_eq(numeric, numeric) LEAKPROOF;
 -- Each user reads and clears the accounting's log of their own marks only.
 ALTER TABLE tarvo_fis.erro_contabilizacao ENABLE ROW LEVEL SECURITY;
 DROP POLICY IF EXISTS proprio_usuario ON tarvo_fis.erro_contabilizacao;
@@ -81,7 +86,9 @@ QString hasPrivilegesSql() {
     return QStringLiteral("SELECT (SELECT count(*) FROM pg_policy WHERE polname IN ('empresa_permitida', "
                           "'proprio_usuario')) = 4"
                           " AND NOT has_schema_privilege('tarvo', 'tarvo_pcp', 'CREATE')"
-                          " AND NOT has_table_privilege('tarvo_user', 'tarvo_pcp.lote_separacao', 'INSERT')");
+                          " AND NOT has_table_privilege('tarvo_user', 'tarvo_pcp.lote_separacao', 'INSERT')"
+                          " AND (SELECT proleakproof FROM pg_catalog.pg_proc"
+                          "       WHERE oid = 'pg_catalog.numeric_eq(numeric, numeric)'::regprocedure)");
 }
 
 } // namespace hostdb::postgres::detail

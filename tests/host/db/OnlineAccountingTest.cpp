@@ -1,10 +1,14 @@
 // The on-line accounting of samples: a company with accounting on and no sample account
 // refuses to mark a sample with an error marked "CTB_ONLINE", keeps the pre-label as it
 // was and logs the reason for the database user; everywhere else marking goes through.
+#include "host/db/HostDatabase.h"
 #include "platform/db/DatabaseError.h"
 #include "support/HostTestDatabase.h"
 
+#include <QDate>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -84,6 +88,58 @@ TEST_F(OnlineAccountingTest, MarkingGoesThroughWhereTheAccountingCanPostIt) {
         EXPECT_EQ(sample(), "N");
     }
     EXPECT_EQ(logged(), 0);
+}
+
+// The file's own rules use SQLite's functions only: a program that opens the file without
+// the access layer marks a sample where the accounting posts it and is refused with
+// "CTB_ONLINE" where it cannot, as the screen is; also on a file made with the older rule,
+// once upgraded.
+TEST(OnlineAccountingFile, AProgramWithoutTheAccessLayerIsTreatedAsTheScreenIs) {
+    LOTES_SQLITE_ONLY();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lotes.db"));
+    {
+        HostTestDatabase made{{.path = path, .demo = hosttest::hostTestDemo(40)}};
+        // The rule as an older file holds it: the access layer's user function inside.
+        made.native(QStringLiteral(
+            "DROP TRIGGER TARVO_PCP__PRE_ETIQUETA_CONTABILIZA_AMOSTRA;"
+            "CREATE TRIGGER TARVO_PCP__PRE_ETIQUETA_CONTABILIZA_AMOSTRA BEFORE UPDATE OF AMOSTRA "
+            "ON TARVO_PCP__PRE_ETIQUETA WHEN NEW.AMOSTRA = 'S' BEGIN SELECT ORA_USER(); END;"
+            "DELETE FROM ORA_SESSION_OBJECT WHERE DDL LIKE '%ERRO_CONTABILIZACAO_SESSAO%'"));
+    }
+    EXPECT_TRUE(hostdb::upgradeDatabase(path));
+    EXPECT_FALSE(hostdb::upgradeDatabase(path)) << "a second upgrade changes nothing";
+
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    const auto markFirstOf = [raw](int company) {
+        const QByteArray sql =
+            QStringLiteral("UPDATE TARVO_PCP__PRE_ETIQUETA SET AMOSTRA = 'S' WHERE ID_PRE_ETIQUETA = "
+                           "(SELECT MIN(P.ID_PRE_ETIQUETA) FROM TARVO_PCP__PRE_ETIQUETA P JOIN "
+                           "TARVO_PCP__LOTE_SEPARACAO L ON L.ID_LOTE_SEPARACAO = P.ID_LOTE_SEPARACAO "
+                           "WHERE L.CODIGO_EMPRESA = %1 AND COALESCE(P.AMOSTRA, 'N') = 'N')")
+                .arg(company)
+                .toUtf8();
+        const int rc = sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr);
+        return rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(raw));
+    };
+    EXPECT_EQ(markFirstOf(1), QString()) << "company 1 posts samples to its account";
+    EXPECT_EQ(sqlite3_changes(raw), 1);
+    EXPECT_TRUE(markFirstOf(3).contains(QStringLiteral("CTB_ONLINE"))) << "company 3 has no sample account";
+    sqlite3_close(raw);
+
+    // The refusal is logged with the machine's clock and no user, the file having none.
+    hosttest::HostTestOptions readOnly;
+    readOnly.path = path;
+    readOnly.install = false;
+    HostTestDatabase reader(readOnly);
+    const hosttest::HostResult log = reader.select(
+        QStringLiteral("select usuario, codigo_empresa, data from tarvo_fis.erro_contabilizacao"));
+    ASSERT_EQ(log.rows.size(), 1u);
+    EXPECT_EQ(log.at(0, "CODIGO_EMPRESA").toInt(), 3);
+    EXPECT_TRUE(log.at(0, "USUARIO").toText().isEmpty());
+    const double today = double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+    EXPECT_NEAR(log.at(0, "DATA").toDateTime().days, today, 1.0);
 }
 
 TEST_F(OnlineAccountingTest, TheDemoDataHasOneCompanyThatFails) {

@@ -194,6 +194,33 @@ double clockSkew(HostTestDatabase& host) {
     return std::abs(session - plant);
 }
 
+// Row-level security leaves the keys' indexes usable: a user's lookup of a lot's pre-labels,
+// of a lot by key and of a company's lots reaches them through an index, as the owner's does,
+// instead of reading the whole table for each lookup.
+TEST(ServerRights, AUsersLookupsByKeyGoThroughTheIndexes) {
+    if (!dbtest::onPostgres()) GTEST_SKIP() << "checks the server's row-level security";
+    HostTestDatabase host(installed(QStringLiteral("TARVO")));
+    const char* const lookups[] = {
+        "select count(*) from tarvo_pcp.pre_etiqueta where id_lote_separacao = 1::numeric",
+        "select count(*) from tarvo_pcp.lote_separacao where id_lote_separacao = 1::numeric",
+        "select count(*) from tarvo_pcp.lote_separacao where codigo_empresa = 1::numeric "
+        "and data_lote >= timestamp '2024-12-01'",
+    };
+    // With sequential scans priced out, a plan still holds one only where no index may serve.
+    host.server().execNative(QStringLiteral("SET enable_seqscan = off"));
+    for (const char* lookup : lookups) {
+        const auto plan = host.server().execNative(QStringLiteral("EXPLAIN ") + QString::fromLatin1(lookup));
+        QString text;
+        for (int row = 0; row < plan.rows(); ++row)
+            text += plan.text(row, 0) + u'\n';
+        EXPECT_FALSE(text.contains(QStringLiteral("Seq Scan on pre_etiqueta")) ||
+                     text.contains(QStringLiteral("Seq Scan on lote_separacao")))
+            << lookup << "\n"
+            << text.toStdString();
+    }
+    host.server().execNative(QStringLiteral("RESET enable_seqscan"));
+}
+
 TEST(ServerClock, NoSessionSettingOfAUserMovesTheStamps) {
     if (!dbtest::onPostgres()) GTEST_SKIP() << "the server's rights";
     constexpr double aMinute = 1.0 / 24 / 60;
