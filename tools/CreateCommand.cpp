@@ -105,8 +105,9 @@ int runCreate(const QStringList& args) {
     QElapsedTimer timer;
     timer.start();
     try {
-        const CreateWatch watch(QStringLiteral("Creating %1 lots").arg(options.lots),
-                                [server, path] { return !server && removePartialDatabase(path); });
+        CreateWatch watch(QStringLiteral("Creating"), [server, path] { return !server && removePartialDatabase(path); },
+                          options.lots);
+        options.onLotWritten = [&watch](int written) { watch.lotsWritten(written); };
         if (server)
             hostdb::postgres::createDemoDatabase(path, options, force);
         else

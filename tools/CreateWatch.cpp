@@ -25,8 +25,8 @@ sigset_t interruptSet() {
 
 } // namespace
 
-CreateWatch::CreateWatch(QString label, std::function<bool()> cleanUp)
-    : label_(std::move(label)), cleanUp_(std::move(cleanUp)) {
+CreateWatch::CreateWatch(QString label, std::function<bool()> cleanUp, int lotTotal)
+    : label_(std::move(label)), cleanUp_(std::move(cleanUp)), lotTotal_(lotTotal) {
     // Ctrl+C is taken by the watch's thread alone: blocked here, so the thread it starts
     // (and the work on this one) never takes it.
     const sigset_t set = interruptSet();
@@ -59,9 +59,19 @@ void CreateWatch::watch() {
                              : QStringLiteral("cancelled"));
             ::_exit(130);
         }
-        if (clock.elapsed() >= 500)
-            line.show(
-                QStringLiteral("%1: %2 s").arg(label_).arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1));
+        if (clock.elapsed() < 500) continue;
+        const QString seconds = QString::number(double(clock.elapsed()) / 1000.0, 'f', 1);
+        const int written = lotsWritten_.load(std::memory_order_relaxed);
+        // The lots while they are written, then (indexes, statistics, a server's copy) the time.
+        if (lotTotal_ > 0 && written > 0 && written < lotTotal_)
+            line.show(QStringLiteral("%1: %2 of %3 lots (%4 %), %5 s")
+                          .arg(label_)
+                          .arg(written)
+                          .arg(lotTotal_)
+                          .arg(qint64(written) * 100 / lotTotal_)
+                          .arg(seconds));
+        else
+            line.show(QStringLiteral("%1: %2 s").arg(label_, seconds));
     }
 }
 

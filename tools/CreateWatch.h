@@ -17,17 +17,22 @@ namespace lotesdb {
 class CreateWatch {
 public:
     // cleanUp runs on the watch's thread after Ctrl+C; it returns whether it removed
-    // anything (then nothing was written).
-    CreateWatch(QString label, std::function<bool()> cleanUp);
+    // anything (then nothing was written). A total of lots makes the line count them.
+    CreateWatch(QString label, std::function<bool()> cleanUp, int lotTotal = 0);
     ~CreateWatch();
     CreateWatch(const CreateWatch&) = delete;
     CreateWatch& operator=(const CreateWatch&) = delete;
+
+    // From the work's thread: the lots written so far.
+    void lotsWritten(int count) { lotsWritten_.store(count, std::memory_order_relaxed); }
 
 private:
     void watch();
 
     QString label_;
     std::function<bool()> cleanUp_;
+    int lotTotal_;
+    std::atomic<int> lotsWritten_{0};
     std::atomic<bool> done_{false};
     sigset_t previousMask_{};
     std::thread thread_;

@@ -286,6 +286,7 @@ private:
         std::int64_t preId = 0, boxId = 0, productionId = 0;
 
         for (int i = 0; i < lotCount; ++i) {
+            if (options_.onLotWritten && i > 0) options_.onLotWritten(i);
             const bool isToday = i >= olderCount;
             const double date =
                 isToday ? today : today - days + std::floor(double(i) * days / std::max(1, olderCount));

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 struct sqlite3;
 
@@ -21,6 +22,8 @@ struct DemoOptions {
     // The newest lots are dated on this day (the screen opens on today's lots);
     // older ones spread over the days before it. Tests fix it.
     QDate baseDate = QDate::currentDate();
+    // Told the count of lots written so far after each lot (a creation's progress line).
+    std::function<void(int lotsWritten)> onLotWritten;
 };
 
 // Tables, indexes, routines (ORA_ROUTINE) and session objects (ORA_SESSION_OBJECT),

@@ -504,7 +504,7 @@ TEST_F(LotesDb, CreateShowsItsProgressOnATerminalAndNothingOfItInAPipe) {
         QStringLiteral(LOTES_DB_PROGRAM),
         {QStringLiteral("create"), onTerminal, QStringLiteral("--lots"), QStringLiteral("8000")});
     EXPECT_EQ(shown.exitCode, 0) << shown.output.toStdString();
-    EXPECT_TRUE(shown.output.contains("\rCreating 8000 lots: ")) << shown.output.toStdString();
+    EXPECT_TRUE(shown.output.contains("\rCreating: ")) << shown.output.toStdString();
     EXPECT_TRUE(shown.output.contains("\x1b[K")) << "each drawing erases the rest of the line";
     EXPECT_TRUE(shown.output.contains("Created ")) << shown.output.toStdString();
 
@@ -516,8 +516,9 @@ TEST_F(LotesDb, CreateShowsItsProgressOnATerminalAndNothingOfItInAPipe) {
     EXPECT_FALSE(quiet.out.contains(QLatin1Char('\r')));
 }
 
-// Ctrl+C stops a creation at once and leaves neither the new database nor its partial files;
-// a database the creation was to replace stays as it was.
+// Ctrl+C stops a creation at once (here while its line counts the lots written) and leaves
+// neither the new database nor its partial files; a database the creation was to replace stays
+// as it was.
 TEST_F(LotesDb, CtrlCStopsCreateAndLeavesNothingHalfWritten) {
     for (const bool replacing : {false, true}) {
         SCOPED_TRACE(replacing ? "replacing a database" : "a new database");
@@ -537,7 +538,7 @@ TEST_F(LotesDb, CtrlCStopsCreateAndLeavesNothingHalfWritten) {
                          QStringLiteral("1000000")};
         if (replacing) args << QStringLiteral("--force");
         const testsupport::TerminalRun run = testsupport::runOnTerminal(
-            QStringLiteral(LOTES_DB_PROGRAM), args, "Creating 1000000 lots: ", 60000);
+            QStringLiteral(LOTES_DB_PROGRAM), args, " of 1000000 lots (", 60000); // counting the lots
         EXPECT_TRUE(run.interrupted) << run.output.toStdString();
         EXPECT_EQ(run.exitCode, 130) << run.output.toStdString();
         EXPECT_TRUE(run.output.contains("lotes-db: cancelled: nothing was written"))
