@@ -1,5 +1,7 @@
 #include "OracleDialect.h"
 
+#include "OracleLiterals.h"
+
 #include "../DatabaseError.h"
 #include "OracleTokenizer.h"
 
@@ -869,6 +871,58 @@ Node nvl2AsCase(std::vector<Nodes> args) {
     return b.done();
 }
 
+// A bare NULL argument: the built-ins that give null for a null argument give null without
+// being called (an engine may not know which of its overloads an untyped null is for), and
+// NVL with a NULL is its other argument.
+bool strictBuiltIn(const QString& name) {
+    static const QSet<QString> names = {
+        "ROUND", "TRUNC",  "TO_CHAR", "TO_NUMBER", "TO_DATE",    "SUBSTR",         "INSTR",    "LENGTH",
+        "UPPER", "LOWER",  "INITCAP", "LPAD",      "RPAD",       "LTRIM",          "RTRIM",    "TRIM",
+        "ABS",   "MOD",    "SIGN",    "FLOOR",     "CEIL",       "POWER",          "SQRT",     "ADD_MONTHS",
+        "CHR",   "ASCII",  "LAST_DAY", "NEXT_DAY", "TRANSLATE",  "MONTHS_BETWEEN", "GREATEST", "LEAST"};
+    return names.contains(name);
+}
+
+void nullArgumentPass(Nodes& nodes) {
+    for (Node& n : nodes)
+        if (n.group) nullArgumentPass(n.children);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (!nodes[i].isWordNode() || (i > 0 && nodes[i - 1].isSym("."))) continue;
+        const QString& name = nodes[i].token.text;
+        const bool nvl = name == QLatin1String("NVL");
+        if (!nvl && !strictBuiltIn(name)) continue;
+        size_t g = i + 1;
+        while (g < nodes.size() && !nodes[g].isSig())
+            ++g;
+        if (g >= nodes.size() || !nodes[g].group || nodes[g].bare) continue;
+        std::vector<Nodes> args = argumentsOf(nodes[g].children);
+        const auto isNull = [](const Nodes& a) { return isNullArgument(a); };
+        if (std::none_of(args.begin(), args.end(), isNull) || (nvl && args.size() != 2)) continue;
+        Node replacement{word(QStringLiteral("NULL")), {}, false, true};
+        if (nvl) replacement = Node{symbol("("), std::move(args[isNull(args[0]) ? 1 : 0]), true, true};
+        nodes.erase(nodes.begin() + qsizetype(i), nodes.begin() + qsizetype(g) + 1);
+        nodes.insert(nodes.begin() + qsizetype(i), std::move(replacement));
+    }
+}
+
+// Calls of functions the engine spells otherwise (a keyword of its own, such as GREATEST).
+void renameFunctions(Nodes& nodes, const QHash<QString, QString>& names) {
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Node& n = nodes[i];
+        if (n.group) {
+            renameFunctions(n.children, names);
+            continue;
+        }
+        if (!n.isWordNode() || (i > 0 && nodes[i - 1].isSym("."))) continue;
+        const auto renamed = names.constFind(n.token.text);
+        if (renamed == names.constEnd()) continue;
+        size_t g = i + 1;
+        while (g < nodes.size() && !nodes[g].isSig())
+            ++g;
+        if (g < nodes.size() && nodes[g].group) n.token.text = *renamed;
+    }
+}
+
 void lazyCallPass(Nodes& nodes) {
     for (Node& n : nodes)
         if (n.group) lazyCallPass(n.children);
@@ -1355,12 +1409,14 @@ struct StatementTranslator {
             tokens = callAsSelect(tokens);
         else if (sig[0].isWord("DELETE"))
             tokens = deleteWithFrom(tokens);
-        Tokens rewritten = Rewriter{catalog, names, target}.rewrite(tokens);
+        Tokens rewritten = Rewriter{catalog, names, target}.rewrite(rewriteLiterals(tokens));
         if (!target.typeNames.isEmpty() && (sig[0].isWord("CREATE") || sig[0].isWord("ALTER")))
             for (Token& t : rewritten)
                 if (t.kind == Kind::Word) t.text = target.typeNames.value(t.text, t.text);
         Nodes tree = buildTree(rewritten);
+        nullArgumentPass(tree);
         lazyCallPass(tree);
+        if (!target.functionNames.isEmpty()) renameFunctions(tree, target.functionNames);
         const QSet<QString> dateNames = dateNamesOf(tree, catalog);
         DatePass{dateNames, target}.run(tree);
         concatPass(tree, target);

@@ -66,6 +66,9 @@ struct DialectTarget {
     // Oracle's type names in CREATE and ALTER as the engine spells them (NUMBER -> NUMERIC);
     // names not listed stay as written.
     QHash<QString, QString> typeNames;
+    // Oracle functions the engine calls by another name (PostgreSQL: GREATEST, a keyword of its
+    // own that skips nulls -> ORA_GREATEST).
+    QHash<QString, QString> functionNames;
 };
 
 struct ColumnHint {
