@@ -448,6 +448,7 @@ std::vector<const Node*> significantNodes(const Nodes& nodes) {
 }
 
 ExprKind kindOfExpression(const std::vector<const Node*>& e, const QSet<QString>& dateNames);
+std::optional<ExprKind> kindOfCase(const std::vector<const Node*>& e, const QSet<QString>& dateNames);
 
 ExprKind kindOfCall(const QString& name, const Node& arguments, const QSet<QString>& dateNames) {
     static const QSet<QString> dates = {"TO_DATE",  "ORA_SYSDATE", "ADD_MONTHS",
@@ -484,7 +485,11 @@ ExprKind kindOfTerm(const std::vector<const Node*>& t, const QSet<QString>& date
     const Node& first = *t.front();
     if (t.size() == 1) {
         if (first.group && !first.bare) return kindOfExpression(significantNodes(first.children), dateNames);
-        if (first.group) return kindOfTerm(significantNodes(first.children), dateNames);
+        if (first.group) {
+            const std::vector<const Node*> inner = significantNodes(first.children);
+            if (const std::optional<ExprKind> k = kindOfCase(inner, dateNames)) return *k;
+            return kindOfTerm(inner, dateNames);
+        }
         if (first.token.kind == Kind::String) return ExprKind::Text;
         if (first.token.kind == Kind::Number) return ExprKind::Number;
         const std::optional<QString> id = identifierOf(first);
@@ -500,7 +505,26 @@ ExprKind kindOfTerm(const std::vector<const Node*>& t, const QSet<QString>& date
     return id && dateNames.contains(*id) ? ExprKind::Date : ExprKind::Unknown;
 }
 
+// CASE ... THEN r ... END alone: the kind of its first result (Oracle's CASE, and DECODE
+// written as one, give all their results one kind).
+std::optional<ExprKind> kindOfCase(const std::vector<const Node*>& e, const QSet<QString>& dateNames) {
+    if (e.empty() || !isWordText(*e.front(), "CASE") || !isWordText(*e.back(), "END")) return std::nullopt;
+    int depth = 0;
+    bool inResult = false;
+    std::vector<const Node*> result;
+    for (std::size_t i = 1; i + 1 < e.size(); ++i) {
+        const Node& n = *e[i];
+        if (depth == 0 && inResult && (isWordText(n, "WHEN") || isWordText(n, "ELSE"))) break;
+        if (isWordText(n, "CASE")) ++depth;
+        if (isWordText(n, "END")) --depth;
+        if (inResult) result.push_back(&n);
+        if (depth == 0 && isWordText(n, "THEN")) inResult = true;
+    }
+    return result.empty() ? ExprKind::Unknown : kindOfExpression(result, dateNames);
+}
+
 ExprKind kindOfExpression(const std::vector<const Node*>& e, const QSet<QString>& dateNames) {
+    if (const std::optional<ExprKind> k = kindOfCase(e, dateNames)) return *k;
     ExprKind kind = ExprKind::Unknown;
     bool minus = false;
     bool first = true;
@@ -1248,6 +1272,51 @@ std::vector<ColumnHint> columnHints(const Nodes& nodes, const QSet<QString>& dat
 }
 
 // ---------------------------------------------------------------------------------------
+// An arithmetic operand of a comparison -> ORA_NUM(operand), on an engine whose arithmetic is
+// binary: the operand compares as the decimal it stands for (0.1 + 0.2 = 0.3).
+
+bool hasArithmetic(const Nodes& nodes, const std::vector<size_t>& sig, size_t s, size_t e) {
+    for (size_t k = s + 1; k <= e; ++k) {
+        const Node& n = nodes[sig[k]];
+        const Node& before = nodes[sig[k - 1]];
+        const bool afterOperand = before.group || before.token.kind != Kind::Symbol;
+        if (afterOperand && (n.isSym("+") || n.isSym("-") || n.isSym("*"))) return true;
+    }
+    return false;
+}
+
+// Dates are left as they are: a day count is no decimal of the statement's.
+void decimalComparisonPass(Nodes& nodes, const QSet<QString>& dateNames) {
+    for (Node& n : nodes)
+        if (n.group) decimalComparisonPass(n.children, dateNames);
+    const std::vector<size_t> sig = sigIndexes(nodes);
+    const auto range = [&](size_t s, size_t e) {
+        std::vector<const Node*> r;
+        for (size_t k = s; k <= e; ++k)
+            r.push_back(&nodes[sig[k]]);
+        return r;
+    };
+    std::vector<std::pair<size_t, size_t>> operands; // first and last node of each, in order
+    for (size_t k = 1; k + 1 < sig.size(); ++k) {
+        if (!isComparison(nodes[sig[k]])) continue;
+        size_t s = k - 1, e = k + 1;
+        while (s > 0 && !endsOperand(nodes[sig[s - 1]]))
+            --s;
+        while (e + 1 < sig.size() && !endsOperand(nodes[sig[e + 1]]))
+            ++e;
+        if (mentionsDate(range(s, k - 1), dateNames) || mentionsDate(range(k + 1, e), dateNames)) continue;
+        if (hasArithmetic(nodes, sig, s, k - 1)) operands.emplace_back(sig[s], sig[k - 1]);
+        if (hasArithmetic(nodes, sig, k + 1, e)) operands.emplace_back(sig[k + 1], sig[e]);
+    }
+    operands.erase(std::unique(operands.begin(), operands.end()), operands.end());
+    for (auto it = operands.rbegin(); it != operands.rend(); ++it) {
+        Nodes operand(nodes.begin() + qsizetype(it->first), nodes.begin() + qsizetype(it->second) + 1);
+        nodes.erase(nodes.begin() + qsizetype(it->first), nodes.begin() + qsizetype(it->second) + 1);
+        nodes.insert(nodes.begin() + qsizetype(it->first), callOf("ORA_NUM", std::move(operand)));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // x LIKE p -> x LIKE p ESCAPE '' where the engine's LIKE would read a backslash as an escape
 
 void likeWithoutEscape(Nodes& nodes) {
@@ -1421,6 +1490,7 @@ struct StatementTranslator {
         DatePass{dateNames, target}.run(tree);
         concatPass(tree, target);
         if (hints) *hints = columnHints(tree, dateNames);
+        if (target.decimalComparisons) decimalComparisonPass(tree, dateNames);
         if (target.likeWithoutEscape) likeWithoutEscape(tree);
         if (target.nameFromSubqueries) {
             int counter = 0;

@@ -26,6 +26,7 @@ const oracle::DialectTarget& postgresTarget() {
         .functionNames = {{QStringLiteral("GREATEST"), QStringLiteral("ORA_GREATEST")},
                           {QStringLiteral("LEAST"), QStringLiteral("ORA_LEAST")},
                           {QStringLiteral("TRIM"), QStringLiteral("ORA_TRIM")}},
+        .decimalComparisons = false,
     };
     return target;
 }
