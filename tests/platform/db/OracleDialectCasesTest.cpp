@@ -507,4 +507,26 @@ TEST_F(OracleDialectCases, ToDate) {
     check(cases);
 }
 
+// What an engine cannot do fails with an Oracle error that names the function, never with
+// another answer: a function the engine lacks, a call with the wrong number of arguments.
+TEST_F(OracleDialectCases, RefusalsNameTheFunction) {
+    const struct {
+        const char* expression;
+        const char* function;
+    } cases[] = {
+        {"vsize('abc')", "VSIZE"},
+        {"nvl(1)", "NVL"},
+        {"months_between(date '2024-01-01')", "MONTHS_BETWEEN"},
+    };
+    for (const auto& c : cases) {
+        try {
+            const Variant v = host->scalar(QStringLiteral("select %1 from dual").arg(QString::fromUtf8(c.expression)));
+            ADD_FAILURE() << c.expression << " gives " << shown(v).toStdString();
+        } catch (const dbaccess::DatabaseError& e) {
+            EXPECT_TRUE(e.message().startsWith(QLatin1String("ORA-")) && e.message().contains(QLatin1String(c.function)))
+                << c.expression << ": " << e.message().toStdString();
+        }
+    }
+}
+
 } // namespace
