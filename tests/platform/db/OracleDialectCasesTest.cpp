@@ -507,6 +507,64 @@ TEST_F(OracleDialectCases, ToDate) {
     check(cases);
 }
 
+// The forms the module's statements take: codes padded and joined, a company's caption, the
+// user, dates read and written in the screens' formats, marks counted through DECODE, the
+// greatest version or zero, weights summed and compared with a limit.
+TEST_F(OracleDialectCases, FormsOfTheModulesStatements) {
+    const Case cases[] = {
+        {"lpad(123, 9, '0') || lpad(to_char(45), 10, '0')", "'0000001230000000045'"},
+        {"to_char(7) || ' - ' || 'Empresa'", "'7 - Empresa'"},
+        {"trim(user)", "'TARVO'"},
+        {"to_date('13-12-2024', 'DD-MM-YYYY')", "DATE 2024-12-13 00:00:00"},
+        {"to_char(to_date('13/12/2024 08:05:09', 'DD/MM/YYYY HH24:MI:SS'), 'HH24:MI:SS')", "'08:05:09'"},
+        {"length(rpad(' ', 15))", "15"},
+        {"length(substr(rpad('x', 300, 'y'), 1, 250))", "250"},
+        {"decode(nvl(null, 'N'), 'S', 1, 0)", "0"},
+        {"decode('S', 'S', 1, 0) + decode('N', 'S', 1, 0)", "1"},
+        {"(select nvl(max(v), 0) from (select 1 v from dual where 1 = 0))", "0"},
+        {"(select sum(decode(a, 'S', 1, 0)) from (select 'S' a from dual union all select 'N' a from dual "
+         "union all select 'S' a from dual))",
+         "2"},
+        {"(select max(n) from (select 1.5 n from dual union all select 2.25 n from dual))", "2.25"},
+        {"case when (select sum(n) from (select 0.1 n from dual union all select 0.2 n from dual)) = 0.3 "
+         "then 'Y' else 'N' end",
+         "'Y'"},
+        {"(select case when sum(n) <= 0.6 then 'Y' else 'N' end from (select 0.1 n from dual union all "
+         "select 0.2 n from dual union all select 0.3 n from dual))",
+         "'Y'"},
+        {"(select count(*) from (select 1.15 p from dual) where p * 100 = 115)", "1"},
+        {"round(123.4565, 3)", "123.457"},
+    };
+    check(cases);
+}
+
+// Cases of the public orafce regression suite, with Oracle's answers.
+TEST_F(OracleDialectCases, OrafceRegressionCases) {
+    const Case cases[] = {
+        {"instr('Tech on the net', 'e')", "2"},
+        {"instr('Tech on the net', 'e', 1, 1)", "2"},
+        {"instr('Tech on the net', 'e', -3, 2)", "2"},
+        {"nvl2(1, 2, 3)", "2"},
+        {"nvl2(null, 2, 3)", "3"},
+        {"next_day(date '2008-01-01', 'sun')", "DATE 2008-01-06 00:00:00"},
+        {"months_between(date '2008-01-31', date '2008-02-29')", "-1"},
+        {"months_between(date '2007-02-28', date '2007-04-30')", "-2"},
+        {"trunc(months_between(date '2008-02-21', date '2008-02-29'))", "0"},
+        {"last_day(date '2008-02-03')", "DATE 2008-02-29 00:00:00"},
+        {"add_months(date '2003-08-01', 3)", "DATE 2003-11-01 00:00:00"},
+        {"add_months(date '2003-08-01', -3)", "DATE 2003-05-01 00:00:00"},
+        {"add_months(date '2003-08-21', -3)", "DATE 2003-05-21 00:00:00"},
+        {"add_months(date '2003-01-31', 1)", "DATE 2003-02-28 00:00:00"},
+        {"round(date '2003-08-22', 'YEAR')", "DATE 2004-01-01 00:00:00"},
+        {"trunc(date '2003-08-22', 'Q')", "DATE 2003-07-01 00:00:00"},
+        {"lpad('abcd', 6, 'xy')", "'xyabcd'"},
+        {"rpad('abcd', 7, 'xy')", "'abcdxyx'"},
+        {"substr('This is a test', 6, 2)", "'is'"},
+        {"substr('This is a test', -4)", "'test'"},
+    };
+    check(cases);
+}
+
 // What an engine cannot do fails with an Oracle error that names the function, never with
 // another answer: a function the engine lacks, a call with the wrong number of arguments.
 TEST_F(OracleDialectCases, RefusalsNameTheFunction) {

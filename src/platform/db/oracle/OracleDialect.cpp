@@ -1273,9 +1273,19 @@ std::vector<ColumnHint> columnHints(const Nodes& nodes, const QSet<QString>& dat
 
 // ---------------------------------------------------------------------------------------
 // An arithmetic operand of a comparison -> ORA_NUM(operand), on an engine whose arithmetic is
-// binary: the operand compares as the decimal it stands for (0.1 + 0.2 = 0.3).
+// binary: the operand compares as the decimal it stands for (0.1 + 0.2 = 0.3, a SUM of
+// weights against a limit).
 
+// Arithmetic, a SUM or AVG, or a subquery (whose value may be either).
 bool hasArithmetic(const Nodes& nodes, const std::vector<size_t>& sig, size_t s, size_t e) {
+    for (size_t k = s; k <= e; ++k) {
+        const Node& n = nodes[sig[k]];
+        if ((isWordText(n, "SUM") || isWordText(n, "AVG")) && k < e && nodes[sig[k + 1]].group) return true;
+        if (n.group && !n.children.empty()) {
+            const std::vector<size_t> inner = sigIndexes(n.children);
+            if (!inner.empty() && isWordText(n.children[inner.front()], "SELECT")) return true;
+        }
+    }
     for (size_t k = s + 1; k <= e; ++k) {
         const Node& n = nodes[sig[k]];
         const Node& before = nodes[sig[k - 1]];
