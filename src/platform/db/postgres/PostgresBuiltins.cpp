@@ -6,9 +6,11 @@ namespace dbaccess::postgres {
 // the search path, so a function of the same arguments here is the one called).
 QString oracleBuiltinsSql() {
     return QStringLiteral(R"SQL(
--- Numbers as Oracle writes them: no trailing zeros and no zero before the point (.5, -.5).
+-- Numbers as Oracle writes them: no trailing zeros and no zero before the point (.5, -.5);
+-- only a fraction below one needs the pattern.
 CREATE OR REPLACE FUNCTION ora.ora_number_text(numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $$
-  SELECT regexp_replace(trim_scale($1)::text, '^(-?)0\.', '\1.') $$;
+  SELECT CASE WHEN $1 > -1 AND $1 < 1 AND $1 <> 0 THEN regexp_replace(trim_scale($1)::text, '^(-?)0\.', '\1.')
+              ELSE trim_scale($1)::text END $$;
 CREATE OR REPLACE FUNCTION ora.ora_text(numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $$
   SELECT ora.ora_number_text($1) $$;
 CREATE OR REPLACE FUNCTION ora.ora_text(double precision) RETURNS text LANGUAGE sql IMMUTABLE AS $$
@@ -28,10 +30,11 @@ CREATE OR REPLACE FUNCTION ora.to_number(text) RETURNS numeric LANGUAGE sql STAB
               WHEN $1 IS NOT NULL THEN ora.ora_error('ORA-01722: invalid number') END $$;
 
 -- Number format models: a number that does not fit fills the whole width with #.
+-- (One expression, so that the server inlines it into the statement.)
 CREATE OR REPLACE FUNCTION ora.ora_format_number(numeric, text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE WHEN position('#' IN r) > 0 THEN repeat('#', length(regexp_replace($2, '^FM', '', 'i')) + 1)
-              ELSE nullif(r, '') END
-    FROM pg_catalog.to_char($1, $2) r $$;
+  SELECT CASE WHEN position('#' IN pg_catalog.to_char($1, $2)) > 0
+              THEN repeat('#', length(regexp_replace($2, '^FM', '', 'i')) + 1)
+              ELSE nullif(pg_catalog.to_char($1, $2), '') END $$;
 DO $$
 DECLARE
   kind text;

@@ -30,7 +30,7 @@ int decimalsOf(double x) {
 } // namespace
 
 double decimal15(double x) {
-    if (!std::isfinite(x) || x == 0) return x;
+    if (!std::isfinite(x) || x == std::trunc(x)) return x; // whole numbers need nothing
     const double magnitude = std::fabs(x);
     if (magnitude >= 1e15) return x; // whole numbers already, to a double's precision
     const int decimals = 14 - int(std::floor(std::log10(magnitude)));
