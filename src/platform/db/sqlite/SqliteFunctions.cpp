@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace dbaccess::sqlite {
 
@@ -238,15 +239,15 @@ void fnTranslate(const Call& c) {
         return;
     }
     const QList<uint> from = c.text(1).toUcs4(), to = c.text(2).toUcs4();
-    QList<uint> out;
+    std::u32string out;
     for (uint ch : c.text(0).toUcs4()) {
         const qsizetype k = from.indexOf(ch);
         if (k < 0)
-            out.push_back(ch);
+            out.push_back(char32_t(ch));
         else if (k < to.size())
-            out.push_back(to[k]);
+            out.push_back(char32_t(to[k]));
     }
-    c.text(QString::fromUcs4(reinterpret_cast<const char32_t*>(out.constData()), out.size()));
+    c.text(QString::fromStdU32String(out));
 }
 
 void pad(const Call& c, bool left) {
