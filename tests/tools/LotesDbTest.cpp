@@ -115,7 +115,8 @@ TEST_F(LotesDb, ParametersAreTypedOrForced) {
         {QStringLiteral("v=42"), QStringLiteral("42")},
         {QStringLiteral("v=-0.5"), QStringLiteral("-0.5")},
         {QStringLiteral("v=13/12/2024"), QStringLiteral("45639")},
-        {QStringLiteral("v=13/12/2024 17:30"), QStringLiteral("45639.729166666664")},
+        // A number is read to 15 significant digits, the decimal it stands for.
+        {QStringLiteral("v=13/12/2024 17:30"), QStringLiteral("45639.7291666667")},
         {QStringLiteral("v=Picanha"), QStringLiteral("Picanha")},
         {QStringLiteral("v:text=0042"), QStringLiteral("0042")},
         {QStringLiteral("v:text=13/12/2024"), QStringLiteral("13/12/2024")},

@@ -1,5 +1,7 @@
 #include "OracleDialect.h"
 
+#include "OracleLiterals.h"
+
 #include "../DatabaseError.h"
 #include "OracleTokenizer.h"
 
@@ -446,6 +448,7 @@ std::vector<const Node*> significantNodes(const Nodes& nodes) {
 }
 
 ExprKind kindOfExpression(const std::vector<const Node*>& e, const QSet<QString>& dateNames);
+std::optional<ExprKind> kindOfCase(const std::vector<const Node*>& e, const QSet<QString>& dateNames);
 
 ExprKind kindOfCall(const QString& name, const Node& arguments, const QSet<QString>& dateNames) {
     static const QSet<QString> dates = {"TO_DATE",  "ORA_SYSDATE", "ADD_MONTHS",
@@ -482,7 +485,11 @@ ExprKind kindOfTerm(const std::vector<const Node*>& t, const QSet<QString>& date
     const Node& first = *t.front();
     if (t.size() == 1) {
         if (first.group && !first.bare) return kindOfExpression(significantNodes(first.children), dateNames);
-        if (first.group) return kindOfTerm(significantNodes(first.children), dateNames);
+        if (first.group) {
+            const std::vector<const Node*> inner = significantNodes(first.children);
+            if (const std::optional<ExprKind> k = kindOfCase(inner, dateNames)) return *k;
+            return kindOfTerm(inner, dateNames);
+        }
         if (first.token.kind == Kind::String) return ExprKind::Text;
         if (first.token.kind == Kind::Number) return ExprKind::Number;
         const std::optional<QString> id = identifierOf(first);
@@ -498,7 +505,26 @@ ExprKind kindOfTerm(const std::vector<const Node*>& t, const QSet<QString>& date
     return id && dateNames.contains(*id) ? ExprKind::Date : ExprKind::Unknown;
 }
 
+// CASE ... THEN r ... END alone: the kind of its first result (Oracle's CASE, and DECODE
+// written as one, give all their results one kind).
+std::optional<ExprKind> kindOfCase(const std::vector<const Node*>& e, const QSet<QString>& dateNames) {
+    if (e.empty() || !isWordText(*e.front(), "CASE") || !isWordText(*e.back(), "END")) return std::nullopt;
+    int depth = 0;
+    bool inResult = false;
+    std::vector<const Node*> result;
+    for (std::size_t i = 1; i + 1 < e.size(); ++i) {
+        const Node& n = *e[i];
+        if (depth == 0 && inResult && (isWordText(n, "WHEN") || isWordText(n, "ELSE"))) break;
+        if (isWordText(n, "CASE")) ++depth;
+        if (isWordText(n, "END")) --depth;
+        if (inResult) result.push_back(&n);
+        if (depth == 0 && isWordText(n, "THEN")) inResult = true;
+    }
+    return result.empty() ? ExprKind::Unknown : kindOfExpression(result, dateNames);
+}
+
 ExprKind kindOfExpression(const std::vector<const Node*>& e, const QSet<QString>& dateNames) {
+    if (const std::optional<ExprKind> k = kindOfCase(e, dateNames)) return *k;
     ExprKind kind = ExprKind::Unknown;
     bool minus = false;
     bool first = true;
@@ -869,6 +895,58 @@ Node nvl2AsCase(std::vector<Nodes> args) {
     return b.done();
 }
 
+// A bare NULL argument: the built-ins that give null for a null argument give null without
+// being called (an engine may not know which of its overloads an untyped null is for), and
+// NVL with a NULL is its other argument.
+bool strictBuiltIn(const QString& name) {
+    static const QSet<QString> names = {
+        "ROUND", "TRUNC",  "TO_CHAR", "TO_NUMBER", "TO_DATE",    "SUBSTR",         "INSTR",    "LENGTH",
+        "UPPER", "LOWER",  "INITCAP", "LPAD",      "RPAD",       "LTRIM",          "RTRIM",    "TRIM",
+        "ABS",   "MOD",    "SIGN",    "FLOOR",     "CEIL",       "POWER",          "SQRT",     "ADD_MONTHS",
+        "CHR",   "ASCII",  "LAST_DAY", "NEXT_DAY", "TRANSLATE",  "MONTHS_BETWEEN", "GREATEST", "LEAST"};
+    return names.contains(name);
+}
+
+void nullArgumentPass(Nodes& nodes) {
+    for (Node& n : nodes)
+        if (n.group) nullArgumentPass(n.children);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (!nodes[i].isWordNode() || (i > 0 && nodes[i - 1].isSym("."))) continue;
+        const QString& name = nodes[i].token.text;
+        const bool nvl = name == QLatin1String("NVL");
+        if (!nvl && !strictBuiltIn(name)) continue;
+        size_t g = i + 1;
+        while (g < nodes.size() && !nodes[g].isSig())
+            ++g;
+        if (g >= nodes.size() || !nodes[g].group || nodes[g].bare) continue;
+        std::vector<Nodes> args = argumentsOf(nodes[g].children);
+        const auto isNull = [](const Nodes& a) { return isNullArgument(a); };
+        if (std::none_of(args.begin(), args.end(), isNull) || (nvl && args.size() != 2)) continue;
+        Node replacement{word(QStringLiteral("NULL")), {}, false, true};
+        if (nvl) replacement = Node{symbol("("), std::move(args[isNull(args[0]) ? 1 : 0]), true, true};
+        nodes.erase(nodes.begin() + qsizetype(i), nodes.begin() + qsizetype(g) + 1);
+        nodes.insert(nodes.begin() + qsizetype(i), std::move(replacement));
+    }
+}
+
+// Calls of functions the engine spells otherwise (a keyword of its own, such as GREATEST).
+void renameFunctions(Nodes& nodes, const QHash<QString, QString>& names) {
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Node& n = nodes[i];
+        if (n.group) {
+            renameFunctions(n.children, names);
+            continue;
+        }
+        if (!n.isWordNode() || (i > 0 && nodes[i - 1].isSym("."))) continue;
+        const auto renamed = names.constFind(n.token.text);
+        if (renamed == names.constEnd()) continue;
+        size_t g = i + 1;
+        while (g < nodes.size() && !nodes[g].isSig())
+            ++g;
+        if (g < nodes.size() && nodes[g].group) n.token.text = *renamed;
+    }
+}
+
 void lazyCallPass(Nodes& nodes) {
     for (Node& n : nodes)
         if (n.group) lazyCallPass(n.children);
@@ -1194,6 +1272,61 @@ std::vector<ColumnHint> columnHints(const Nodes& nodes, const QSet<QString>& dat
 }
 
 // ---------------------------------------------------------------------------------------
+// An arithmetic operand of a comparison -> ORA_NUM(operand), on an engine whose arithmetic is
+// binary: the operand compares as the decimal it stands for (0.1 + 0.2 = 0.3, a SUM of
+// weights against a limit).
+
+// Arithmetic, a SUM or AVG, or a subquery (whose value may be either).
+bool hasArithmetic(const Nodes& nodes, const std::vector<size_t>& sig, size_t s, size_t e) {
+    for (size_t k = s; k <= e; ++k) {
+        const Node& n = nodes[sig[k]];
+        if ((isWordText(n, "SUM") || isWordText(n, "AVG")) && k < e && nodes[sig[k + 1]].group) return true;
+        if (n.group && !n.children.empty()) {
+            const std::vector<size_t> inner = sigIndexes(n.children);
+            if (!inner.empty() && isWordText(n.children[inner.front()], "SELECT")) return true;
+        }
+    }
+    for (size_t k = s + 1; k <= e; ++k) {
+        const Node& n = nodes[sig[k]];
+        const Node& before = nodes[sig[k - 1]];
+        const bool afterOperand = before.group || before.token.kind != Kind::Symbol;
+        if (afterOperand && (n.isSym("+") || n.isSym("-") || n.isSym("*"))) return true;
+    }
+    return false;
+}
+
+// Dates are left as they are: a day count is no decimal of the statement's.
+void decimalComparisonPass(Nodes& nodes, const QSet<QString>& dateNames) {
+    for (Node& n : nodes)
+        if (n.group) decimalComparisonPass(n.children, dateNames);
+    const std::vector<size_t> sig = sigIndexes(nodes);
+    const auto range = [&](size_t s, size_t e) {
+        std::vector<const Node*> r;
+        for (size_t k = s; k <= e; ++k)
+            r.push_back(&nodes[sig[k]]);
+        return r;
+    };
+    std::vector<std::pair<size_t, size_t>> operands; // first and last node of each, in order
+    for (size_t k = 1; k + 1 < sig.size(); ++k) {
+        if (!isComparison(nodes[sig[k]])) continue;
+        size_t s = k - 1, e = k + 1;
+        while (s > 0 && !endsOperand(nodes[sig[s - 1]]))
+            --s;
+        while (e + 1 < sig.size() && !endsOperand(nodes[sig[e + 1]]))
+            ++e;
+        if (mentionsDate(range(s, k - 1), dateNames) || mentionsDate(range(k + 1, e), dateNames)) continue;
+        if (hasArithmetic(nodes, sig, s, k - 1)) operands.emplace_back(sig[s], sig[k - 1]);
+        if (hasArithmetic(nodes, sig, k + 1, e)) operands.emplace_back(sig[k + 1], sig[e]);
+    }
+    operands.erase(std::unique(operands.begin(), operands.end()), operands.end());
+    for (auto it = operands.rbegin(); it != operands.rend(); ++it) {
+        Nodes operand(nodes.begin() + qsizetype(it->first), nodes.begin() + qsizetype(it->second) + 1);
+        nodes.erase(nodes.begin() + qsizetype(it->first), nodes.begin() + qsizetype(it->second) + 1);
+        nodes.insert(nodes.begin() + qsizetype(it->first), callOf("ORA_NUM", std::move(operand)));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // x LIKE p -> x LIKE p ESCAPE '' where the engine's LIKE would read a backslash as an escape
 
 void likeWithoutEscape(Nodes& nodes) {
@@ -1355,16 +1488,19 @@ struct StatementTranslator {
             tokens = callAsSelect(tokens);
         else if (sig[0].isWord("DELETE"))
             tokens = deleteWithFrom(tokens);
-        Tokens rewritten = Rewriter{catalog, names, target}.rewrite(tokens);
+        Tokens rewritten = Rewriter{catalog, names, target}.rewrite(rewriteLiterals(tokens));
         if (!target.typeNames.isEmpty() && (sig[0].isWord("CREATE") || sig[0].isWord("ALTER")))
             for (Token& t : rewritten)
                 if (t.kind == Kind::Word) t.text = target.typeNames.value(t.text, t.text);
         Nodes tree = buildTree(rewritten);
+        nullArgumentPass(tree);
         lazyCallPass(tree);
+        if (!target.functionNames.isEmpty()) renameFunctions(tree, target.functionNames);
         const QSet<QString> dateNames = dateNamesOf(tree, catalog);
         DatePass{dateNames, target}.run(tree);
         concatPass(tree, target);
         if (hints) *hints = columnHints(tree, dateNames);
+        if (target.decimalComparisons) decimalComparisonPass(tree, dateNames);
         if (target.likeWithoutEscape) likeWithoutEscape(tree);
         if (target.nameFromSubqueries) {
             int counter = 0;

@@ -20,7 +20,13 @@
 //  - BEGIN s1; s2; END; -> s1, s2 run in order; a procedure call statement -> SELECT routine(...);
 //  - DELETE t WHERE -> DELETE FROM t WHERE; MINUS -> EXCEPT;
 //  - SET ROLE r IDENTIFIED BY p -> SELECT SYS<separator>SET_ROLE(?1, ?2) with 'R' and 'p' bound;
-//  - where the engine asks: a subquery in FROM or JOIN without a name gets one.
+//  - where the engine asks: a subquery in FROM or JOIN without a name gets one; calls of
+//    functions it names otherwise are renamed; an arithmetic operand of a comparison is
+//    compared as a decimal, ORA_NUM(operand);
+//  - a bare NULL argument of a built-in that gives null for null is null; NVL with a NULL
+//    is its other argument;
+//  - the literal rules of OracleLiterals.h (DATE '...', TRIM(... FROM ...), text literals
+//    in arithmetic and comparisons).
 #include "../DatabaseError.h"
 #include "../FieldKind.h"
 
@@ -66,6 +72,12 @@ struct DialectTarget {
     // Oracle's type names in CREATE and ALTER as the engine spells them (NUMBER -> NUMERIC);
     // names not listed stay as written.
     QHash<QString, QString> typeNames;
+    // Oracle functions the engine calls by another name (PostgreSQL: GREATEST, a keyword of its
+    // own that skips nulls -> ORA_GREATEST).
+    QHash<QString, QString> functionNames;
+    // Arithmetic is binary (SQLite's doubles): an arithmetic operand of a comparison becomes
+    // ORA_NUM(operand), its decimal value.
+    bool decimalComparisons = true;
 };
 
 struct ColumnHint {

@@ -23,6 +23,10 @@ const oracle::DialectTarget& postgresTarget() {
                       {QStringLiteral("DATE"), QStringLiteral("TIMESTAMP(0)")},
                       {QStringLiteral("BLOB"), QStringLiteral("BYTEA")},
                       {QStringLiteral("CLOB"), QStringLiteral("TEXT")}},
+        .functionNames = {{QStringLiteral("GREATEST"), QStringLiteral("ORA_GREATEST")},
+                          {QStringLiteral("LEAST"), QStringLiteral("ORA_LEAST")},
+                          {QStringLiteral("TRIM"), QStringLiteral("ORA_TRIM")}},
+        .decimalComparisons = false,
     };
     return target;
 }

@@ -73,12 +73,9 @@ CREATE OR REPLACE FUNCTION ora.ora_text_to_date(text) RETURNS timestamp(0) LANGU
 CREATE OR REPLACE FUNCTION ora.ora_text_to_date(timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
   SELECT $1::timestamp(0) $$;
 
--- Any value as the text || joins: numbers without trailing zeros, dates in the session's format.
+-- Any value as the text || joins: dates in the session's format, numbers as TO_CHAR writes them
+-- (ora_text of a number is with the other built-ins).
 CREATE OR REPLACE FUNCTION ora.ora_text(text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$;
-CREATE OR REPLACE FUNCTION ora.ora_text(numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $$
-  SELECT trim_scale($1)::text $$;
-CREATE OR REPLACE FUNCTION ora.ora_text(double precision) RETURNS text LANGUAGE sql IMMUTABLE AS $$
-  SELECT $1::text $$;
 CREATE OR REPLACE FUNCTION ora.ora_text(timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS $$
   SELECT to_char($1, 'DD/MM/YYYY') $$;
 -- SUBSTR past the end is null, as on Oracle (orafce's gives an empty text).
@@ -150,6 +147,7 @@ CREATE OR REPLACE FUNCTION ora.trunc(timestamp, text) RETURNS timestamp(0) LANGU
 
 void installOracleFunctions(pg_conn* conn) {
     exec(conn, oracleFunctionsSql());
+    exec(conn, oracleBuiltinsSql());
 }
 
 void createSessionObjects(pg_conn* conn) {

@@ -11,6 +11,8 @@ namespace dbaccess::postgres {
 
 // The SQL that creates (or replaces) schema ora, orafce and the list of session objects.
 QString oracleFunctionsSql();
+// Oracle's built-ins where PostgreSQL's or orafce's answer differs (run after the above).
+QString oracleBuiltinsSql();
 // Runs it on the connection (a superuser's or the database owner's).
 void installOracleFunctions(pg_conn* conn);
 // Creates, for this connection, the session-private objects ora.session_object lists

@@ -1,5 +1,7 @@
 #include "PostgresResult.h"
 
+#include "../oracle/OracleErrors.h"
+
 namespace dbaccess::postgres {
 
 Result::Result(PGconn* conn, PGresult* result) : result_(result) {
@@ -56,7 +58,7 @@ DatabaseError errorOf(PGconn* conn, const PGresult* result) {
         if (!message.contains(QLatin1String("connection"), Qt::CaseInsensitive))
             message = QStringLiteral("The connection to the database server was lost: ") + message;
     }
-    return DatabaseError(message, 0, sqlState);
+    return DatabaseError(oracle::postgresFunctionError(message, sqlState), 0, sqlState);
 }
 
 } // namespace dbaccess::postgres

@@ -1,6 +1,7 @@
 #include "SqliteConnection.h"
 
 #include "../DatabaseError.h"
+#include "../oracle/OracleErrors.h"
 #include "../oracle/OracleTokenizer.h"
 #include "SqliteLocking.h"
 #include "SqliteStatement.h"
@@ -424,7 +425,7 @@ std::int64_t SqliteConnection::dataVersion() {
 }
 
 void SqliteConnection::raise(int rc) const {
-    QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+    QString message = oracle::sqliteFunctionError(QString::fromUtf8(sqlite3_errmsg(db_)));
     if ((rc & 0xff) == SQLITE_READONLY && !readOnlyReason_.isEmpty())
         message += QStringLiteral(" (%1)").arg(readOnlyReason_);
     throw DatabaseError(message, rc);

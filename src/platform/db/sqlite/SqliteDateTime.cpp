@@ -46,8 +46,9 @@ const char* const portugueseMonths[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN"
 const char* const dayNames[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
 
 // Element names of format models, longest first so YYYY wins over YY.
-const char* const elements[] = {"YYYY", "RRRR", "HH24", "HH12", "MONTH", "YYY", "MON", "DAY", "YY", "RR",
-                                "MM",   "DD",   "HH",   "MI",   "SS",    "AM",  "PM",  "DY",  "FM", "Y"};
+const char* const elements[] = {"SSSSS", "YYYY", "RRRR", "HH24", "HH12", "MONTH", "YYY", "MON", "DAY",
+                                "DDD",   "YY",   "RR",   "MM",   "DD",   "HH",    "MI",  "SS",  "AM",
+                                "PM",    "DY",   "FM",   "WW",   "Y",    "Q"};
 
 using Element = DateFormat::Element;
 
@@ -142,6 +143,14 @@ QString DateFormat::format(double days) const {
             out += fill ? name.leftJustified(9) : name;
         } else if (n == QLatin1String("DD"))
             out += num(day, 2);
+        else if (n == QLatin1String("DDD"))
+            out += num(p.date.dayOfYear(), 3);
+        else if (n == QLatin1String("Q"))
+            out += QString::number((month - 1) / 3 + 1);
+        else if (n == QLatin1String("WW")) // weeks counted from 1 January
+            out += num((p.date.dayOfYear() - 1) / 7 + 1, 2);
+        else if (n == QLatin1String("SSSSS"))
+            out += num(p.seconds, 5);
         else if (n == QLatin1String("DAY")) {
             const QString name = inCaseOf(QString::fromLatin1(dayNames[p.date.dayOfWeek() - 1]), e.text);
             out += fill ? name.leftJustified(9) : name;
@@ -159,6 +168,14 @@ QString DateFormat::format(double days) const {
             out += inCaseOf(hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"), e.text);
     }
     return out;
+}
+
+// RR: a two-digit year 00-49 or 50-99 in the century that puts it nearer to this year.
+static int nearerCentury(int twoDigits, int thisYear) {
+    const int century = thisYear / 100 * 100;
+    if (twoDigits >= 50 && thisYear % 100 < 50) return century - 100 + twoDigits;
+    if (twoDigits < 50 && thisYear % 100 >= 50) return century + 100 + twoDigits;
+    return century + twoDigits;
 }
 
 double DateFormat::parse(const QString& text) const {
@@ -196,9 +213,12 @@ double DateFormat::parse(const QString& text) const {
                     fail("ORA-01861: literal does not match format string");
             }
         } else if (name == QLatin1String("FM")) {
+        } else if (name == QLatin1String("Q") || name == QLatin1String("WW") || name == QLatin1String("DDD") ||
+                   name == QLatin1String("SSSSS")) {
+            fail("ORA-01821: date format not recognized");
         } else if (name == QLatin1String("YYYY") || name == QLatin1String("RRRR")) {
             const auto [v, digits] = readNumber(4);
-            year = digits <= 2 && name == QLatin1String("RRRR") ? (v < 50 ? 2000 + v : 1900 + v) : v;
+            year = digits <= 2 && name == QLatin1String("RRRR") ? nearerCentury(v, today.year()) : v;
         } else if (name == QLatin1String("YYY") || name == QLatin1String("YY") ||
                    name == QLatin1String("Y")) {
             const int width = int(name.size());
@@ -207,7 +227,7 @@ double DateFormat::parse(const QString& text) const {
             year = today.year() / unit * unit + v;
         } else if (name == QLatin1String("RR")) {
             const auto [v, digits] = readNumber(4);
-            year = digits > 2 ? v : (v < 50 ? 2000 + v : 1900 + v);
+            year = digits > 2 ? v : nearerCentury(v, today.year());
         } else if (name == QLatin1String("MM")) {
             month = readNumber(2).first;
         } else if (name == QLatin1String("MON") || name == QLatin1String("MONTH")) {
@@ -258,8 +278,8 @@ double DateFormat::parse(const QString& text) const {
     if (year == 0 || year < -4713 || year > 9999)
         fail("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
     const QDate date(year, month, 1);
-    if (day < 1 || day > date.daysInMonth())
-        fail("ORA-01847: day of month must be between 1 and last day of month");
+    if (day < 1 || day > 31) fail("ORA-01847: day of month must be between 1 and last day of month");
+    if (day > date.daysInMonth()) fail("ORA-01839: date not valid for month specified");
     if (hour < 0 || hour > 23) fail("ORA-01850: hour must be between 0 and 23");
     if (minute > 59) fail("ORA-01851: minutes must be between 0 and 59");
     if (second > 59) fail("ORA-01852: seconds must be between 0 and 59");
@@ -295,6 +315,19 @@ std::optional<double> truncateDate(double days, const QString& format, bool roun
         const QDate first(p.date.year(), 1, 1);
         return dayCount(roundIt && p.date.month() >= 7 ? first.addYears(1) : first);
     }
+    if (unit == QLatin1String("Q")) {
+        const QDate first(p.date.year(), (p.date.month() - 1) / 3 * 3 + 1, 1);
+        const bool later = p.date.month() > first.month() + 1 ||
+                           (p.date.month() == first.month() + 1 && p.date.day() >= 16);
+        return dayCount(roundIt && later ? first.addMonths(3) : first);
+    }
+    if (unit == QLatin1String("DAY") || unit == QLatin1String("DY") || unit == QLatin1String("D")) {
+        // Weeks start on Sunday; ROUND takes the nearer Sunday (from Wednesday noon on, the next).
+        const int sinceSunday = p.date.dayOfWeek() % 7;
+        const QDate sunday = p.date.addDays(-sinceSunday);
+        const bool later = sinceSunday + p.seconds / 86400.0 >= 3.5;
+        return dayCount(roundIt && later ? sunday.addDays(7) : sunday);
+    }
     if (unit == QLatin1String("HH") || unit == QLatin1String("HH12") || unit == QLatin1String("HH24"))
         return dayCount(p.date, hour * 3600) + (roundIt && minute >= 30 ? 1 / 24.0 : 0);
     if (unit == QLatin1String("MI"))
@@ -308,6 +341,27 @@ double addMonths(double days, int months) {
     const bool lastOfMonth = p.date.day() == p.date.daysInMonth();
     const int day = lastOfMonth ? shifted.daysInMonth() : std::min(p.date.day(), shifted.daysInMonth());
     return dayCount(QDate(shifted.year(), shifted.month(), day), p.seconds);
+}
+
+double monthsBetween(double later, double earlier) {
+    const Parts a = partsOf(later), b = partsOf(earlier);
+    const int months = (a.date.year() - b.date.year()) * 12 + a.date.month() - b.date.month();
+    const bool bothLast = a.date.day() == a.date.daysInMonth() && b.date.day() == b.date.daysInMonth();
+    if (a.date.day() == b.date.day() || bothLast) return months;
+    return months + (a.date.day() - b.date.day() + (a.seconds - b.seconds) / 86400.0) / 31.0;
+}
+
+std::optional<double> nextDay(double days, const QString& weekday) {
+    const QString name = weekday.trimmed().toUpper();
+    if (name.size() < 3) return std::nullopt;
+    for (int d = 0; d < 7; ++d) {
+        const QString full = QString::fromLatin1(dayNames[d]);
+        if (!name.startsWith(full.left(3))) continue;
+        const Parts p = partsOf(days);
+        const int ahead = (d + 1 - p.date.dayOfWeek() + 7) % 7;
+        return dayCount(p.date.addDays(ahead == 0 ? 7 : ahead), p.seconds);
+    }
+    return std::nullopt;
 }
 
 double lastDay(double days) {

@@ -41,5 +41,11 @@ QString formatDate(double days, const QString& format);
 std::optional<double> truncateDate(double days, const QString& format, bool roundIt);
 double addMonths(double days, int months);
 double lastDay(double days);
+// Oracle's MONTHS_BETWEEN: whole months when the days of the month match or both are last
+// days, else the difference of the days and times of day in 31-day months.
+double monthsBetween(double later, double earlier);
+// The first day after days that falls on the named weekday (English name or its first three
+// letters), at the same time of day; nothing for a name that is no weekday.
+std::optional<double> nextDay(double days, const QString& weekday);
 
 } // namespace dbaccess::sqlite

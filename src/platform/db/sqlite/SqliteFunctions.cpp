@@ -1,18 +1,21 @@
 #include "SqliteFunctions.h"
 
 #include "SqliteDateTime.h"
+#include "SqliteDecimal.h"
 
 #include "../DatabaseError.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace dbaccess::sqlite {
 
@@ -87,8 +90,10 @@ struct Call {
             return rawText(i);
         }
     }
+    // A number argument as the decimal it stands for (see SqliteDecimal.h).
     double number(int i) const {
-        if (isNumeric(i)) return sqlite3_value_double(argv[i]);
+        if (type(i) == SQLITE_INTEGER) return sqlite3_value_double(argv[i]);
+        if (type(i) == SQLITE_FLOAT) return decimal15(sqlite3_value_double(argv[i]));
         if (const std::optional<double> d = parseNumber(rawText(i))) return *d;
         invalidNumber();
     }
@@ -154,7 +159,8 @@ void fnNvl2(const Call& c) {
 
 bool sameAs(const Call& c, int expr, int search) {
     if (c.isNull(expr) || c.isNull(search)) return c.isNull(expr) && c.isNull(search);
-    if (c.isNumeric(expr)) return c.number(expr) == c.number(search);
+    // A text compared with a number is read as a number, as Oracle converts it.
+    if (c.isNumeric(expr) || c.isNumeric(search)) return c.number(expr) == c.number(search);
     if (c.type(expr) == SQLITE_BLOB)
         return sqlite3_value_bytes(c.argv[expr]) == sqlite3_value_bytes(c.argv[search]) &&
                QByteArray(static_cast<const char*>(sqlite3_value_blob(c.argv[expr])),
@@ -218,6 +224,30 @@ void fnConcat(const Call& c) {
     for (int i = 0; i < c.argc; ++i)
         out += c.text(i);
     c.text(out);
+}
+
+// CONCAT(a, b): a null counts as empty text, as with ||.
+void fnConcatTwo(const Call& c) {
+    c.text(c.text(0) + c.text(1));
+}
+
+// TRANSLATE(s, from, to): each character of from becomes the one at its place in to, or
+// goes when to is shorter.
+void fnTranslate(const Call& c) {
+    if (c.anyNull()) {
+        c.null();
+        return;
+    }
+    const QList<uint> from = c.text(1).toUcs4(), to = c.text(2).toUcs4();
+    std::u32string out;
+    for (uint ch : c.text(0).toUcs4()) {
+        const qsizetype k = from.indexOf(ch);
+        if (k < 0)
+            out.push_back(char32_t(ch));
+        else if (k < to.size())
+            out.push_back(char32_t(to[k]));
+    }
+    c.text(QString::fromStdU32String(out));
 }
 
 void pad(const Call& c, bool left) {
@@ -442,8 +472,7 @@ void fnMod(const Call& c) {
         c.integer64(b == 0 ? a : (b == -1 ? 0 : a % b));
         return;
     }
-    const double a = c.number(0), b = c.number(1);
-    c.real(b == 0 ? a : std::fmod(a, b));
+    c.real(decimalMod(c.number(0), c.number(1)));
 }
 
 void fnSign(const Call& c) {
@@ -459,6 +488,14 @@ void fnFloor(const Call& c) {
 }
 void fnCeil(const Call& c) {
     c.isNull(0) ? c.null() : c.number(std::ceil(c.number(0)));
+}
+
+// An arithmetic operand of a comparison as its decimal value.
+void fnDecimal(const Call& c) {
+    if (c.type(0) == SQLITE_FLOAT)
+        c.real(decimal15(sqlite3_value_double(c.argv[0])));
+    else
+        c.value(0);
 }
 
 void fnToNumber(const Call& c) {
@@ -494,10 +531,19 @@ QString formatNumber(double value, QString format) {
         dollar = true;
         format.remove(0, 1);
     }
-    bool trailingMinus = false;
+    bool trailingMinus = false, leadingSign = false, trailingSign = false, brackets = false;
     if (format.endsWith(QLatin1String("MI"))) {
         trailingMinus = true;
         format.chop(2);
+    } else if (format.endsWith(QLatin1String("PR"))) {
+        brackets = true;
+        format.chop(2);
+    } else if (format.startsWith(u'S')) {
+        leadingSign = true;
+        format.remove(0, 1);
+    } else if (format.endsWith(u'S')) {
+        trailingSign = true;
+        format.chop(1);
     }
     qsizetype point = format.indexOf(u'.');
     if (point < 0) point = format.indexOf(u'D');
@@ -531,7 +577,7 @@ QString formatNumber(double value, QString format) {
             intText.prepend(u' ');
         }
     }
-    const int width = int(format.size()) + 1 + (dollar ? 1 : 0);
+    const int width = int(format.size()) + (brackets ? 2 : 1) + (dollar ? 1 : 0);
     if (remaining > 0) return QString(width, u'#');
     QString fracText = fracDigits;
     if (!fill)
@@ -545,9 +591,18 @@ QString formatNumber(double value, QString format) {
     const bool negative = value < 0 && rounded != 0;
     QString sign =
         negative ? QStringLiteral("-") : (fill && !trailingMinus ? QStringLiteral(" ") : QString());
-    QString out = trailingMinus
-                      ? body + (negative ? QStringLiteral("-") : (fill ? QStringLiteral(" ") : QString()))
-                      : sign + body;
+    const QString plusOrMinus = negative ? QStringLiteral("-") : QStringLiteral("+");
+    QString out;
+    if (trailingMinus)
+        out = body + (negative ? QStringLiteral("-") : (fill ? QStringLiteral(" ") : QString()));
+    else if (brackets)
+        out = negative ? u'<' + body + u'>' : (fill ? u' ' + body + u' ' : body);
+    else if (leadingSign)
+        out = plusOrMinus + body;
+    else if (trailingSign)
+        out = body + plusOrMinus;
+    else
+        out = sign + body;
     if (fill && out.size() < width) out = QString(width - out.size(), u' ') + out;
     return out;
 }
@@ -555,9 +610,17 @@ QString formatNumber(double value, QString format) {
 // ---------------------------------------------------------------------------------------
 // Dates (day counts)
 
+// A number format model: digits, separators, a currency sign and a sign element only.
+bool isNumberFormat(const QString& format) {
+    static const QRegularExpression shape(QStringLiteral("^(FM)?[S$]?[90,G$]*([.D][90]*)?(MI|PR|S)?$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return shape.match(format).hasMatch();
+}
+
 bool isDateFormat(const QString& format) {
-    static const char* elements[] = {"DD", "MM",  "YY",  "RR", "HH", "MI",
-                                     "SS", "MON", "DAY", "DY", "AM", "PM"};
+    static const char* elements[] = {"DD", "MM", "YY", "RR", "HH", "MI", "SS", "MON",
+                                     "DAY", "DY", "AM", "PM", "Q",  "WW", "J"};
+    if (isNumberFormat(format)) return false;
     const QString upper = format.toUpper();
     for (const char* e : elements)
         if (upper.contains(QLatin1String(e))) return true;
@@ -674,6 +737,20 @@ void fnLastDay(const Call& c) {
     c.isNull(0) ? c.null() : c.real(lastDay(c.date(0)));
 }
 
+void fnMonthsBetween(const Call& c) {
+    c.anyNull() ? c.null() : c.real(monthsBetween(c.date(0), c.date(1)));
+}
+
+void fnNextDay(const Call& c) {
+    if (c.anyNull()) {
+        c.null();
+        return;
+    }
+    const std::optional<double> d = nextDay(c.date(0), c.text(1));
+    if (!d) throw OracleError("ORA-01846: not a valid day of the week");
+    c.real(*d);
+}
+
 // ---------------------------------------------------------------------------------------
 // Session
 
@@ -716,6 +793,9 @@ const Definition definitions[] = {
     {"GREATEST", 1, -1, fnGreatest},
     {"LEAST", 1, -1, fnLeast},
     {"ORA_CONCAT", 0, -1, fnConcat},
+    {"CONCAT", 2, 2, fnConcatTwo},
+    {"TRANSLATE", 3, 3, fnTranslate},
+    {"ORA_NUM", 1, 1, fnDecimal},
     {"LPAD", 2, 3, fnLpad},
     {"RPAD", 2, 3, fnRpad},
     {"SUBSTR", 2, 3, fnSubstr},
@@ -744,6 +824,8 @@ const Definition definitions[] = {
     {"ROUND", 1, 2, fnRound},
     {"ADD_MONTHS", 2, 2, fnAddMonths},
     {"LAST_DAY", 1, 1, fnLastDay},
+    {"MONTHS_BETWEEN", 2, 2, fnMonthsBetween},
+    {"NEXT_DAY", 2, 2, fnNextDay},
     {"ORA_SYSDATE", 0, 0, fnSysdate, false},
     {"ORA_USER", 0, 0, fnUser, false},
     {"RAISE_APPLICATION_ERROR", 2, 3, fnRaiseApplicationError, false},

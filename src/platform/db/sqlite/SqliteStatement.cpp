@@ -1,5 +1,7 @@
 #include "SqliteStatement.h"
 
+#include "SqliteDecimal.h"
+
 #include "../DatabaseError.h"
 #include "SqliteConnection.h"
 
@@ -252,8 +254,14 @@ void SqliteStatement::readRow(Cell* cells) {
             }
             break;
         case SQLITE_FLOAT:
-            c.type = dateColumn_[std::size_t(i)] ? Variant::Type::DateTime : Variant::Type::Real;
-            c.d = sqlite3_column_double(st, i);
+            // A number is read as the decimal it stands for (SqliteDecimal.h); a date as stored.
+            if (dateColumn_[std::size_t(i)]) {
+                c.type = Variant::Type::DateTime;
+                c.d = sqlite3_column_double(st, i);
+            } else {
+                c.type = Variant::Type::Real;
+                c.d = decimal15(sqlite3_column_double(st, i));
+            }
             break;
         case SQLITE_TEXT:
             c.type = Variant::Type::Text;

@@ -73,7 +73,7 @@ TEST(SqliteDialect, SysdateUserAndKeywords) {
 
 TEST(SqliteDialect, EmptyTextIsNull) {
     check({
-        {"select nvl('', 'x'), 'it''s', '''' from dual", "SELECT NVL(NULL, 'x'), 'it''s', '''' FROM DUAL"},
+        {"select coalesce('', 'x'), 'it''s', '''' from dual", "SELECT COALESCE(NULL, 'x'), 'it''s', '''' FROM DUAL"},
         {"update t set a = '' where b = ''", "UPDATE T SET A = NULL WHERE B = NULL"},
     });
 }

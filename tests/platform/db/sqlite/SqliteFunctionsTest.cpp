@@ -176,7 +176,7 @@ TEST_F(OracleFunctions, DecodeMatchesNullAndComparesAsTheExpressionsType) {
         {"decode(0, '0', 'any', 'one')", "t:any"},
         {"decode(0.0, '0', 'any', 'one')", "t:any"},
         {"decode('0', 0, 'text zero', 'no')", "t:text zero"},
-        {"decode('00', 0, 'equal', 'compared as text')", "t:compared as text"},
+        {"decode('00', 0, 'equal', 'compared as text')", "t:equal"}, // a text against a number: as numbers
         {"decode(5, 1, 'a', 2, 'b', 5, 'c', 'z')", "t:c"},
         {"decode(9, 1, 'a', 2, 'b')", "NULL"},
         {"decode(2, 1, 10, 2, '20')", "r:20"},
@@ -360,7 +360,7 @@ TEST_F(OracleFunctions, TextAsDates) {
         {"to_date('20260305120000', 'YYYYMMDDHH24MISS')", noon.c_str()},
         {"to_date('05/03/2026 12:00:00 PM', 'DD/MM/YYYY HH:MI:SS AM')", noon.c_str()},
         {"to_date('')", "NULL"},
-        {"to_date('31/02/2026')", "error: ORA-01847: day of month must be between 1 and last day of month"},
+        {"to_date('31/02/2026')", "error: ORA-01839: date not valid for month specified"},
         {"to_date('01/13/2026')", "error: ORA-01843: not a valid month"},
         {"to_date('01/01/2026 10:00:00 x')",
          "error: ORA-01830: date format picture ends before converting entire input string"},
