@@ -203,8 +203,8 @@ TEST(ServerRights, AUsersLookupsByKeyGoThroughTheIndexes) {
     const char* const lookups[] = {
         "select count(*) from tarvo_pcp.pre_etiqueta where id_lote_separacao = 1::numeric",
         "select count(*) from tarvo_pcp.lote_separacao where id_lote_separacao = 1::numeric",
-        "select count(*) from tarvo_pcp.lote_separacao where codigo_empresa = 1::numeric "
-        "and data_lote >= timestamp '2024-12-01'",
+        ("select count(*) from tarvo_pcp.lote_separacao where codigo_empresa = 1::numeric "
+         "and data_lote >= timestamp '2024-12-01'"), // one lookup over two lines
     };
     // With sequential scans priced out, a plan still holds one only where no index may serve.
     host.server().execNative(QStringLiteral("SET enable_seqscan = off"));
