@@ -1318,11 +1318,18 @@ void decimalComparisonPass(Nodes& nodes, const QSet<QString>& dateNames) {
         if (hasArithmetic(nodes, sig, s, k - 1)) operands.emplace_back(sig[s], sig[k - 1]);
         if (hasArithmetic(nodes, sig, k + 1, e)) operands.emplace_back(sig[k + 1], sig[e]);
     }
+    // Wrapped from the last back, so the places before stay valid. A chain of comparisons
+    // (a < b + c < d, or a text the user garbled into "< <") offers one operand twice or two
+    // that overlap: only the later of two overlapping ones is wrapped.
+    std::sort(operands.begin(), operands.end());
     operands.erase(std::unique(operands.begin(), operands.end()), operands.end());
+    size_t wrappedFrom = nodes.size();
     for (auto it = operands.rbegin(); it != operands.rend(); ++it) {
+        if (it->first > it->second || it->second >= wrappedFrom) continue;
         Nodes operand(nodes.begin() + qsizetype(it->first), nodes.begin() + qsizetype(it->second) + 1);
         nodes.erase(nodes.begin() + qsizetype(it->first), nodes.begin() + qsizetype(it->second) + 1);
         nodes.insert(nodes.begin() + qsizetype(it->first), callOf("ORA_NUM", std::move(operand)));
+        wrappedFrom = it->first;
     }
 }
 
