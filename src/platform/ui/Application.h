@@ -34,9 +34,10 @@ namespace platform {
 // to true on its QCoreApplication before it loads the module; see interactive().
 inline constexpr const char* nonInteractiveProperty = "lotesNonInteractive";
 
-// Makes each caption label of a grid layout under root the label of the box beside it, so a
-// screen reader names the box by the caption the user sees (Qt names the rest by their
-// own texts and titles, in the active language).
+// Makes each caption label of a grid layout under root the label of the box beside it, and
+// the one caption label of a panel holding one box that box's label, so a screen reader names
+// the box by the caption the user sees (Qt names the rest by their own texts and titles, in
+// the active language).
 void assignAccessibleNames(QWidget& root);
 
 // Names a box that has no caption beside it. Qt reads a text box's name from the box itself,
