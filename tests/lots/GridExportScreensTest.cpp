@@ -5,6 +5,7 @@
 #include "lots/SeparacaoLotes.h"
 
 #include "DetailScreenFixture.h"
+#include "ModuleOnLotDatabase.h"
 #include "lookup/PesquisaGlobal5.h"
 #include "platform/grid/GridContextMenu.h"
 #include "platform/grid/GridExport.h"
@@ -74,14 +75,7 @@ class LotListExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        lotes::startUp();
-        lotes::dbSync(&handle);
-        host->setServerClock(lotstest::dayD + 9.5 / 24);
-        host->exec(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(1); END;"));
-        if (F_PesquisaGlobal5 == nullptr) {
-            F_PesquisaGlobal5 = platform::Application::instance().createForm<TF_PesquisaGlobal5>();
-            ownLookup = true;
-        }
+        module.emplace(*host, handle);
         screen = createSeparacaoLotes();
         screen->show();
         screen->activateWindow();
@@ -89,11 +83,7 @@ protected:
     }
     void TearDown() override {
         delete screen;
-        if (ownLookup) {
-            delete F_PesquisaGlobal5;
-            F_PesquisaGlobal5 = nullptr;
-        }
-        lotes::libExit();
+        module.reset();
     }
     // The lots in the order the list shows them (a title click orders the grid only).
     std::vector<int> lotIds() const {
@@ -109,7 +99,7 @@ protected:
     std::unique_ptr<hosttest::HostTestDatabase> host = lotstest::lotDatabase();
     dbaccess::DatabaseHandle handle{dbaccess::Session::defaultSession(), host->connection};
     TF_SeparacaoLotes* screen = nullptr;
-    bool ownLookup = false;
+    std::optional<lotstest::ModuleOnLotDatabase> module;
 };
 
 TEST_F(LotListExportTest, TheListGoesOutInTheOrderAndSelectionItShows) {

@@ -23,7 +23,7 @@
 #include "reports/Preview.h"
 #include "support/ModuleGuiEnvironment.h"
 
-#include "LotFixture.h"
+#include "ModuleOnLotDatabase.h"
 
 #include "support/HostileValues.h"
 #include "support/StatementWatch.h"
@@ -59,25 +59,14 @@ constexpr double agora = lotstest::dayD + 9.5 / 24; // 13/12/2024 09:30 on the s
 class SeparacaoLotesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        lotes::startUp();
-        lotes::dbSync(&handle);
-        host->setServerClock(agora);
-        host->exec(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(1); END;"));
-        if (F_PesquisaGlobal5 == nullptr) {
-            F_PesquisaGlobal5 = app().createForm<TF_PesquisaGlobal5>();
-            ownLookup = true;
-        }
+        module.emplace(*host, handle);
         app().scriptMessageAnswers({});
         app().setModalScript([this](QWidget& window) { return modal ? modal(window) : 0; });
     }
     void TearDown() override {
         app().setModalScript(nullptr);
         app().stopScriptingMessages();
-        if (ownLookup) {
-            delete F_PesquisaGlobal5;
-            F_PesquisaGlobal5 = nullptr;
-        }
-        lotes::libExit();
+        module.reset();
     }
     static Application& app() { return Application::instance(); }
 
@@ -165,7 +154,7 @@ protected:
     dbaccess::DatabaseHandle handle{dbaccess::Session::defaultSession(), faults};
     TF_SeparacaoLotes* screen = nullptr;
     std::function<int(QWidget&)> modal;
-    bool ownLookup = false;
+    std::optional<lotstest::ModuleOnLotDatabase> module;
 };
 
 TEST_F(SeparacaoLotesTest, OpensOnTodaysOpenAndInconsistentLotsOfTheCurrentCompany) {

@@ -22,7 +22,7 @@
 #include "support/AccessibilityBus.h"
 #include "support/ModuleGuiEnvironment.h"
 
-#include "lots/LotFixture.h"
+#include "lots/ModuleOnLotDatabase.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -104,14 +104,7 @@ QStringList poorlyAnnounced(QWidget& window) {
 class ScreenReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        lotes::startUp();
-        lotes::dbSync(&handle);
-        host->setServerClock(lotstest::dayD + 9.5 / 24);
-        host->exec(QStringLiteral("BEGIN TARVO.PKG_TARVO.SET_EMPRESA(1); END;"));
-        if (F_PesquisaGlobal5 == nullptr) {
-            F_PesquisaGlobal5 = app().createForm<TF_PesquisaGlobal5>();
-            ownLookup = true;
-        }
+        module.emplace(*host, handle);
         app().scriptMessageAnswers({});
         // Every window that opens modally is walked, then answered as cancelled; the
         // pre-label screen opens the lot's history first.
@@ -125,11 +118,7 @@ protected:
     void TearDown() override {
         app().setModalScript(nullptr);
         app().stopScriptingMessages();
-        if (ownLookup) {
-            delete F_PesquisaGlobal5;
-            F_PesquisaGlobal5 = nullptr;
-        }
-        lotes::libExit();
+        module.reset();
     }
     static Application& app() { return Application::instance(); }
 
@@ -145,7 +134,7 @@ protected:
 
     std::unique_ptr<hosttest::HostTestDatabase> host = lotstest::lotDatabase();
     dbaccess::DatabaseHandle handle{dbaccess::Session::defaultSession(), host->connection};
-    bool ownLookup = false;
+    std::optional<lotstest::ModuleOnLotDatabase> module;
     int language = 1;
     QStringList walked;
 };
