@@ -26,8 +26,11 @@ public:
     // connection from the event loop (a timer) waits.
     static bool underWay();
 
-    // One more row read; raises platform::ProgressCancelled once the watcher cancelled.
-    void rowRead() { step_.advance(); }
+    // One more row read; raises platform::ProgressCancelled once the watcher cancelled. The
+    // watcher is told every rowsPerLook rows, so a row costs no clock read.
+    void rowRead() {
+        if ((++rows_ & (rowsPerLook - 1)) == 0) step_.set(rows_);
+    }
     // For waits inside an engine's C code, which must not raise: false once the watcher
     // cancelled (or failed); the engine stops, and raiseIfStopped raises where it may.
     bool keepWaiting() noexcept;
@@ -40,7 +43,9 @@ public:
     void watch(const void* handle, std::function<void()> undo);
 
 private:
+    static constexpr qint64 rowsPerLook = 64;
     platform::ProgressStep step_;
+    qint64 rows_ = 0;
     FetchProgress* previous_;
     bool stopped_ = false;
     std::exception_ptr failure_;

@@ -351,7 +351,7 @@ void PostgresStatement::execute() {
 // A query of one part is streamed: its rows are handed over as they arrive, each freed
 // once the next is taken. A block keeps the whole result (its parts run as one unit).
 void PostgresStatement::executeToFetch() {
-    if (!query_ || parts_.size() != 1) {
+    if (!query_ || parts_.size() != 1 || translation_->changesSchema) {
         execute();
         return;
     }
