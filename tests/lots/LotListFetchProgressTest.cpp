@@ -2,7 +2,7 @@
 // event loop: the progress dialog opens counting the rows read, "Cancela" stops the search,
 // the filter stays as typed, the list is left empty (the search had let the former rows go),
 // the user is told nothing was read, and the next search on the same connection lists its
-// lots.
+// lots. The worklist of such a period the same: cancelled, it previews nothing.
 #include "lots/SeparacaoLotes.h"
 
 #include "ModuleOnLotDatabase.h"
@@ -70,6 +70,58 @@ TEST(LotListFetchProgressTest, ACancelledSearchKeepsTheFilterAndTheNextSearchLis
     EXPECT_EQ(screen->MainTable.recordCount(), today);
     EXPECT_EQ(app.shownMessages().size(), 1u);
 
+    app.stopScriptingMessages();
+}
+
+// Inconsistent lots 1001 .. 1000 + count of company 1, a month before day D, each with one
+// pending sample of order 1001.
+void addOldInconsistentLots(hosttest::HostTestDatabase& host, int count) {
+    host.native(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                               "INSERT INTO TARVO_PCP__LOTE_SEPARACAO SELECT 1000 + i, 1, 1, 45609, 100 + i, "
+                               "300, 20, 1, 'I', NULL, NULL FROM n")
+                    .arg(count));
+    host.native(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                               "INSERT INTO TARVO_PCP__PRE_ETIQUETA SELECT 100000 + i, 1000 + i, 1001, 1, 1, 1, "
+                               "45609.3, 'OPERADOR', 20, 1, 'S', 1, NULL, NULL, 0, NULL FROM n")
+                    .arg(count));
+}
+
+TEST(LotListFetchProgressTest, ACancelledWorklistPreviewsNothingAndTheNextSearchRuns) {
+    auto host = lotstest::lotDatabase();
+    addOldInconsistentLots(*host, 100000);
+    dbaccess::DatabaseHandle handle{dbaccess::Session::defaultSession(), host->connection};
+    lotstest::ModuleOnLotDatabase module(*host, handle);
+    Application& app = Application::instance();
+    app.scriptMessageAnswers({});
+    app.clearShownMessages();
+    int previews = 0;
+    app.setModalScript([&](QWidget&) {
+        ++previews;
+        return 0;
+    });
+
+    TF_SeparacaoLotes* screen = createSeparacaoLotes();
+    screen->show();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+    const int today = screen->MainTable.recordCount();
+
+    screen->edtPeriodoIni->setDate(QDate(2024, 11, 13));
+    {
+        testsupport::CancelWhenShown user(100);
+        screen->btnRoteiro->click();
+        ASSERT_TRUE(user.pressed) << "the dialog opened and was cancelled";
+    }
+    EXPECT_EQ(previews, 0) << "no preview of a half-read worklist";
+    ASSERT_EQ(app.shownMessages().size(), 1u);
+    EXPECT_EQ(app.shownMessages().front().text, QStringLiteral("Cancelado: nada foi lido."));
+
+    screen->edtPeriodoIni->setDate(QDate(2024, 12, 13));
+    screen->B_Localiza->click();
+    ASSERT_TRUE(screen->MainTable.isActive());
+    EXPECT_EQ(screen->MainTable.recordCount(), today);
+
+    app.setModalScript(nullptr);
     app.stopScriptingMessages();
 }
 
