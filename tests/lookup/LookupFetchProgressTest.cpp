@@ -49,7 +49,7 @@ struct FetchCase {
     int digits;
     bool sorted;
     bool cancel;
-    bool rowsBeforeCancel; // the count had moved when the button was pressed
+    bool rowsBeforeCancel; // the count had moved when the button was pressed (it shows, and advances)
 };
 
 TEST(LookupFetchProgressTest, ALongFetchShowsItsCountAndCancelStopsItLeavingTheConnectionReady) {
@@ -90,13 +90,19 @@ TEST(LookupFetchProgressTest, ALongFetchShowsItsCountAndCancelStopsItLeavingTheC
             const qint64 openFor = user.shown.isValid() ? user.shown.elapsed() : -1;
             app.stopScriptingMessages();
 
-            ASSERT_TRUE(user.shown.isValid()) << "the dialog opened";
-            ASSERT_FALSE(user.labels.isEmpty());
-            EXPECT_TRUE(user.labels.front().startsWith(QString::fromUtf8(language.label)))
-                << user.labels.front().toStdString();
-            const QString last = user.labels.back();
-            const bool counted = last != QString::fromUtf8(language.label) + QLatin1Char('0');
-            EXPECT_EQ(counted, c.rowsBeforeCancel) << last.toStdString();
+            // A fetch read to the end may be over before half a second on a quiet machine;
+            // a cancelled one runs until the button is pressed, so its dialog always opened.
+            if (c.cancel || user.shown.isValid()) {
+                ASSERT_TRUE(user.shown.isValid()) << "the dialog opened";
+                ASSERT_FALSE(user.labels.isEmpty());
+                EXPECT_TRUE(user.labels.front().startsWith(QString::fromUtf8(language.label)))
+                    << user.labels.front().toStdString();
+            }
+            if (c.cancel) {
+                const QString last = user.labels.back();
+                const bool counted = last != QString::fromUtf8(language.label) + QLatin1Char('0');
+                EXPECT_EQ(counted, c.rowsBeforeCancel) << last.toStdString();
+            }
             EXPECT_EQ(testsupport::visibleProgressDialog(), nullptr) << "the dialog is gone";
             if (c.cancel) {
                 ASSERT_TRUE(user.pressed);
