@@ -11,14 +11,15 @@ thread_local int fetchesUnderWay = 0;
 
 FetchProgress::FetchProgress()
     : step_(platform::ProgressStep::Key{"Fetching"}), previous_(currentFetch) {
-    if (step_.watched()) currentFetch = this;
+    // A fetch nobody watches (one the event loop ran during a watched one) hides the outer.
+    currentFetch = step_.watched() ? this : nullptr;
     ++fetchesUnderWay;
 }
 
 FetchProgress::~FetchProgress() {
     for (auto it = undo_.rbegin(); it != undo_.rend(); ++it)
         it->undo();
-    if (currentFetch == this) currentFetch = previous_;
+    currentFetch = previous_;
     --fetchesUnderWay;
 }
 

@@ -20,6 +20,14 @@ ProgressScope::~ProgressScope() {
     currentMonitor = previous_;
 }
 
+ProgressPause::ProgressPause() : previous_(currentMonitor) {
+    currentMonitor = nullptr;
+}
+
+ProgressPause::~ProgressPause() {
+    currentMonitor = previous_;
+}
+
 ProgressMonitor* ProgressScope::current() {
     return currentMonitor;
 }

@@ -44,6 +44,20 @@ private:
     ProgressMonitor* previous_;
 };
 
+// While it lives the thread has no monitor: what the event loop runs while a monitor lets it
+// (a timer's or a deferred slot's work) is not the watched work, and is neither counted nor
+// cancelled with it.
+class ProgressPause {
+public:
+    ProgressPause();
+    ~ProgressPause();
+    ProgressPause(const ProgressPause&) = delete;
+    ProgressPause& operator=(const ProgressPause&) = delete;
+
+private:
+    ProgressMonitor* previous_;
+};
+
 // One step of long work with its label ("Páginas montadas") and its total (0: unknown).
 // Without a monitor on the thread it costs one test per count.
 class ProgressStep {

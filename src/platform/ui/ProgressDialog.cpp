@@ -91,7 +91,11 @@ bool ProgressDialog::update(const QString& label, qint64 done, qint64 total) {
     dialog_->setLabelText(label + QStringLiteral(": ") + count);
     dialog_->setMaximum(total > 0 ? int(total / scale) : 0);
     if (total > 0) dialog_->setValue(int(std::min(done, total) / scale));
-    QCoreApplication::processEvents();
+    {
+        // What the events start (a timer's work) runs unwatched: the cancel is this work's.
+        const ProgressPause pause;
+        QCoreApplication::processEvents();
+    }
     return !dialog_->wasCanceled();
 }
 
