@@ -37,6 +37,12 @@ TEST(LotListFetchProgressTest, ACancelledSearchKeepsTheFilterAndTheNextSearchLis
     Application& app = Application::instance();
     app.scriptMessageAnswers({});
     app.clearShownMessages();
+    // A cancel that escaped as another action's error would open the error window.
+    int modals = 0;
+    app.setModalScript([&](QWidget&) {
+        ++modals;
+        return 0;
+    });
 
     TF_SeparacaoLotes* screen = createSeparacaoLotes();
     screen->show();
@@ -69,7 +75,9 @@ TEST(LotListFetchProgressTest, ACancelledSearchKeepsTheFilterAndTheNextSearchLis
     ASSERT_TRUE(screen->MainTable.isActive());
     EXPECT_EQ(screen->MainTable.recordCount(), today);
     EXPECT_EQ(app.shownMessages().size(), 1u);
+    EXPECT_EQ(modals, 0) << "no error window";
 
+    app.setModalScript(nullptr);
     app.stopScriptingMessages();
 }
 
