@@ -21,6 +21,7 @@
 #include "platform/grid/GridTableView.h"
 #include "framework/Listagem.h"
 #include "platform/ui/Progress.h"
+#include "platform/report/PageFile.h"
 #include "platform/report/PagePreviewDialog.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/report/ReportViewer.h"
@@ -205,11 +206,13 @@ void BM_BarePainterPdf100kRows(benchmark::State& state) {
 void BM_ListingPreview100kRows(benchmark::State& state) {
     Rows& data = rows();
     int pages = 0;
-    platform::Application::instance().setModalScript([&pages](QWidget& window) {
+    double fileMb = 0;
+    platform::Application::instance().setModalScript([&pages, &fileMb](QWidget& window) {
         auto* preview = qobject_cast<report::PagePreviewDialog*>(&window);
         if (!preview) return 0;
         report::ReportViewer& viewer = preview->viewer();
         pages = viewer.pageCount();
+        fileMb = double(preview->pages()->fileSize()) / 1e6;
         viewer.grab();
         viewer.lastPage();
         viewer.grab();
@@ -229,6 +232,7 @@ void BM_ListingPreview100kRows(benchmark::State& state) {
     platform::Application::instance().setModalScript(nullptr);
     state.counters["rows"] = double(data.query.recordCount());
     state.counters["pages"] = pages;
+    state.counters["page_file_mb"] = fileMb;
     state.counters["rss_before_mb"] = double(before) / 1024;
     state.counters["peak_mb"] = double(peak) / 1024;
     state.counters["peak_growth_mb"] = double(peak - before) / 1024;

@@ -66,6 +66,10 @@ void PageFile::append(const Page& page) {
     offsets_.push_back(at);
 }
 
+qint64 PageFile::fileSize() const {
+    return file_->size();
+}
+
 const Page& PageFile::page(int index) const {
     if (index < 0 || index >= pageCount()) throw std::out_of_range("No such page in the report");
     if (index == currentIndex_) return current_;

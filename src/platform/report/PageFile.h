@@ -5,6 +5,7 @@
 #include "ReportLayout.h"
 
 #include <QString>
+#include <QtGlobal>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -30,6 +31,8 @@ public:
 
     QString title() const { return title_; }
     int pageCount() const { return int(offsets_.size()); }
+    // Bytes the pages take in the file (compressed).
+    qint64 fileSize() const;
     // The page at a 0-based index, read from the file; the reference holds until the next
     // call. Raises std::out_of_range for an index outside the pages and std::runtime_error
     // when the file cannot be read back.
