@@ -737,4 +737,28 @@ TEST_F(LongListingTest, PreviewPagesZoomsPrintsAndSavesEveryPage) {
     }
 }
 
+// Where the temporary pages cannot be written (a nearly full disk) the preview says why and
+// opens nothing, and no page file is left behind.
+TEST_F(LongListingTest, PreviewOnAFullDiskSaysWhyAndLeavesNoPageFile) {
+    const QStringList pageFiles{QStringLiteral("pages-*")};
+    const QStringList before = QDir::temp().entryList(pageFiles, QDir::Files | QDir::Hidden);
+    auto& app = platform::Application::instance();
+    bool shown = false;
+    app.setModalScript([&](QWidget&) {
+        shown = true;
+        return 0;
+    });
+    std::string error;
+    try {
+        const support::FileSizeLimit nearlyFull(4096);
+        listing.Preview();
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    app.setModalScript(nullptr);
+    EXPECT_FALSE(shown);
+    EXPECT_NE(error.find("Cannot keep the report's page in its temporary file"), std::string::npos) << error;
+    EXPECT_EQ(QDir::temp().entryList(pageFiles, QDir::Files | QDir::Hidden), before);
+}
+
 } // namespace
