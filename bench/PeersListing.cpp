@@ -11,6 +11,10 @@
 #include "platform/db/sqlite/SqliteConnection.h"
 #include "platform/grid/GridExport.h"
 #include "platform/grid/GridTableView.h"
+#include "platform/report/PagePreviewDialog.h"
+#include "platform/report/ReportPainter.h"
+#include "platform/report/ReportViewer.h"
+#include "platform/ui/Application.h"
 
 #include <QApplication>
 #include <QDate>
@@ -23,6 +27,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -299,6 +306,54 @@ Outcome projectListing(bool server, const RowSources& sources, const QString& fi
     return {grid.query.recordCount()};
 }
 
+// The listing's preview: laid out, then its last and first pages shown, as a user paging
+// through it would.
+Outcome projectPreview(bool server, const RowSources& sources) {
+    ProjectGrid grid(projectConnection(server, sources));
+    grid.open();
+    TF_Listagem5 listing;
+    listing.QRLabel1->text = QStringLiteral("Lotes");
+    listing.CriaRelatorio(grid.view);
+    int pages = 0;
+    platform::Application::instance().setModalScript([&pages](QWidget& window) {
+        if (auto* preview = qobject_cast<report::PagePreviewDialog*>(&window)) {
+            report::ReportViewer& viewer = preview->viewer();
+            pages = viewer.pageCount();
+            viewer.lastPage();
+            viewer.grab();
+            viewer.firstPage();
+            viewer.grab();
+        }
+        return 0;
+    });
+    listing.Preview();
+    platform::Application::instance().setModalScript(nullptr);
+    if (pages == 0) throw std::runtime_error("the preview showed no page");
+    return {grid.query.recordCount()};
+}
+
+// The peer: Qt's print preview over the same laid-out pages, which records every page as it
+// opens.
+Outcome qtPreview(bool server, const RowSources& sources) {
+    ProjectGrid grid(projectConnection(server, sources));
+    grid.open();
+    TF_Listagem5 listing;
+    listing.QRLabel1->text = QStringLiteral("Lotes");
+    listing.CriaRelatorio(grid.view);
+    const report::Document document = listing.layout();
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog dialog(&printer);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
+                     [&document](QPrinter* p) { report::printDocument(document, *p); });
+    dialog.show();
+    auto* view = dialog.findChild<QPrintPreviewWidget*>();
+    if (!view || view->pageCount() == 0) throw std::runtime_error("the preview showed no page");
+    view->setCurrentPage(view->pageCount());
+    dialog.grab();
+    dialog.close();
+    return {grid.query.recordCount()};
+}
+
 Outcome projectExport(bool server, const RowSources& sources, const QString& file) {
     ProjectGrid grid(projectConnection(server, sources));
     grid.open();
@@ -311,7 +366,7 @@ Outcome projectExport(bool server, const RowSources& sources, const QString& fil
 
 // ---- the measures ---------------------------------------------------------------------------
 
-enum class Work { ListingPdf, Xlsx, Csv };
+enum class Work { ListingPdf, Preview, Xlsx, Csv };
 
 struct Spec {
     const char* id;
@@ -326,6 +381,10 @@ constexpr Spec kSpecs[] = {
     {"listing-sqlite-peer", "listing of 100,000 lots to PDF, SQLite", Work::ListingPdf, false, false},
     {"listing-pg-project", "listing of 100,000 lots to PDF, PostgreSQL", Work::ListingPdf, true, true},
     {"listing-pg-peer", "listing of 100,000 lots to PDF, PostgreSQL", Work::ListingPdf, true, false},
+    {"preview-sqlite-project", "listing preview of 100,000 lots, SQLite", Work::Preview, false, true},
+    {"preview-sqlite-peer", "listing preview of 100,000 lots, SQLite", Work::Preview, false, false},
+    {"preview-pg-project", "listing preview of 100,000 lots, PostgreSQL", Work::Preview, true, true},
+    {"preview-pg-peer", "listing preview of 100,000 lots, PostgreSQL", Work::Preview, true, false},
     {"xlsx-sqlite-project", "XLSX export of 100,000 lots, SQLite", Work::Xlsx, false, true},
     {"xlsx-sqlite-peer", "XLSX export of 100,000 lots, SQLite", Work::Xlsx, false, false},
     {"xlsx-pg-project", "XLSX export of 100,000 lots, PostgreSQL", Work::Xlsx, true, true},
@@ -400,6 +459,9 @@ int runMeasureChild(int argc, char** argv) {
         case Work::ListingPdf:
             out = spec->project ? projectListing(spec->server, sources, file) : peerPdf(spec->server, sources, file);
             break;
+        case Work::Preview:
+            out = spec->project ? projectPreview(spec->server, sources) : qtPreview(spec->server, sources);
+            break;
         case Work::Xlsx:
             out = spec->project ? projectExport(spec->server, sources, file) : peerXlsx(spec->server, sources, file);
             break;
@@ -409,7 +471,8 @@ int runMeasureChild(int argc, char** argv) {
         }
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         const long peak = bench::statusKb("VmHWM");
-        if (QFileInfo(file).size() == 0) throw std::runtime_error("nothing was written");
+        if (spec->work != Work::Preview && QFileInfo(file).size() == 0)
+            throw std::runtime_error("nothing was written");
         std::printf("figures %.1f %ld %ld %lld\n", ms, peak, base, static_cast<long long>(out.rows));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "peers_bench --one: %s\n", e.what());
@@ -462,7 +525,8 @@ void printListingAndExportTable(const QString& program, const RowSources& source
                     static_cast<long long>(rows), projectMs, peerMs, projectMs / peerMs, peakMb, growMb, peerPeak,
                     peerGrow, runs[peer->id].front().rows == rows ? "" : "  (peer read other rows)");
     }
-    std::printf("Targets: listing ≤ 1.2 × the peer's time and ≤ 100 MB peak; export ≤ 40 MB peak.\n");
+    std::printf("Targets: listing ≤ 1.2 × the peer's time and ≤ 100 MB peak; export ≤ 40 MB peak.\n"
+                "The preview's peer is Qt's print preview over the same laid-out pages.\n");
 }
 
 } // namespace peers

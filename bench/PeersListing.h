@@ -1,7 +1,8 @@
 #pragma once
-// The peers bench's rows for the automatic listing and the grid export: 100,000 lots to PDF
-// through the listing against a bare QPainter → QPdfWriter loop over a QSqlQuery, and to
-// XLSX and CSV through the grid export against a Qt program writing the same rows from a
+// The peers bench's rows for the automatic listing and the grid export, 100,000 lots each: to
+// PDF through the listing against a bare QPainter → QPdfWriter loop over a QSqlQuery; the
+// listing's preview against Qt's print preview over the same laid-out pages; and to XLSX
+// and CSV through the grid export against a Qt program writing the same rows from a
 // QSqlQuery (libxlsxwriter in constant-memory mode, a QTextStream), on SQLite and on
 // PostgreSQL. Each measure runs in a process of its own (the bench program started again
 // with --one), so that its peak resident memory is its own; rounds are interleaved and the
