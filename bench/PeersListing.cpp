@@ -160,7 +160,8 @@ Outcome peerPdf(bool server, const RowSources& sources, const QString& file) {
     QSqlQuery q = peerRows(db, server);
     const QLocale locale;
     QPdfWriter writer(file);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
     QPainter painter(&writer);
     const double mm = writer.logicalDpiX() / 25.4;
     const double px = 25.4 / 96.0 * mm; // a screen pixel of the grid on paper
@@ -368,7 +369,7 @@ Outcome projectExport(bool server, const RowSources& sources, const QString& fil
 
 enum class Work { ListingPdf, Preview, Xlsx, Csv };
 
-struct Spec {
+struct MeasureKind {
     const char* id;
     const char* row;
     Work work;
@@ -376,7 +377,7 @@ struct Spec {
     bool project;
 };
 
-constexpr Spec kSpecs[] = {
+constexpr MeasureKind kMeasures[] = {
     {"listing-sqlite-project", "listing of 100,000 lots to PDF, SQLite", Work::ListingPdf, false, true},
     {"listing-sqlite-peer", "listing of 100,000 lots to PDF, SQLite", Work::ListingPdf, false, false},
     {"listing-pg-project", "listing of 100,000 lots to PDF, PostgreSQL", Work::ListingPdf, true, true},
@@ -395,8 +396,8 @@ constexpr Spec kSpecs[] = {
     {"csv-pg-peer", "CSV export of 100,000 lots, PostgreSQL", Work::Csv, true, false},
 };
 
-const Spec* specNamed(const QString& id) {
-    for (const Spec& s : kSpecs)
+const MeasureKind* measureNamed(const QString& id) {
+    for (const MeasureKind& s : kMeasures)
         if (id == QLatin1String(s.id)) return &s;
     return nullptr;
 }
@@ -408,17 +409,18 @@ struct Figures {
     qint64 rows = 0;
 };
 
-Figures runChild(const QString& program, const Spec& spec, const RowSources& sources) {
+Figures runChild(const QString& program, const MeasureKind& measure, const RowSources& sources) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(program, {QStringLiteral("--one"), QString::fromLatin1(spec.id), sources.sqliteFile,
+    child.start(program, {QStringLiteral("--one"), QString::fromLatin1(measure.id), sources.sqliteFile,
                           sources.serverConninfo});
     if (!child.waitForFinished(600000) || child.exitCode() != 0)
-        throw std::runtime_error(std::string("the measure ") + spec.id + " failed");
+        throw std::runtime_error(std::string("the measure ") + measure.id + " failed");
     const QStringList parts = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u' ');
     if (parts.size() != 5 || parts[0] != QLatin1String("figures"))
-        throw std::runtime_error(std::string("the measure ") + spec.id + " gave no figures");
-    return {parts[1].toDouble(), parts[2].toDouble() / 1024, parts[3].toDouble() / 1024, parts[4].toLongLong()};
+        throw std::runtime_error(std::string("the measure ") + measure.id + " gave no figures");
+    return {parts[1].toDouble(), parts[2].toDouble() / 1024, parts[3].toDouble() / 1024,
+            parts[4].toLongLong()};
 }
 
 double median(std::vector<double> v) {
@@ -436,13 +438,13 @@ int runMeasureChild(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     try {
-        const Spec* spec = argc > 4 ? specNamed(QString::fromLocal8Bit(argv[2])) : nullptr;
-        if (!spec) throw std::runtime_error("usage: --one MEASURE SQLITE_FILE CONNINFO");
+        const MeasureKind* measure = argc > 4 ? measureNamed(QString::fromLocal8Bit(argv[2])) : nullptr;
+        if (!measure) throw std::runtime_error("usage: --one MEASURE SQLITE_FILE CONNINFO");
         const RowSources sources{QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4])};
         QTemporaryDir dir;
-        const QString file = dir.filePath(spec->work == Work::ListingPdf ? QStringLiteral("lotes.pdf")
-                                          : spec->work == Work::Xlsx     ? QStringLiteral("lotes.xlsx")
-                                                                         : QStringLiteral("lotes.csv"));
+        const QString file = dir.filePath(measure->work == Work::ListingPdf ? QStringLiteral("lotes.pdf")
+                                          : measure->work == Work::Xlsx     ? QStringLiteral("lotes.xlsx")
+                                                                            : QStringLiteral("lotes.csv"));
         // Qt's fonts and the engines' libraries are loaded before the clock starts, as they
         // are in a running application.
         {
@@ -455,23 +457,27 @@ int runMeasureChild(int argc, char** argv) {
         QElapsedTimer clock;
         clock.start();
         Outcome out;
-        switch (spec->work) {
+        switch (measure->work) {
         case Work::ListingPdf:
-            out = spec->project ? projectListing(spec->server, sources, file) : peerPdf(spec->server, sources, file);
+            out = measure->project ? projectListing(measure->server, sources, file)
+                                   : peerPdf(measure->server, sources, file);
             break;
         case Work::Preview:
-            out = spec->project ? projectPreview(spec->server, sources) : qtPreview(spec->server, sources);
+            out = measure->project ? projectPreview(measure->server, sources)
+                                   : qtPreview(measure->server, sources);
             break;
         case Work::Xlsx:
-            out = spec->project ? projectExport(spec->server, sources, file) : peerXlsx(spec->server, sources, file);
+            out = measure->project ? projectExport(measure->server, sources, file)
+                                   : peerXlsx(measure->server, sources, file);
             break;
         case Work::Csv:
-            out = spec->project ? projectExport(spec->server, sources, file) : peerCsv(spec->server, sources, file);
+            out = measure->project ? projectExport(measure->server, sources, file)
+                                   : peerCsv(measure->server, sources, file);
             break;
         }
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         const long peak = bench::statusKb("VmHWM");
-        if (spec->work != Work::Preview && QFileInfo(file).size() == 0)
+        if (measure->work != Work::Preview && QFileInfo(file).size() == 0)
             throw std::runtime_error("nothing was written");
         std::printf("figures %.1f %ld %ld %lld\n", ms, peak, base, static_cast<long long>(out.rows));
     } catch (const std::exception& e) {
@@ -483,13 +489,13 @@ int runMeasureChild(int argc, char** argv) {
 
 void printListingAndExportTable(const QString& program, const RowSources& sources, int rounds,
                                 const std::string& only) {
-    std::vector<const Spec*> specs;
-    for (const Spec& s : kSpecs)
-        if (only.empty() || std::string(s.row).find(only) != std::string::npos) specs.push_back(&s);
-    if (specs.empty()) return;
+    std::vector<const MeasureKind*> chosen;
+    for (const MeasureKind& s : kMeasures)
+        if (only.empty() || std::string(s.row).find(only) != std::string::npos) chosen.push_back(&s);
+    if (chosen.empty()) return;
     std::map<std::string, std::vector<Figures>> runs;
     for (int r = 0; r < rounds; ++r)
-        for (const Spec* s : specs)
+        for (const MeasureKind* s : chosen)
             runs[s->id].push_back(runChild(program, *s, sources));
 
     const auto med = [&runs](const char* id, double Figures::*field) {
@@ -504,10 +510,10 @@ void printListingAndExportTable(const QString& program, const RowSources& source
                 rounds);
     std::printf("%-44s %7s %10s %10s %8s %10s %10s %10s %10s\n", "measure", "rows", "project ms", "peer ms",
                 "p/peer", "proj peak", "proj grow", "peer peak", "peer grow");
-    for (const Spec* s : specs) {
+    for (const MeasureKind* s : chosen) {
         if (!s->project) continue;
-        const Spec* peer = nullptr;
-        for (const Spec* o : specs)
+        const MeasureKind* peer = nullptr;
+        for (const MeasureKind* o : chosen)
             if (!o->project && std::string(o->row) == s->row) peer = o;
         const double projectMs = med(s->id, &Figures::ms);
         const double peakMb = med(s->id, &Figures::peakMb);
@@ -522,8 +528,9 @@ void printListingAndExportTable(const QString& program, const RowSources& source
         const double peerPeak = med(peer->id, &Figures::peakMb);
         const double peerGrow = peerPeak - med(peer->id, &Figures::baseMb);
         std::printf("%-44s %7lld %10.0f %10.0f %8.2f %10.1f %10.1f %10.1f %10.1f%s\n", s->row,
-                    static_cast<long long>(rows), projectMs, peerMs, projectMs / peerMs, peakMb, growMb, peerPeak,
-                    peerGrow, runs[peer->id].front().rows == rows ? "" : "  (peer read other rows)");
+                    static_cast<long long>(rows), projectMs, peerMs, projectMs / peerMs, peakMb, growMb,
+                    peerPeak, peerGrow,
+                    runs[peer->id].front().rows == rows ? "" : "  (peer read other rows)");
     }
     std::printf("Targets: listing ≤ 1.2 × the peer's time and ≤ 100 MB peak; export ≤ 40 MB peak.\n"
                 "The preview's peer is Qt's print preview over the same laid-out pages.\n");

@@ -10,6 +10,7 @@
 #include "CountingMonitor.h"
 #include "PeakMemory.h"
 #include "data/DataModuleLibrary.h"
+#include "framework/Listagem.h"
 #include "host/db/HostDatabase.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
@@ -17,15 +18,14 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/sqlite/SqliteConnection.h"
-#include "platform/ui/DisplayFormat.h"
 #include "platform/grid/GridTableView.h"
-#include "framework/Listagem.h"
-#include "platform/ui/Progress.h"
 #include "platform/report/PageFile.h"
 #include "platform/report/PagePreviewDialog.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DisplayFormat.h"
+#include "platform/ui/Progress.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -10,6 +10,7 @@
 #include "platform/db/Session.h"
 #include "platform/grid/DbGrid.h"
 #include "platform/grid/GridTableView.h"
+#include "platform/report/PagePreviewDialog.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SpeedButton.h"
 #include "framework/Listagem.h"
@@ -20,7 +21,6 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
-#include "platform/report/PagePreviewDialog.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>

@@ -273,8 +273,9 @@ QString quotedIdentifier(PGconn* conn, const QByteArray& name) {
 
 bool databaseExists(PGconn* maintenance, const QByteArray& name) {
     const char* values[] = {name.constData()};
-    const Result found(maintenance, PQexecParams(maintenance, "SELECT count(*) FROM pg_database WHERE datname = $1",
-                                                 1, nullptr, values, nullptr, nullptr, 0));
+    const Result found(maintenance,
+                       PQexecParams(maintenance, "SELECT count(*) FROM pg_database WHERE datname = $1", 1,
+                                    nullptr, values, nullptr, nullptr, 0));
     return found.text(0, 0) != QLatin1String("0");
 }
 
@@ -287,10 +288,9 @@ public:
     ~PartialDatabase() {
         if (maintenance_ == nullptr) return;
         // The creation's own error is the one reported.
-        PQclear(PQexec(maintenance_, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
-                                         .arg(identifier_)
-                                         .toUtf8()
-                                         .constData()));
+        PQclear(PQexec(
+            maintenance_,
+            QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(identifier_).toUtf8().constData()));
     }
     PartialDatabase(const PartialDatabase&) = delete;
     PartialDatabase& operator=(const PartialDatabase&) = delete;
@@ -316,8 +316,8 @@ bool dropPartialDatabase(const QString& conninfo, qint64 processId) {
     const auto maintenance = connectTo(conninfo, "postgres");
     const QByteArray name = partialDatabaseName(conninfo, processId);
     if (!databaseExists(maintenance.get(), name)) return false;
-    run(maintenance.get(),
-        QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quotedIdentifier(maintenance.get(), name)));
+    run(maintenance.get(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
+                               .arg(quotedIdentifier(maintenance.get(), name)));
     return true;
 }
 
@@ -376,7 +376,8 @@ void createDemoDatabase(const QString& conninfo, const DemoOptions& options, boo
         run(conn, QStringLiteral("SET client_min_messages = warning"));
         // Dropped in the transaction that installs the new schema: a failed or cancelled
         // creation leaves the old one as it was.
-        replacing = QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schemas.join(QStringLiteral(", ")));
+        replacing =
+            QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schemas.join(QStringLiteral(", ")));
     }
     installHostDatabase(conn, &options, replacing);
 }

@@ -189,7 +189,8 @@ QString Variant::toText() const {
         const FormatSettings& fs = formatSettings();
         QString text = dt.date().toString(fs.shortDateFormat);
         const QTime time = dt.time();
-        if (time.msecsSinceStartOfDay() != 0) text += QLatin1Char(' ') + time.toString(QStringLiteral("hh:mm:ss"));
+        if (time.msecsSinceStartOfDay() != 0)
+            text += QLatin1Char(' ') + time.toString(QStringLiteral("hh:mm:ss"));
         return text;
     }
     case Type::Text:

@@ -19,7 +19,8 @@ std::runtime_error fileError(const char* what, const QFileDevice& file) {
 } // namespace
 
 PageFile::PageFile(const QString& title)
-    : title_(title), file_(std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/pages-XXXXXX"))) {
+    : title_(title),
+      file_(std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/pages-XXXXXX"))) {
     if (!file_->open()) throw fileError("Cannot make the temporary file of the report's pages", *file_);
 }
 
@@ -74,7 +75,8 @@ const Page& PageFile::page(int index) const {
     if (index < 0 || index >= pageCount()) throw std::out_of_range("No such page in the report");
     if (index == currentIndex_) return current_;
     const qint64 at = offsets_[std::size_t(index)];
-    const qint64 end = std::size_t(index + 1) < offsets_.size() ? offsets_[std::size_t(index + 1)] : file_->size();
+    const qint64 end =
+        std::size_t(index + 1) < offsets_.size() ? offsets_[std::size_t(index + 1)] : file_->size();
     if (!file_->seek(at)) throw fileError("Cannot read the report's page back", *file_);
     const QByteArray packed = file_->read(end - at);
     if (packed.size() != end - at) throw fileError("Cannot read the report's page back", *file_);

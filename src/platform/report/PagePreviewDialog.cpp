@@ -33,19 +33,22 @@ void addTexts(platform::TranslationTable& t) {
                 QStringLiteral("Last page"));
     t.addString(QStringLiteral("Page"), QStringLiteral("Página"), QStringLiteral("Página"),
                 QStringLiteral("Page"));
-    t.addString(QStringLiteral("Of"), QStringLiteral("de %1"), QStringLiteral("de %1"), QStringLiteral("of %1"));
-    t.addString(QStringLiteral("WholePage"), QStringLiteral("Página inteira"), QStringLiteral("Página entera"),
-                QStringLiteral("Whole page"));
+    t.addString(QStringLiteral("Of"), QStringLiteral("de %1"), QStringLiteral("de %1"),
+                QStringLiteral("of %1"));
+    t.addString(QStringLiteral("WholePage"), QStringLiteral("Página inteira"),
+                QStringLiteral("Página entera"), QStringLiteral("Whole page"));
     t.addString(QStringLiteral("PageWidth"), QStringLiteral("Largura da página"),
                 QStringLiteral("Ancho de página"), QStringLiteral("Page width"));
-    t.addString(QStringLiteral("Zoom"), QStringLiteral("Zoom"), QStringLiteral("Zoom"), QStringLiteral("Zoom"));
+    t.addString(QStringLiteral("Zoom"), QStringLiteral("Zoom"), QStringLiteral("Zoom"),
+                QStringLiteral("Zoom"));
     t.addString(QStringLiteral("Print"), QStringLiteral("Imprimir"), QStringLiteral("Imprimir"),
                 QStringLiteral("Print"));
 }
 
 } // namespace
 
-PagePreviewDialog::PagePreviewDialog(std::shared_ptr<const PageFile> pages, QPrinter& printer, QWidget* parent)
+PagePreviewDialog::PagePreviewDialog(std::shared_ptr<const PageFile> pages, QPrinter& printer,
+                                     QWidget* parent)
     : QDialog(parent), pages_(std::move(pages)), printer_(printer) {
     platform::TranslationTable texts(nullptr, &platform::Application::instance().languages());
     addTexts(texts);
@@ -72,8 +75,8 @@ PagePreviewDialog::PagePreviewDialog(std::shared_ptr<const PageFile> pages, QPri
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    action(QStringLiteral("FirstPage"), text("First"), QStyle::SP_MediaSkipBackward, QKeySequence(Qt::Key_Home),
-           [this] { viewer_->firstPage(); });
+    action(QStringLiteral("FirstPage"), text("First"), QStyle::SP_MediaSkipBackward,
+           QKeySequence(Qt::Key_Home), [this] { viewer_->firstPage(); });
     action(QStringLiteral("PriorPage"), text("Prior"), QStyle::SP_MediaSeekBackward,
            QKeySequence(Qt::Key_PageUp), [this] { viewer_->priorPage(); });
     pageBox_ = new QSpinBox(this);
@@ -84,15 +87,21 @@ PagePreviewDialog::PagePreviewDialog(std::shared_ptr<const PageFile> pages, QPri
     pageTotal_ = new QLabel(this);
     pageTotal_->setObjectName(QStringLiteral("PageTotal"));
     toolBar_->addWidget(pageTotal_);
-    action(QStringLiteral("NextPage"), text("Next"), QStyle::SP_MediaSeekForward, QKeySequence(Qt::Key_PageDown),
-           [this] { viewer_->nextPage(); });
+    action(QStringLiteral("NextPage"), text("Next"), QStyle::SP_MediaSeekForward,
+           QKeySequence(Qt::Key_PageDown), [this] { viewer_->nextPage(); });
     action(QStringLiteral("LastPage"), text("Last"), QStyle::SP_MediaSkipForward, QKeySequence(Qt::Key_End),
            [this] { viewer_->lastPage(); });
     toolBar_->addSeparator();
     action(QStringLiteral("WholePage"), text("WholePage"), QStyle::SP_TitleBarNormalButton, QKeySequence(),
-           [this] { viewer_->setZoomMode(ReportViewer::ZoomMode::WholePage); showZoom(); });
+           [this] {
+               viewer_->setZoomMode(ReportViewer::ZoomMode::WholePage);
+               showZoom();
+           });
     action(QStringLiteral("PageWidth"), text("PageWidth"), QStyle::SP_TitleBarMaxButton, QKeySequence(),
-           [this] { viewer_->setZoomMode(ReportViewer::ZoomMode::PageWidth); showZoom(); });
+           [this] {
+               viewer_->setZoomMode(ReportViewer::ZoomMode::PageWidth);
+               showZoom();
+           });
     zoomBox_ = new QComboBox(this);
     zoomBox_->setObjectName(QStringLiteral("ZoomPercentage"));
     zoomBox_->setAccessibleName(text("Zoom"));

@@ -140,7 +140,8 @@ void writePdf(const Document& document, const QString& fileName) {
     if (document.pages.empty()) throw std::runtime_error("The report has no pages to write");
     PdfOutput pdf(fileName, document.title);
     pdf.begin(document.pages.front());
-    renderPages(pagesOf(document), pdf.writer(), pdf.painter(), 0, int(document.pages.size()) - 1, "WritingPdf");
+    renderPages(pagesOf(document), pdf.writer(), pdf.painter(), 0, int(document.pages.size()) - 1,
+                "WritingPdf");
     pdf.commit();
 }
 

@@ -52,7 +52,8 @@ protected:
     void SetUp() override {
         query = sampleQuery(db, rowsOfGroup(0, 100)); // three pages
         buildSampleReport(report, query.get());
-        report.band(BandKind::PageHeader).add(Element::image(QStringLiteral("logo"), logo(), {150, 2, 30, 15}));
+        report.band(BandKind::PageHeader)
+            .add(Element::image(QStringLiteral("logo"), logo(), {150, 2, 30, 15}));
     }
 
     dbtest::MemoryDatabase db;

@@ -5,9 +5,9 @@
 #include "support/TestEngine.h"
 
 #include <QString>
-#include <optional>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <optional>
 
 namespace {
 
@@ -47,30 +47,35 @@ TEST(LotesDbOnServer, CtrlCStopsCreateAndLeavesNothingHalfWritten) {
                                                                 "INSERT INTO tarvo_pcp.kept VALUES (42)"));
         }
         const QString target = looking.conninfo() + QStringLiteral(" dbname=") + targetName;
-        QStringList args{QStringLiteral("create"), target, QStringLiteral("--lots"), QStringLiteral("1000000")};
+        QStringList args{QStringLiteral("create"), target, QStringLiteral("--lots"),
+                         QStringLiteral("1000000")};
         if (c.existing) args << QStringLiteral("--force");
-        const testsupport::TerminalRun run = testsupport::runOnTerminal(
-            QStringLiteral(LOTES_DB_PROGRAM), args, " of 1000000 lots (", 120000);
+        const testsupport::TerminalRun run =
+            testsupport::runOnTerminal(QStringLiteral(LOTES_DB_PROGRAM), args, " of 1000000 lots (", 120000);
         EXPECT_TRUE(run.interrupted) << run.output.toStdString();
         EXPECT_EQ(run.exitCode, 130) << run.output.toStdString();
         EXPECT_TRUE(run.output.contains("lotes-db: cancelled")) << run.output.toStdString();
         if (!c.existing) {
-            EXPECT_TRUE(run.output.contains("lotes-db: cancelled: nothing was written")) << run.output.toStdString();
+            EXPECT_TRUE(run.output.contains("lotes-db: cancelled: nothing was written"))
+                << run.output.toStdString();
         }
 
-        const QString databases = scalar(
-            looking.conninfo(),
-            QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = '%1' OR datname LIKE '.%1.%.part'")
-                .arg(targetName));
+        const QString databases =
+            scalar(looking.conninfo(),
+                   QStringLiteral(
+                       "SELECT count(*) FROM pg_database WHERE datname = '%1' OR datname LIKE '.%1.%.part'")
+                       .arg(targetName));
         if (c.existing) {
             EXPECT_EQ(databases, QStringLiteral("1"));
             EXPECT_EQ(scalar(existing->conninfo(), QStringLiteral("SELECT n FROM tarvo_pcp.kept")),
                       QStringLiteral("42"));
-            EXPECT_EQ(scalar(existing->conninfo(), QStringLiteral("SELECT count(*) FROM tarvo_pcp.lote_separacao")),
-                      QStringLiteral("0"));
+            EXPECT_EQ(
+                scalar(existing->conninfo(), QStringLiteral("SELECT count(*) FROM tarvo_pcp.lote_separacao")),
+                QStringLiteral("0"));
         } else {
             EXPECT_EQ(databases, QStringLiteral("0"));
-            execute(looking.conninfo(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(targetName));
+            execute(looking.conninfo(),
+                    QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(targetName));
         }
     }
 }
@@ -82,11 +87,14 @@ TEST(LotesDbOnServer, CreateMakesTheNewDatabaseWholeUnderItsName) {
     const QString targetName = looking.name() + QStringLiteral("_made");
     const QString target = looking.conninfo() + QStringLiteral(" dbname=") + targetName;
     const testsupport::TerminalRun run = testsupport::runOnTerminal(
-        QStringLiteral(LOTES_DB_PROGRAM), {QStringLiteral("create"), target, QStringLiteral("--lots"), QStringLiteral("5")});
+        QStringLiteral(LOTES_DB_PROGRAM),
+        {QStringLiteral("create"), target, QStringLiteral("--lots"), QStringLiteral("5")});
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_EQ(scalar(target, QStringLiteral("SELECT count(*) FROM tarvo_pcp.lote_separacao")), QStringLiteral("5"));
+    EXPECT_EQ(scalar(target, QStringLiteral("SELECT count(*) FROM tarvo_pcp.lote_separacao")),
+              QStringLiteral("5"));
     EXPECT_EQ(scalar(looking.conninfo(),
-                     QStringLiteral("SELECT count(*) FROM pg_database WHERE datname LIKE '.%1.%.part'").arg(targetName)),
+                     QStringLiteral("SELECT count(*) FROM pg_database WHERE datname LIKE '.%1.%.part'")
+                         .arg(targetName)),
               QStringLiteral("0"));
     execute(looking.conninfo(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(targetName));
 }
