@@ -9,6 +9,8 @@
 // production order; the list of a month on a 10,000-lot server database against the
 // 100,000-lot one; one sample mark (the screen's stamp, post and apply against the bare
 // UPDATE). Then the ratios: project / bare, project / peer, PostgreSQL / SQLite, 10k / 100k.
+// Then (bench/PeersListing.h) the automatic listing to PDF and the XLSX and CSV export of
+// 100,000 lots, against the Qt peer, each measure in a process of its own for its peak memory.
 // Arguments: the number of rounds (7), and a text that keeps only the rows that contain it.
 //
 // The SQLite database is bench/'s 100,000-lot file ($TMPDIR/lotes_lot_list_bench.db); the
@@ -18,6 +20,7 @@
 #include "LotBenchServer.h"
 
 #include "BareRows.h"
+#include "PeersListing.h"
 #include "data/DatabaseHelpers.h"
 #include "lots/LotStatements.h"
 #include "platform/db/Database.h"
@@ -409,6 +412,7 @@ void openQtPeer(const QString& name, const QString& driver, const QString& conni
 } // namespace
 
 int main(int argc, char** argv) {
+    if (peers::isMeasureChild(argc, argv)) return peers::runMeasureChild(argc, argv);
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     try {
@@ -545,6 +549,9 @@ int main(int argc, char** argv) {
                         w["project"] / w["bare"],
                         peer ? QByteArray::number(w["project"] / w["Qt peer"], 'f', 2).constData() : "-");
         }
+        // The listing and the export, each measure in a process of its own (at most three rounds).
+        peers::printListingAndExportTable(QCoreApplication::applicationFilePath(), {file, big},
+                                          std::min(rounds, 3), argc > 2 ? argv[2] : "");
         const auto ratio = [&](const std::string& a, const std::string& b) {
             return med[a]["project"] / med[b]["project"];
         };
