@@ -109,8 +109,9 @@ PagePreviewDialog::PagePreviewDialog(std::shared_ptr<const PageFile> pages, QPri
         zoomBox_->addItem(QStringLiteral("%1 %").arg(percent), percent);
     toolBar_->addWidget(zoomBox_);
     toolBar_->addSeparator();
-    action(QStringLiteral("Print"), text("Print"), QStyle::SP_DialogSaveButton, QKeySequence::Print,
-           [this] { print(); });
+    QAction* printAction = action(QStringLiteral("Print"), text("Print"), QStyle::SP_FileIcon,
+                                  QKeySequence::Print, [this] { print(); });
+    printAction->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), printAction->icon()));
 
     connect(pageBox_, &QSpinBox::valueChanged, this, [this](int page) { viewer_->gotoPage(page); });
     connect(zoomBox_, &QComboBox::activated, this,
@@ -124,6 +125,7 @@ PagePreviewDialog::PagePreviewDialog(std::shared_ptr<const PageFile> pages, QPri
     pageTotal_->setText(QStringLiteral(" ") + texts.text(QStringLiteral("Of")).arg(viewer_->pageCount()) +
                         QStringLiteral(" "));
     showPageNumber();
+    showZoom();
 }
 
 PagePreviewDialog::~PagePreviewDialog() = default;
