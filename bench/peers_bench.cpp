@@ -508,12 +508,17 @@ int main(int argc, char** argv) {
             const std::string only = argv[2];
             std::erase_if(m, [&only](const Measure& x) { return x.row.find(only) == std::string::npos; });
         }
-        // Warm-up, and as many runs per sample as make it last about 20 ms.
+        // Warm-up to the steady state a screen reaches after its first few runs (the server
+        // plans a kept statement for its values in its first five runs, then once for all),
+        // and as many runs per sample as make it last about 20 ms.
         for (Measure& x : m) {
-            QElapsedTimer t;
-            t.start();
-            x.rows = x.run();
-            const double ms = double(t.nsecsElapsed()) / 1e6;
+            double ms = 0;
+            for (int warm = 0; warm < 8; ++warm) {
+                QElapsedTimer t;
+                t.start();
+                x.rows = x.run();
+                ms = double(t.nsecsElapsed()) / 1e6;
+            }
             x.reps = std::clamp(int(20.0 / std::max(ms, 0.01)), 1, 200);
         }
         for (int r = 0; r < rounds; ++r)
