@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     QTableView view;
     view.setModel(&model);
     view.setWindowTitle(QStringLiteral("Lotes de Produção"));
-    view.resize(1000, 600);
+    view.resize(863, 467); // the size the lot screen opens with, so both write as many pixels
     view.show();
     QApplication::processEvents();
     const bool saved = view.grab().save(QString::fromLocal8Bit(argv[5]), "PNG");
