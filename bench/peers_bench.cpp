@@ -34,7 +34,6 @@
 #include "platform/db/sqlite/SqliteConnection.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -455,7 +454,9 @@ int main(int argc, char** argv) {
 
 #if defined(STARTUP_PEER_PATH) && defined(LOTES_HOST_PATH)
         // Start-up on the day the screen opens with (the server's today), company 1.
-        const QString shot = QDir::temp().filePath(QStringLiteral("peers_startup.png"));
+        // The picture goes to /dev/null: a file written here would leave its pages for the
+        // next measure's commit to flush (the sample mark's fdatasync paid for them).
+        const QString shot = QStringLiteral("/dev/null");
         const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
         m.emplace_back("start-up to the lot screen shown, SQLite", "project",
                        startUp(QStringLiteral(LOTES_HOST_PATH),
