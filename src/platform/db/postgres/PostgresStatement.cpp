@@ -175,6 +175,16 @@ static unsigned declaredType(const Variant& v) {
 // types is text.
 void PostgresStatement::prepare(Part& part, const std::vector<unsigned>& declaredTypes) {
     const int n = int(values_.size());
+    if (keepsPrepared()) {
+        if (auto kept = conn_->preparedStatements().take(part.sql, declaredTypes)) {
+            release(part);
+            part.name = std::move(kept->name);
+            part.declared = declaredTypes;
+            part.types = std::move(kept->types);
+            part.generation = conn_->preparedStatements().generation();
+            return;
+        }
+    }
     std::vector<unsigned> declared = declaredTypes;
     const QByteArray name = conn_->nextStatementName();
     static const QRegularExpression indeterminate(QStringLiteral("parameter \\$(\\d+)"));
@@ -200,6 +210,7 @@ void PostgresStatement::prepare(Part& part, const std::vector<unsigned>& declare
     part.name = name;
     part.declared = declaredTypes;
     part.types.resize(std::size_t(n));
+    part.generation = conn_->preparedStatements().generation();
     // libpq takes a description longer than 30,000 bytes for a broken connection (4 bytes a
     // parameter): the types of thousands of parameters are read from the server's view of
     // the session's prepared statements instead.
@@ -220,11 +231,21 @@ void PostgresStatement::prepare(Part& part, const std::vector<unsigned>& declare
         part.types[std::size_t(i)] = types.text(i, 0).toUInt();
 }
 
+// A statement whose text holds a secret, or changes the schema, is prepared for its one run.
+bool PostgresStatement::keepsPrepared() const {
+    return !translation_->holdsSecret && !translation_->changesSchema && translation_->boundValues.isEmpty();
+}
+
 void PostgresStatement::release(Part& part) {
-    // A failed transaction refuses the release; the session's end then frees it.
-    if (!part.name.isEmpty() && PQstatus(conn_->conn()) == CONNECTION_OK &&
-        PQtransactionStatus(conn_->conn()) != PQTRANS_INERROR)
+    if (part.name.isEmpty()) return;
+    PostgresStatementCache& kept = conn_->preparedStatements();
+    if (keepsPrepared() && part.generation == kept.generation() && PQstatus(conn_->conn()) == CONNECTION_OK) {
+        conn_->deallocate(kept.give(part.sql, part.declared, {std::move(part.name), std::move(part.types)}));
+    } else if (kept.exists(part.generation) && PQstatus(conn_->conn()) == CONNECTION_OK &&
+               PQtransactionStatus(conn_->conn()) != PQTRANS_INERROR) {
+        // A failed transaction refuses the release; the session's end then frees it.
         PQclear(PQexec(conn_->conn(), "DEALLOCATE " + part.name));
+    }
     part.name.clear();
 }
 
@@ -323,6 +344,20 @@ Result PostgresStatement::run(Part& part) {
 }
 
 void PostgresStatement::execute() {
+    try {
+        executeParts();
+    } catch (const DatabaseError& e) {
+        // A host's DEALLOCATE ALL on its own connection drops the prepared statements this
+        // connection keeps; the failed run was undone, and runs once more prepared anew.
+        if (e.sqlState() != QLatin1String("26000")) throw;
+        conn_->forgetPrepared();
+        for (Part& p : parts_)
+            p.name.clear();
+        executeParts();
+    }
+}
+
+void PostgresStatement::executeParts() {
     rowsAffected_ = 0;
     result_.reset();
     columns_.clear();
