@@ -175,6 +175,24 @@ void fnDecodeMatch(const Call& c) {
     c.integer64(sameAs(c, 0, 1) ? 1 : 0);
 }
 
+// A search of a DECODE whose first search is a text: both compared as texts (a number as
+// Oracle writes it, so 1 is not '01').
+void fnDecodeText(const Call& c) {
+    if (c.isNull(0) || c.isNull(1))
+        c.integer64(c.isNull(0) && c.isNull(1) ? 1 : 0);
+    else
+        c.integer64(c.text(0) == c.text(1) ? 1 : 0);
+}
+
+// A search of a DECODE whose first search is a number: both compared as numbers (a text that
+// is no number raises ORA-01722).
+void fnDecodeNumber(const Call& c) {
+    if (c.isNull(0) || c.isNull(1))
+        c.integer64(c.isNull(0) && c.isNull(1) ? 1 : 0);
+    else
+        c.integer64(c.number(0) == c.number(1) ? 1 : 0);
+}
+
 // DECODE as a function, for native SQL: the dialect writes every DECODE call as CASE.
 void fnDecode(const Call& c) {
     if (c.argc < 3) throw OracleError("ORA-00938: not enough arguments for function");
@@ -490,6 +508,33 @@ void fnCeil(const Call& c) {
     c.isNull(0) ? c.null() : c.number(std::ceil(c.number(0)));
 }
 
+// a + b and a - b of numbers (a text read as one); integers stay integers while they fit.
+void addOrSubtract(const Call& c, bool subtract) {
+    if (c.anyNull()) {
+        c.null();
+        return;
+    }
+    if (c.allIntegers()) {
+        const qint64 a = sqlite3_value_int64(c.argv[0]), b = sqlite3_value_int64(c.argv[1]);
+        qint64 r = 0;
+        if (!(subtract ? __builtin_sub_overflow(a, b, &r) : __builtin_add_overflow(a, b, &r))) {
+            c.integer64(r);
+            return;
+        }
+    }
+    const auto operand = [&c](int i) {
+        return c.isNumeric(i) ? sqlite3_value_double(c.argv[i]) : c.number(i);
+    };
+    const double a = operand(0), b = operand(1);
+    c.real(decimalSum(a, subtract ? -b : b));
+}
+void fnAdd(const Call& c) {
+    addOrSubtract(c, false);
+}
+void fnSubtract(const Call& c) {
+    addOrSubtract(c, true);
+}
+
 // An arithmetic operand of a comparison as its decimal value.
 void fnDecimal(const Call& c) {
     if (c.type(0) == SQLITE_FLOAT)
@@ -790,6 +835,10 @@ const Definition definitions[] = {
     {"NVL2", 3, 3, fnNvl2},
     {"DECODE", 3, -1, fnDecode},
     {"ORA_DECODE_MATCH", 2, 2, fnDecodeMatch},
+    {"ORA_DECODE_TEXT", 2, 2, fnDecodeText},
+    {"ORA_DECODE_NUMBER", 2, 2, fnDecodeNumber},
+    {"ORA_ADD", 2, 2, fnAdd},
+    {"ORA_SUB", 2, 2, fnSubtract},
     {"GREATEST", 1, -1, fnGreatest},
     {"LEAST", 1, -1, fnLeast},
     {"ORA_CONCAT", 0, -1, fnConcat},
