@@ -565,6 +565,171 @@ TEST_F(OracleDialectCases, OrafceRegressionCases) {
     check(cases);
 }
 
+// NVL's result takes the first argument's kind, NVL2's the kind of its second, DECODE's the
+// kind of its first result (text when that one is NULL), GREATEST's and LEAST's the first
+// argument's: Oracle converts the others to it (a text that is no number raises ORA-01722).
+// A built-in given NULL is a null of its own kind (TO_CHAR(NULL) is a text).
+TEST_F(OracleDialectCases, ResultsTakeTheFirstKind) {
+    const Case cases[] = {
+        {"nvl(to_char(null), 5)", "'5'"},
+        {"nvl(substr('abc', 5), 7)", "'7'"},
+        {"nvl(upper(null), 0.5)", "'.5'"},
+        {"nvl(length(null), '3')", "3"},
+        {"nvl(to_number(null), '2.50')", "2.5"},
+        {"nvl(abs(null), 'x')", "ORA-01722"},
+        {"nvl('x', 5)", "'x'"},
+        {"nvl(1, '2')", "1"},
+        {"nvl(null, 5)", "5"},
+        {"nvl2(null, 'a', 5)", "'5'"},
+        {"nvl2(null, 1, '2')", "2"},
+        {"nvl2(1, 'a', 5)", "'a'"},
+        {"decode(1, 2, null, 5)", "'5'"},
+        {"decode(1, 1, 'a', 2)", "'a'"},
+        {"decode(3, 1, 'a', 2)", "'2'"},
+        {"decode(2, 1, 'a', 0.5)", "'.5'"},
+        {"decode(2, 1, 10, '20')", "20"},
+        {"decode(2, 1, 10, 'x')", "ORA-01722"},
+        {"decode(2, 1, to_char(null), 2, 3)", "'3'"},
+        {"greatest('10', 9)", "'9'"},
+        {"greatest(10, '9')", "10"},
+        {"least('10', 9)", "'10'"},
+        {"least(2, '10')", "2"},
+        {"greatest('a', 1)", "'a'"},
+        {"least(1, 'a')", "ORA-01722"},
+        {"greatest(1, '2.5')", "2.5"},
+        {"coalesce(null, 'a')", "'a'"},
+        {"coalesce(null, 2, 3)", "2"},
+        {"coalesce(to_char(null), 'b')", "'b'"},
+    };
+    check(cases);
+}
+
+// DECODE converts the expression and every search to the kind of the first search before
+// comparing: a number against a first search that is a text compares as Oracle writes the
+// number ('1', '.5', a date in the session's DD/MM/YYYY), a text against a number as a
+// number; texts compare without blank padding; null matches null.
+TEST_F(OracleDialectCases, DecodeComparesAsTheFirstSearch) {
+    const Case cases[] = {
+        {"decode(1, '01', 'x', 'y')", "'y'"},
+        {"decode(1, '1', 'x', 'y')", "'x'"},
+        {"decode(1.50, '1.5', 'x', 'y')", "'x'"},
+        {"decode(0.5, '.5', 'x', 'y')", "'x'"},
+        {"decode(0.5, '0.5', 'x', 'y')", "'y'"},
+        {"decode(2, '1', 'x', 2, 'z', 'y')", "'z'"},
+        {"decode('01', 1, 'x', 'y')", "'x'"},
+        {"decode(' 1', 1, 'x', 'y')", "'x'"},
+        {"decode('1.0', 1, 'x', 'y')", "'x'"},
+        {"decode('a', 1, 'x', 'y')", "ORA-01722"},
+        {"decode('abc ', 'abc', 'x', 'y')", "'y'"},
+        {"decode(date '2024-02-29', '29/02/2024', 'x', 'y')", "'x'"},
+        {"decode(to_char(null), null, 'x', 'y')", "'x'"},
+        {"decode(null, '1', 'x', 'y')", "'y'"},
+        {"decode(5, 5.0, 'x', 'y')", "'x'"},
+    };
+    check(cases);
+}
+
+// CASE's results, and COALESCE's arguments, must all be of one kind: a text among numbers is
+// ORA-00932 (inconsistent datatypes), whichever branch is taken; NULL fits any kind.
+TEST_F(OracleDialectCases, MixedKindsAreRefused) {
+    const Case cases[] = {
+        {"case when 1 = 1 then 'a' else 1 end", "ORA-00932"},
+        {"case 1 when 1 then 1 else '2' end", "ORA-00932"},
+        {"case when 1 = 2 then to_char(5) when 1 = 1 then length('ab') end", "ORA-00932"},
+        {"coalesce(to_char(null), 5)", "ORA-00932"},
+        {"coalesce(1, 'a')", "ORA-00932"},
+        {"case when 1 = 1 then null else 2 end", "NULL"},
+        {"case when 1 = 1 then 'a' else to_char(1) end", "'a'"},
+        {"case when 1 = 1 then 1 else length('ab') end", "1"},
+    };
+    check(cases);
+}
+
+// Sums and differences are decimal: what cancels is 0, not a binary residue, in whatever
+// takes it next (CEIL, FLOOR, SIGN, ABS, TRUNC, ROUND, MOD, a comparison, the row itself).
+TEST_F(OracleDialectCases, CancellingArithmetic) {
+    const Case cases[] = {
+        {"ceil(1.1 * 3 - 3.3)", "0"},
+        {"floor(3.3 - 1.1 * 3)", "0"},
+        {"sign(0.3 - 0.1 - 0.2)", "0"},
+        {"sign(0.1 + 0.2 - 0.3)", "0"},
+        {"abs(0.1 + 0.2 - 0.3)", "0"},
+        {"trunc((1.1 * 3 - 3.3) * 10000000000000000)", "0"},
+        {"round(0.1 * 3 - 0.3, 20)", "0"},
+        {"mod(1.1 * 3 - 3.3, 1)", "0"},
+        {"1.1 * 3 - 3.3", "0"},
+        {"to_char(1.1 * 3 - 3.2999)", "'.0001'"},
+        {"ceil(1.1 * 3 - 3.2999)", "1"},
+        {"floor(1.1 * 3 - 3.2999)", "0"},
+        {"case when 1.1 * 3 - 3.3 = 0 then 'Y' else 'N' end", "'Y'"},
+        {"case when 0.3 - 0.1 - 0.2 < 0 then 'Y' else 'N' end", "'N'"},
+        {"case when ceil(0.7 + 0.1 - 0.8) = 0 then 'Y' else 'N' end", "'Y'"},
+        {"5 - 2 - -3", "6"},
+        {"2 - 5", "-3"},
+        {"'7' - 2", "5"},
+        {"0.000001 - 0.0000009", "1e-07"},
+        {"(date '2024-03-01' - date '2024-02-28') - 2", "0"},
+        {"date '2024-02-29' + 1.1 * 3 - 3.3", "DATE 2024-02-29 00:00:00"},
+    };
+    check(cases);
+}
+
+// Two text literals compare blank-padded: the shorter is padded with blanks to the longer's
+// length, so a character below the blank sorts below the padding; a text that is no literal
+// (of a function, or joined) compares without padding.
+TEST_F(OracleDialectCases, BlankPaddedComparison) {
+    const Case cases[] = {
+        {"case when 'a' > 'a\t' then 'Y' else 'N' end", "'Y'"},
+        {"case when 'a\t' < 'a' then 'Y' else 'N' end", "'Y'"},
+        {"case when 'ab' > 'a  ' then 'Y' else 'N' end", "'Y'"},
+        {"case when 'a!' > 'a ' then 'Y' else 'N' end", "'Y'"},
+        {"case when '  ' = ' ' then 'Y' else 'N' end", "'Y'"},
+        {"case when 'a' || chr(9) < 'a' then 'Y' else 'N' end", "'N'"},
+        {"case when rtrim('a ') = 'a' then 'Y' else 'N' end", "'Y'"},
+    };
+    check(cases);
+}
+
+// NEXT_DAY takes a day's name in the plant's language (Brazilian Portuguese) as in English, in
+// any case: the name must start with the day's abbreviation (SEG, TER, QUA, QUI, SEX, SÁB,
+// DOM) and what follows it is not read; any other name is ORA-01846.
+TEST_F(OracleDialectCases, NextDayInTheSessionsLanguage) {
+    const Case cases[] = {
+        {"next_day(date '2003-08-01', 'TERÇA-FEIRA')", "DATE 2003-08-05 00:00:00"},
+        {"next_day(date '2003-08-01', 'sábado')", "DATE 2003-08-02 00:00:00"},
+        {"next_day(date '2003-08-01', 'Domingo')", "DATE 2003-08-03 00:00:00"},
+        {"next_day(date '2003-08-01', 'sexta')", "DATE 2003-08-08 00:00:00"},
+        {"next_day(date '2003-08-01', 'seg')", "DATE 2003-08-04 00:00:00"},
+        {"next_day(to_date('2003-08-01 10:30', 'YYYY-MM-DD HH24:MI'), 'QUARTA-FEIRA')",
+         "DATE 2003-08-06 10:30:00"},
+        {"next_day(date '2003-08-01', 'QUINTA')", "DATE 2003-08-07 00:00:00"},
+        {"next_day(date '2003-08-01', 'xyz')", "ORA-01846"},
+        {"next_day(date '2003-08-01', 'mo')", "ORA-01846"},
+        {"next_day(date '2003-08-01', 'dia')", "ORA-01846"},
+    };
+    check(cases);
+}
+
+// TO_DATE reads DDD (the day of the year, 1 to 365 or 366) and SSSSS (the seconds since
+// midnight, 0 to 86399); a quarter (Q) or a week (WW) names no day and cannot appear in a
+// date's input format (ORA-01820).
+TEST_F(OracleDialectCases, ToDateElements) {
+    const Case cases[] = {
+        {"to_date('2024 060', 'YYYY DDD')", "DATE 2024-02-29 00:00:00"},
+        {"to_date('366/2024', 'DDD/YYYY')", "DATE 2024-12-31 00:00:00"},
+        {"to_date('001 2023', 'DDD YYYY')", "DATE 2023-01-01 00:00:00"},
+        {"to_date('366/2023', 'DDD/YYYY')", "ORA-01848"},
+        {"to_date('000/2023', 'DDD/YYYY')", "ORA-01848"},
+        {"to_date('2024-03-05 50829', 'YYYY-MM-DD SSSSS')", "DATE 2024-03-05 14:07:09"},
+        {"to_date('2024-03-05 0', 'YYYY-MM-DD SSSSS')", "DATE 2024-03-05 00:00:00"},
+        {"to_date('2024-03-05 86399', 'YYYY-MM-DD SSSSS')", "DATE 2024-03-05 23:59:59"},
+        {"to_date('2024-03-05 86400', 'YYYY-MM-DD SSSSS')", "ORA-01853"},
+        {"to_date('1 2024', 'Q YYYY')", "ORA-01820"},
+        {"to_date('10 2024', 'WW YYYY')", "ORA-01820"},
+    };
+    check(cases);
+}
+
 // What an engine cannot do fails with an Oracle error that names the function, never with
 // another answer: a function the engine lacks, a call with the wrong number of arguments.
 TEST_F(OracleDialectCases, RefusalsNameTheFunction) {
@@ -575,6 +740,8 @@ TEST_F(OracleDialectCases, RefusalsNameTheFunction) {
         {"vsize('abc')", "VSIZE"},
         {"nvl(1)", "NVL"},
         {"months_between(date '2024-01-01')", "MONTHS_BETWEEN"},
+        {"coalesce('a', 1)", "COALESCE"},
+        {"case when 1 = 1 then 'a' else 1 end", "CASE"},
     };
     for (const auto& c : cases) {
         try {

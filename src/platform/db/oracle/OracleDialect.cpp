@@ -1564,12 +1564,25 @@ void decimalArithmeticPass(Nodes& nodes, const QSet<QString>& dateNames) {
         if (!afterCase) operands.emplace_back(s, e);
         s = e;
     }
-    for (auto it = operands.rbegin(); it != operands.rend(); ++it) {
-        const auto [s, e] = *it;
+    const auto datesIn = [&](size_t s, size_t e) {
         std::vector<const Node*> range;
         for (size_t k = s; k < e; ++k)
             range.push_back(&nodes[sig[k]]);
-        if (mentionsDate(range, dateNames)) continue;
+        return mentionsDate(range, dateNames);
+    };
+    std::vector<bool> withDates(operands.size());
+    for (size_t i = 0; i < operands.size(); ++i)
+        withDates[i] = datesIn(operands[i].first, operands[i].second);
+    // An operand compared with a date is date arithmetic too (DATA_LOTE = :d + 1).
+    const auto comparedWithDate = [&](size_t i) {
+        const auto [s, e] = operands[i];
+        return (i > 0 && withDates[i - 1] && operands[i - 1].second + 1 == s && isComparison(nodes[sig[s - 1]])) ||
+               (i + 1 < operands.size() && withDates[i + 1] && e + 1 == operands[i + 1].first &&
+                isComparison(nodes[sig[e]]));
+    };
+    for (size_t i = operands.size(); i-- > 0;) {
+        const auto [s, e] = operands[i];
+        if (withDates[i] || comparedWithDate(i)) continue;
         ArithmeticParser parser{nodes, sig, s, e};
         std::optional<Nodes> rewritten = parser.expression();
         // What may follow the expression: nothing, or an alias.
