@@ -641,6 +641,8 @@ TEST_F(OracleDialectCases, MixedKindsAreRefused) {
         {"case when 1 = 1 then null else 2 end", "NULL"},
         {"case when 1 = 1 then 'a' else to_char(1) end", "'a'"},
         {"case when 1 = 1 then 1 else length('ab') end", "1"},
+        {"nullif(1, '1')", "ORA-00932"},
+        {"nullif('a', 'b')", "'a'"},
     };
     check(cases);
 }
@@ -710,9 +712,10 @@ TEST_F(OracleDialectCases, NextDayInTheSessionsLanguage) {
     check(cases);
 }
 
-// TO_DATE reads DDD (the day of the year, 1 to 365 or 366) and SSSSS (the seconds since
-// midnight, 0 to 86399); a quarter (Q) or a week (WW) names no day and cannot appear in a
-// date's input format (ORA-01820).
+// TO_DATE reads DDD (the day of the year, 1 to 365 or 366), SSSSS (the seconds since
+// midnight, 0 to 86399) and MON/MONTH (a month's name, English or the plant's Portuguese
+// abbreviation); a quarter (Q) or a week (WW) names no day and cannot appear in a date's
+// input format (ORA-01820).
 TEST_F(OracleDialectCases, ToDateElements) {
     const Case cases[] = {
         {"to_date('2024 060', 'YYYY DDD')", "DATE 2024-02-29 00:00:00"},
@@ -726,6 +729,43 @@ TEST_F(OracleDialectCases, ToDateElements) {
         {"to_date('2024-03-05 86400', 'YYYY-MM-DD SSSSS')", "ORA-01853"},
         {"to_date('1 2024', 'Q YYYY')", "ORA-01820"},
         {"to_date('10 2024', 'WW YYYY')", "ORA-01820"},
+        {"to_date('29-FEB-2024', 'DD-MON-YYYY')", "DATE 2024-02-29 00:00:00"},
+        {"to_date('29 fev 2024', 'DD MON YYYY')", "DATE 2024-02-29 00:00:00"},
+        {"to_date('1 september 2024', 'DD MONTH YYYY')", "DATE 2024-09-01 00:00:00"},
+        {"to_date('29 xyz 2024', 'DD MON YYYY')", "ORA-01843"},
+    };
+    check(cases);
+}
+
+// || has the precedence of + and -, from the left, and * and / bind tighter: the operand
+// before it reaches back over a sum, the one after it is one product.
+TEST_F(OracleDialectCases, ConcatenationBindsAsAddition) {
+    const Case cases[] = {
+        {"5 - 2 || 1", "'31'"},
+        {"2 * 3 || 4", "'64'"},
+        {"'a' || 1 * 2", "'a2'"},
+        {"'a' || 6 / 3", "'a2'"},
+        {"-1 || 'x'", "'-1x'"},
+        {"1 + 2 || 3 || 4", "'334'"},
+        {"'x' || (1 + 2)", "'x3'"},
+    };
+    check(cases);
+}
+
+// POWER(m, n) takes a negative m with a whole n only, SQRT no negative number: ORA-01428
+// (argument out of range), never a null or NaN.
+TEST_F(OracleDialectCases, ArgumentsOutOfRange) {
+    const Case cases[] = {
+        {"power(-8, 1/3)", "ORA-01428"},
+        {"power(-8, 0.5)", "ORA-01428"},
+        {"power(0, -1)", "ORA-01428"},
+        {"power(-8, 1)", "-8"},
+        {"power(-2, 3)", "-8"},
+        {"power(2, -1)", "0.5"},
+        {"power(2.5, 2)", "6.25"},
+        {"sqrt(-1)", "ORA-01428"},
+        {"sqrt(2.25)", "1.5"},
+        {"sqrt(0)", "0"},
     };
     check(cases);
 }

@@ -1023,7 +1023,7 @@ void checkCaseResults(const Nodes& nodes, const QSet<QString>& dateNames) {
 }
 
 // NVL, GREATEST and LEAST take the kind of their first argument: Oracle converts the others
-// to it. COALESCE's arguments and CASE's results must be of one kind.
+// to it. COALESCE's and NULLIF's arguments and CASE's results must be of one kind.
 void resultKindPass(Nodes& nodes, const QSet<QString>& dateNames) {
     for (Node& n : nodes)
         if (n.group) resultKindPass(n.children, dateNames);
@@ -1031,7 +1031,7 @@ void resultKindPass(Nodes& nodes, const QSet<QString>& dateNames) {
     for (size_t i = 0; i < nodes.size(); ++i) {
         if (!nodes[i].isWordNode() || (i > 0 && nodes[i - 1].isSym("."))) continue;
         const QString& name = nodes[i].token.text;
-        const bool coalesce = name == QLatin1String("COALESCE");
+        const bool coalesce = name == QLatin1String("COALESCE") || name == QLatin1String("NULLIF");
         if (!coalesce && name != QLatin1String("NVL") && name != QLatin1String("GREATEST") &&
             name != QLatin1String("LEAST"))
             continue;
@@ -1044,7 +1044,7 @@ void resultKindPass(Nodes& nodes, const QSet<QString>& dateNames) {
             std::vector<ExprKind> kinds;
             for (const Nodes& a : args)
                 kinds.push_back(kindOfArgument(a, dateNames));
-            requireOneKind(kinds, "COALESCE");
+            requireOneKind(kinds, name == QLatin1String("NULLIF") ? "NULLIF" : "COALESCE");
             continue;
         }
         const ExprKind kind = kindOfArgument(args[0], dateNames);
@@ -1179,15 +1179,38 @@ void concatPass(Nodes& nodes, const DialectTarget& target) {
         while (k < sig.size() && !nodes[sig[k]].isSym("||"))
             ++k;
         if (k >= sig.size()) return;
+        // || binds as + and - do, from the left, and * and / bind tighter: the operand before
+        // it reaches back over sums and products (5 - 2 || 1 is '31'), the one after it is one
+        // product ('a' || 1 * 2 is 'a2').
+        const auto isArithmetic = [](const Node& n) {
+            return n.isSym("+") || n.isSym("-") || n.isSym("*") || n.isSym("/");
+        };
         std::optional<size_t> start = k > 0 ? primaryStart(nodes, sig, k - 1) : std::nullopt;
-        if (start && *start > 0 && isUnaryMinus(nodes, sig, *start - 1)) --*start;
+        while (start) {
+            if (*start > 0 && isUnaryMinus(nodes, sig, *start - 1)) --*start;
+            if (*start < 2 || !isArithmetic(nodes[sig[*start - 1]])) break;
+            const std::optional<size_t> before = primaryStart(nodes, sig, *start - 2);
+            if (!before) break;
+            start = before;
+        }
+        const auto productEnd = [&](size_t s) -> std::optional<size_t> {
+            if (s < sig.size() && nodes[sig[s]].isSym("-")) ++s;
+            std::optional<size_t> end = s < sig.size() ? primaryEnd(nodes, sig, s) : std::nullopt;
+            while (end && *end + 2 < sig.size() &&
+                   (nodes[sig[*end + 1]].isSym("*") || nodes[sig[*end + 1]].isSym("/"))) {
+                size_t next = *end + 2;
+                if (nodes[sig[next]].isSym("-") && next + 1 < sig.size()) ++next;
+                const std::optional<size_t> further = primaryEnd(nodes, sig, next);
+                if (!further) break;
+                end = further;
+            }
+            return end;
+        };
         std::vector<std::pair<size_t, size_t>> operands; // sig ranges
         if (start) operands.emplace_back(*start, k - 1);
         size_t op = k;
         while (start && op < sig.size() && nodes[sig[op]].isSym("||")) {
-            size_t s = op + 1;
-            if (s < sig.size() && nodes[sig[s]].isSym("-")) ++s;
-            const std::optional<size_t> end = s < sig.size() ? primaryEnd(nodes, sig, s) : std::nullopt;
+            const std::optional<size_t> end = productEnd(op + 1);
             if (!end) break;
             operands.emplace_back(op + 1, *end);
             op = *end + 1;

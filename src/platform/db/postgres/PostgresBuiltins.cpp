@@ -63,8 +63,12 @@ CREATE OR REPLACE FUNCTION ora.to_date(text, text) RETURNS timestamp(0) LANGUAGE
 DECLARE
   src text := $1;
   fmt text := regexp_replace(upper($2), 'FM|FX', '', 'g');
-  elements text[] := ARRAY['SSSSS', 'YYYY', 'RRRR', 'HH24', 'HH12', 'DDD', 'YY', 'RR', 'MM', 'DD', 'HH', 'MI', 'SS',
-                           'AM', 'PM', 'WW', 'Q'];
+  elements text[] := ARRAY['SSSSS', 'YYYY', 'RRRR', 'HH24', 'HH12', 'MONTH', 'MON', 'DDD', 'YY', 'RR', 'MM', 'DD',
+                           'HH', 'MI', 'SS', 'AM', 'PM', 'WW', 'Q'];
+  month_names text[] := ARRAY['JANUARY', 'FEBRUARY', 'MARCH', 'APRIL', 'MAY', 'JUNE', 'JULY', 'AUGUST', 'SEPTEMBER',
+                              'OCTOBER', 'NOVEMBER', 'DECEMBER'];
+  portuguese_months text[] := ARRAY['JAN', 'FEV', 'MAR', 'ABR', 'MAI', 'JUN', 'JUL', 'AGO', 'SET', 'OUT', 'NOV', 'DEZ'];
+  k int;
   today timestamp := ora.ora_sysdate();
   i int := 1; p int := 1; el text; cand text; digits text; n int; maxlen int;
   y int; mo int; d int; h int := 0; mi int := 0; s int := 0; pm boolean; twelve boolean := false; doy int;
@@ -83,6 +87,20 @@ BEGIN
     i := i + length(el);
     -- A quarter or a week does not name a day: Oracle refuses them in a date's input.
     IF el IN ('Q', 'WW') THEN RAISE EXCEPTION 'ORA-01820: format code cannot appear in date input format'; END IF;
+    -- A month's name: English in full or abbreviated, or the plant's Portuguese abbreviation.
+    IF el IN ('MON', 'MONTH') THEN
+      mo := NULL;
+      FOR k IN 1..12 LOOP
+        IF upper(pg_catalog.substr(src, p, length(month_names[k]))) = month_names[k] THEN
+          mo := k; p := p + length(month_names[k]); EXIT;
+        END IF;
+        IF upper(pg_catalog.substr(src, p, 3)) IN (pg_catalog.substr(month_names[k], 1, 3), portuguese_months[k]) THEN
+          mo := k; p := p + 3; EXIT;
+        END IF;
+      END LOOP;
+      IF mo IS NULL THEN RAISE EXCEPTION 'ORA-01843: not a valid month'; END IF;
+      CONTINUE;
+    END IF;
     IF el IN ('AM', 'PM') THEN
       pm := upper(pg_catalog.substr(src, p, 2)) = 'PM';
       p := p + 2;
@@ -251,6 +269,24 @@ BEGIN
 END $$;
 -- TO_NUMBER of a number is the number (DECODE's and NVL's results take the first one's kind).
 CREATE OR REPLACE FUNCTION ora.to_number(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$;
+
+-- POWER of a negative number takes a whole exponent only, SQRT no negative number: Oracle's
+-- out of range.
+DO $$
+DECLARE
+  kind text;
+BEGIN
+  FOREACH kind IN ARRAY ARRAY['numeric', 'double precision'] LOOP
+    EXECUTE format('CREATE OR REPLACE FUNCTION ora.power(%1$s, %1$s) RETURNS %1$s LANGUAGE sql IMMUTABLE AS '
+                   '$f$ SELECT CASE WHEN ($1 < 0 AND $2 <> trunc($2)) OR ($1 = 0 AND $2 < 0) '
+                   'THEN ora.ora_error(''ORA-01428: argument '''''' || ora.ora_text($1) || '''''' is out of range'')::%1$s '
+                   'ELSE pg_catalog.power($1, $2) END $f$', kind);
+    EXECUTE format('CREATE OR REPLACE FUNCTION ora.sqrt(%1$s) RETURNS %1$s LANGUAGE sql IMMUTABLE AS '
+                   '$f$ SELECT CASE WHEN $1 < 0 '
+                   'THEN ora.ora_error(''ORA-01428: argument '''''' || ora.ora_text($1) || '''''' is out of range'')::%1$s '
+                   'ELSE pg_catalog.sqrt($1) END $f$', kind);
+  END LOOP;
+END $$;
 
 -- NVL of a text and a number is a text, as the first argument's kind.
 CREATE OR REPLACE FUNCTION ora.nvl(text, numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $$

@@ -508,6 +508,36 @@ void fnCeil(const Call& c) {
     c.isNull(0) ? c.null() : c.number(std::ceil(c.number(0)));
 }
 
+[[noreturn]] void outOfRange(double argument) {
+    throw OracleError(("ORA-01428: argument '" + numberText(argument) + "' is out of range").toStdString());
+}
+
+// POWER(m, n): a negative m takes a whole n only.
+void fnPower(const Call& c) {
+    if (c.anyNull()) {
+        c.null();
+        return;
+    }
+    const double m = c.number(0), n = c.number(1);
+    if ((m < 0 && n != std::trunc(n)) || (m == 0 && n < 0)) outOfRange(m);
+    const double r = std::pow(m, n);
+    if (c.allIntegers() && n >= 0 && std::fabs(r) < 9e15)
+        c.integer64(static_cast<qint64>(r));
+    else
+        c.real(r);
+}
+
+// SQRT(n): n must not be negative.
+void fnSqrt(const Call& c) {
+    if (c.isNull(0)) {
+        c.null();
+        return;
+    }
+    const double n = c.number(0);
+    if (n < 0) outOfRange(n);
+    c.real(std::sqrt(n));
+}
+
 // a + b and a - b of numbers (a text read as one); integers stay integers while they fit.
 void addOrSubtract(const Call& c, bool subtract) {
     if (c.anyNull()) {
@@ -837,6 +867,8 @@ const Definition definitions[] = {
     {"ORA_DECODE_MATCH", 2, 2, fnDecodeMatch},
     {"ORA_DECODE_TEXT", 2, 2, fnDecodeText},
     {"ORA_DECODE_NUMBER", 2, 2, fnDecodeNumber},
+    {"POWER", 2, 2, fnPower},
+    {"SQRT", 1, 1, fnSqrt},
     {"ORA_ADD", 2, 2, fnAdd},
     {"ORA_SUB", 2, 2, fnSubtract},
     {"GREATEST", 1, -1, fnGreatest},

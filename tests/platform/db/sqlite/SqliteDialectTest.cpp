@@ -92,7 +92,7 @@ TEST(SqliteDialect, Concatenation) {
          "SELECT ORA_CONCAT('a', 'b') X, C FROM T WHERE D = ORA_CONCAT('e', F)"},
         {"select case when a = 1 then 'x' else 'y' end || z from t",
          "SELECT ORA_CONCAT(CASE WHEN A = 1 THEN 'x' ELSE 'y' END, Z) FROM T"},
-        {"select a - b || c from t", "SELECT ORA_SUB(A, ORA_CONCAT(B, C)) FROM T"},
+        {"select a - b || c from t", "SELECT ORA_CONCAT(ORA_SUB(A, B), C) FROM T"},
         {"select x.\"Col\" || sysdate from t", "SELECT ORA_CONCAT(X.\"Col\", ORA_SYSDATE()) FROM T"},
         {"select || a from t", "SELECT || A FROM T"},
         {"select a || from t", "SELECT A || FROM T"},
