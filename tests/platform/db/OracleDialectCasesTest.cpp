@@ -738,7 +738,8 @@ TEST_F(OracleDialectCases, ToDateElements) {
 }
 
 // || has the precedence of + and -, from the left, and * and / bind tighter: the operand
-// before it reaches back over a sum, the one after it is one product.
+// before it reaches back over a sum, the one after it is one product; a joined text that
+// arithmetic takes is read as a number.
 TEST_F(OracleDialectCases, ConcatenationBindsAsAddition) {
     const Case cases[] = {
         {"5 - 2 || 1", "'31'"},
@@ -748,6 +749,9 @@ TEST_F(OracleDialectCases, ConcatenationBindsAsAddition) {
         {"-1 || 'x'", "'-1x'"},
         {"1 + 2 || 3 || 4", "'334'"},
         {"'x' || (1 + 2)", "'x3'"},
+        {"1 || 2 + 3", "15"},
+        {"1 || 2 || 3 - 4", "119"},
+        {"'a' || 'b' + 1", "ORA-01722"},
     };
     check(cases);
 }

@@ -1259,12 +1259,16 @@ void concatPass(Nodes& nodes, const DialectTarget& target) {
             items = std::move(level);
         }
         Nodes tail = concatCall(items.begin(), items.end());
+        // The joined text taken by arithmetic (1 || 2 + 3) is read as a number, as Oracle does.
+        const size_t after = operands.back().second + 1;
+        const bool inArithmetic = after < sig.size() && isArithmetic(nodes[sig[after]]);
+        if (inArithmetic) tail = Nodes{callOf("TO_NUMBER", std::move(tail))};
         const size_t first = sig[operands.front().first];
         const size_t last = sig[operands.back().second];
         nodes.erase(nodes.begin() + qsizetype(first), nodes.begin() + qsizetype(last) + 1);
         nodes.insert(nodes.begin() + qsizetype(first), std::make_move_iterator(tail.begin()),
                      std::make_move_iterator(tail.end()));
-        from = operands.front().first + 2;
+        from = operands.front().first + (inArithmetic ? 1 : 2);
     }
 }
 
