@@ -262,8 +262,10 @@ TEST_F(OracleDialectCases, DateFunctions) {
     check(cases);
 }
 
-// TRUNC and ROUND of a date by a format: YEAR/YYYY, Q, MONTH/MM, DDD/DD, DAY (the week's
-// first day, Sunday), HH/HH24, MI; ROUND takes the nearer one (the half goes up).
+// TRUNC and ROUND of a date by a format: CC (from the year ...01), YEAR/YYYY, Q, MONTH/MM,
+// IW (from Monday), WW (from the weekday of 1 January), W (from the weekday of the month's
+// first), DDD/DD, DAY (the week's first day, Sunday), HH/HH24, MI; ROUND takes the nearer one
+// (the half goes up).
 TEST_F(OracleDialectCases, TruncAndRoundOfDates) {
     const Case cases[] = {
         {"trunc(to_date('2024-02-29 23:59', 'YYYY-MM-DD HH24:MI'))", "DATE 2024-02-29 00:00:00"},
@@ -283,6 +285,14 @@ TEST_F(OracleDialectCases, TruncAndRoundOfDates) {
         {"round(date '2003-08-22', 'DAY')", "DATE 2003-08-24 00:00:00"},
         {"round(to_date('2024-02-29 12:00', 'YYYY-MM-DD HH24:MI'))", "DATE 2024-03-01 00:00:00"},
         {"round(to_date('2024-02-29 11:59', 'YYYY-MM-DD HH24:MI'))", "DATE 2024-02-29 00:00:00"},
+        {"trunc(date '2024-02-29', 'IW')", "DATE 2024-02-26 00:00:00"},
+        {"trunc(date '2024-01-01', 'IW')", "DATE 2024-01-01 00:00:00"},
+        {"trunc(date '2023-01-01', 'IW')", "DATE 2022-12-26 00:00:00"},
+        {"trunc(date '2024-02-29', 'WW')", "DATE 2024-02-26 00:00:00"},
+        {"trunc(date '2023-03-15', 'WW')", "DATE 2023-03-12 00:00:00"},
+        {"trunc(date '2024-02-20', 'W')", "DATE 2024-02-15 00:00:00"},
+        {"trunc(date '2024-02-29', 'CC')", "DATE 2001-01-01 00:00:00"},
+        {"trunc(date '2000-12-31', 'CC')", "DATE 1901-01-01 00:00:00"},
     };
     check(cases);
 }

@@ -352,6 +352,22 @@ std::optional<double> truncateDate(double days, const QString& format, bool roun
         const bool later = sinceSunday + p.seconds / 86400.0 >= 3.5;
         return dayCount(roundIt && later ? sunday.addDays(7) : sunday);
     }
+    // Weeks from a Monday (IW), from the year's first day (WW) or the month's (W): ROUND takes
+    // the nearer start (from half a week on, the next).
+    const auto week = [&](const QDate& start) {
+        const qint64 into = start.daysTo(p.date) % 7;
+        const QDate first = p.date.addDays(-into);
+        return dayCount(roundIt && into + p.seconds / 86400.0 >= 3.5 ? first.addDays(7) : first);
+    };
+    if (unit == QLatin1String("IW")) return week(p.date.addDays(1 - p.date.dayOfWeek()));
+    if (unit == QLatin1String("WW")) return week(QDate(p.date.year(), 1, 1));
+    if (unit == QLatin1String("W")) return week(QDate(p.date.year(), p.date.month(), 1));
+    if (unit == QLatin1String("CC") || unit == QLatin1String("SCC")) {
+        // Centuries start in years ...01.
+        const int start = (p.date.year() - 1) / 100 * 100 + 1;
+        const bool later = (p.date.year() - 1) % 100 >= 50;
+        return dayCount(QDate(roundIt && later ? start + 100 : start, 1, 1));
+    }
     if (unit == QLatin1String("HH") || unit == QLatin1String("HH12") || unit == QLatin1String("HH24"))
         return dayCount(p.date, hour * 3600) + (roundIt && minute >= 30 ? 1 / 24.0 : 0);
     if (unit == QLatin1String("MI"))

@@ -37,7 +37,8 @@ std::optional<double> parseDefaultDate(const QString& text);
 QString defaultDateFormat(const QString& text);
 QString formatDate(double days, const QString& format);
 
-// TRUNC(date, fmt) / ROUND(date, fmt) for DD, MM, YYYY, HH and MI units; nullopt for others.
+// TRUNC(date, fmt) / ROUND(date, fmt) for DD, MM, Q, YYYY, CC, DAY, IW, WW, W, HH and MI
+// units; nullopt for others.
 std::optional<double> truncateDate(double days, const QString& format, bool roundIt);
 double addMonths(double days, int months);
 double lastDay(double days);
