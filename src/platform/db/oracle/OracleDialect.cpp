@@ -468,13 +468,12 @@ ExprKind kindOfCast(const Node& arguments) {
 ExprKind kindOfCall(const QString& name, const Node& arguments, const QSet<QString>& dateNames) {
     static const QSet<QString> dates = {"TO_DATE",  "ORA_SYSDATE", "ADD_MONTHS",
                                         "LAST_DAY", "NEXT_DAY",    "ORA_TEXT_TO_DATE"};
-    static const QSet<QString> texts = {"TO_CHAR", "ORA_CONCAT", "SUBSTR",  "LPAD",      "RPAD",
-                                        "UPPER",   "LOWER",      "TRIM",    "LTRIM",     "RTRIM",
-                                        "INITCAP", "CHR",        "REPLACE", "TRANSLATE", "CONCAT",
-                                        "ORA_DATE_TO_TEXT"};
+    static const QSet<QString> texts = {
+        "TO_CHAR", "ORA_CONCAT", "SUBSTR",  "LPAD", "RPAD",    "UPPER",     "LOWER",  "TRIM",
+        "LTRIM",   "RTRIM",      "INITCAP", "CHR",  "REPLACE", "TRANSLATE", "CONCAT", "ORA_DATE_TO_TEXT"};
     static const QSet<QString> numbers = {
-        "TO_NUMBER", "COUNT", "SUM",   "LENGTH",         "MOD", "ABS",   "FLOOR", "CEIL",
-        "SIGN",      "INSTR", "MONTHS_BETWEEN", "AVG",   "ASCII", "POWER", "SQRT"};
+        "TO_NUMBER", "COUNT",          "SUM", "LENGTH", "MOD",   "ABS", "FLOOR", "CEIL", "SIGN",
+        "INSTR",     "MONTHS_BETWEEN", "AVG", "ASCII",  "POWER", "SQRT"};
     static const QSet<QString> asFirst = {"TRUNC", "ROUND",    "MAX",      "MIN",
                                           "NVL",   "COALESCE", "GREATEST", "LEAST"};
     if (name == QLatin1String("CAST")) return kindOfCast(arguments);
@@ -858,7 +857,6 @@ bool isNullArgument(const Nodes& arg) {
     return n && isWordText(*n, "NULL");
 }
 
-
 ExprKind kindOfArgument(const Nodes& arg, const QSet<QString>& dateNames) {
     return kindOfExpression(significantNodes(arg), dateNames);
 }
@@ -874,8 +872,10 @@ Nodes asKind(Nodes arg, ExprKind kind, const QSet<QString>& dateNames) {
     if (kind == ExprKind::Unknown || isNullArgument(arg)) return arg;
     const ExprKind has = kindOfArgument(arg, dateNames);
     if (has == kind) return arg;
-    if (kind == ExprKind::Text) return Nodes{callOf(has == ExprKind::Date ? "ORA_DATE_TO_TEXT" : "TO_CHAR", std::move(arg))};
-    if (kind == ExprKind::Number) return has == ExprKind::Date ? arg : Nodes{callOf("TO_NUMBER", std::move(arg))};
+    if (kind == ExprKind::Text)
+        return Nodes{callOf(has == ExprKind::Date ? "ORA_DATE_TO_TEXT" : "TO_CHAR", std::move(arg))};
+    if (kind == ExprKind::Number)
+        return has == ExprKind::Date ? arg : Nodes{callOf("TO_NUMBER", std::move(arg))};
     return has == ExprKind::Text ? Nodes{callOf("ORA_TEXT_TO_DATE", std::move(arg))} : arg;
 }
 
@@ -967,10 +967,13 @@ void nullArgumentPass(Nodes& nodes) {
             // A null of the function's kind, so a function around it converts as on Oracle
             // (NVL(TO_CHAR(NULL), 5) is the text '5').
             const ExprKind kind = kindOfCall(name, nodes[g], {});
+            const auto leaf = [](Token t) { return Node{std::move(t), {}, false, true}; };
+            const QString type =
+                kind == ExprKind::Text ? QStringLiteral("VARCHAR") : QStringLiteral("NUMERIC");
             if (kind == ExprKind::Text || kind == ExprKind::Number)
-                replacement = callOf("CAST", Nodes{Node{word(QStringLiteral("NULL")), {}, false, true}, Node{space(), {}, false, true},
-                                                   Node{word(QStringLiteral("AS")), {}, false, true}, Node{space(), {}, false, true},
-                                                   Node{word(QString::fromLatin1(kind == ExprKind::Text ? "VARCHAR" : "NUMERIC")), {}, false, true}});
+                replacement =
+                    callOf("CAST", Nodes{leaf(word(QStringLiteral("NULL"))), leaf(space()),
+                                         leaf(word(QStringLiteral("AS"))), leaf(space()), leaf(word(type))});
         }
         nodes.erase(nodes.begin() + qsizetype(i), nodes.begin() + qsizetype(g) + 1);
         nodes.insert(nodes.begin() + qsizetype(i), std::move(replacement));
@@ -1007,7 +1010,8 @@ void checkCaseResults(const Nodes& nodes, const QSet<QString>& dateNames) {
         int depth = 0;
         for (std::size_t i = start; i < e.size(); ++i) {
             const Node& n = *e[i];
-            const bool boundary = depth == 1 && (isWordText(n, "WHEN") || isWordText(n, "ELSE") || isWordText(n, "END"));
+            const bool boundary =
+                depth == 1 && (isWordText(n, "WHEN") || isWordText(n, "ELSE") || isWordText(n, "END"));
             if (boundary && inResult) {
                 kinds.push_back(kindOfExpression(result, dateNames));
                 result.clear();
@@ -1096,7 +1100,8 @@ void lazyCallPass(Nodes& nodes, const QSet<QString>& dateNames) {
             1 + std::count_if(children.begin(), children.end(), [](const Node& n) { return n.isSym(","); });
         if (decode ? count < 3 : count != 3) continue;
         std::vector<Nodes> args = argumentsOf(std::move(nodes[g].children));
-        Node replacement = decode ? decodeAsCase(std::move(args), dateNames) : nvl2AsCase(std::move(args), dateNames);
+        Node replacement =
+            decode ? decodeAsCase(std::move(args), dateNames) : nvl2AsCase(std::move(args), dateNames);
         nodes.erase(nodes.begin() + qsizetype(i), nodes.begin() + qsizetype(g) + 1);
         nodes.insert(nodes.begin() + qsizetype(i), std::move(replacement));
     }
@@ -1500,8 +1505,8 @@ void decimalComparisonPass(Nodes& nodes, const QSet<QString>& dateNames) {
 struct ArithmeticParser {
     const Nodes& nodes;
     const std::vector<size_t>& sig;
-    size_t at;        // next sig position
-    size_t end;       // sig positions [.., end) of the operand
+    size_t at;  // next sig position
+    size_t end; // sig positions [.., end) of the operand
     bool rewrote = false;
 
     bool atSymbol(const char* s) const { return at < end && nodes[sig[at]].isSym(s); }
@@ -1512,8 +1517,8 @@ struct ArithmeticParser {
         if (at >= end) return std::nullopt;
         const Node& n = nodes[sig[at]];
         if (n.group) return Nodes{take()};
-        if (!n.group && (n.token.kind == Kind::Number || n.token.kind == Kind::Parameter ||
-                         n.token.kind == Kind::String))
+        if (!n.group &&
+            (n.token.kind == Kind::Number || n.token.kind == Kind::Parameter || n.token.kind == Kind::String))
             return Nodes{take()};
         if (!(operandWord(n) || n.token.kind == Kind::QuotedName)) return std::nullopt;
         Nodes out{take()};
@@ -1603,7 +1608,8 @@ void decimalArithmeticPass(Nodes& nodes, const QSet<QString>& dateNames) {
     // An operand compared with a date is date arithmetic too (DATA_LOTE = :d + 1).
     const auto comparedWithDate = [&](size_t i) {
         const auto [s, e] = operands[i];
-        return (i > 0 && withDates[i - 1] && operands[i - 1].second + 1 == s && isComparison(nodes[sig[s - 1]])) ||
+        return (i > 0 && withDates[i - 1] && operands[i - 1].second + 1 == s &&
+                isComparison(nodes[sig[s - 1]])) ||
                (i + 1 < operands.size() && withDates[i + 1] && e + 1 == operands[i + 1].first &&
                 isComparison(nodes[sig[e]]));
     };
