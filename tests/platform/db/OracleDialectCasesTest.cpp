@@ -635,6 +635,10 @@ TEST_F(OracleDialectCases, DecodeComparesAsTheFirstSearch) {
         {"decode(to_char(null), null, 'x', 'y')", "'x'"},
         {"decode(null, '1', 'x', 'y')", "'y'"},
         {"decode(5, 5.0, 'x', 'y')", "'x'"},
+        {"decode(sign(2 - 3), -1, 'neg', 0, 'zero', 'pos')", "'neg'"},
+        {"decode(sqrt(2.25), 1.5, 'x', 'y')", "'x'"},
+        {"decode(sqrt(2.25), '1.5', 'x', 'y')", "'x'"},
+        {"decode(power(2, 3), 8, 'x', 'y')", "'x'"},
     };
     check(cases);
 }

@@ -254,16 +254,16 @@ DECLARE
   a text;
   b text;
 BEGIN
-  FOREACH a IN ARRAY ARRAY['text', 'numeric'] LOOP
-    FOREACH b IN ARRAY ARRAY['text', 'numeric'] LOOP
+  FOREACH a IN ARRAY ARRAY['text', 'numeric', 'double precision'] LOOP
+    FOREACH b IN ARRAY ARRAY['text', 'numeric', 'double precision'] LOOP
       EXECUTE format('CREATE OR REPLACE FUNCTION ora.ora_decode_text(%s, %s) RETURNS boolean LANGUAGE sql IMMUTABLE AS '
                      '$f$ SELECT %s IS NOT DISTINCT FROM %s $f$', a, b,
                      CASE a WHEN 'text' THEN '$1' ELSE 'ora.ora_text($1)' END,
                      CASE b WHEN 'text' THEN '$2' ELSE 'ora.ora_text($2)' END);
       EXECUTE format('CREATE OR REPLACE FUNCTION ora.ora_decode_number(%s, %s) RETURNS boolean LANGUAGE sql STABLE AS '
                      '$f$ SELECT %s IS NOT DISTINCT FROM %s $f$', a, b,
-                     CASE a WHEN 'text' THEN 'ora.to_number($1)' ELSE '$1' END,
-                     CASE b WHEN 'text' THEN 'ora.to_number($2)' ELSE '$2' END);
+                     CASE a WHEN 'text' THEN 'ora.to_number($1)' WHEN 'numeric' THEN '$1' ELSE '$1::numeric' END,
+                     CASE b WHEN 'text' THEN 'ora.to_number($2)' WHEN 'numeric' THEN '$2' ELSE '$2::numeric' END);
     END LOOP;
   END LOOP;
 END $$;
