@@ -1510,6 +1510,10 @@ struct ArithmeticParser {
     bool rewrote = false;
 
     bool atSymbol(const char* s) const { return at < end && nodes[sig[at]].isSym(s); }
+    static bool isZero(const Nodes& term) {
+        return term.size() == 1 && !term[0].group && term[0].token.kind == Kind::Number &&
+               term[0].token.text.toDouble() == 0;
+    }
     const Node& take() { return nodes[sig[at++]]; }
 
     // A value, a (dotted) name, a call, a parenthesised group or a call put in place of one.
@@ -1557,9 +1561,19 @@ struct ArithmeticParser {
     std::optional<Nodes> expression() {
         std::optional<Nodes> out = term();
         while (out && (atSymbol("+") || atSymbol("-"))) {
-            const char* name = take().isSym("+") ? "ORA_ADD" : "ORA_SUB";
+            const Node& op = take();
+            const char* name = op.isSym("+") ? "ORA_ADD" : "ORA_SUB";
             std::optional<Nodes> right = term();
             if (!right) return std::nullopt;
+            // x + 0 is x exactly, and stays as written: a statement writes it to steer the
+            // engine's plan (an index not taken), which a call would only make slower.
+            if (isZero(*right)) {
+                out->push_back(Node{space(), {}, false, true});
+                out->push_back(op);
+                out->push_back(Node{space(), {}, false, true});
+                out->insert(out->end(), right->begin(), right->end());
+                continue;
+            }
             Nodes arguments = std::move(*out);
             arguments.push_back(Node{symbol(","), {}, false, true});
             arguments.push_back(Node{space(), {}, false, true});
