@@ -610,6 +610,9 @@ TEST_F(OracleDialectCases, ResultsTakeTheFirstKind) {
         {"coalesce(null, 'a')", "'a'"},
         {"coalesce(null, 2, 3)", "2"},
         {"coalesce(to_char(null), 'b')", "'b'"},
+        {"nvl(to_date(null), '02/01/2024')", "DATE 2024-01-02 00:00:00"},
+        {"nvl(last_day(null), date '2024-01-02')", "DATE 2024-01-02 00:00:00"},
+        {"to_char(add_months(null, 1), 'DD/MM/YYYY')", "NULL"},
     };
     check(cases);
 }

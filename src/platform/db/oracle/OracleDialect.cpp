@@ -968,9 +968,10 @@ void nullArgumentPass(Nodes& nodes) {
             // (NVL(TO_CHAR(NULL), 5) is the text '5').
             const ExprKind kind = kindOfCall(name, nodes[g], {});
             const auto leaf = [](Token t) { return Node{std::move(t), {}, false, true}; };
-            const QString type =
-                kind == ExprKind::Text ? QStringLiteral("VARCHAR") : QStringLiteral("NUMERIC");
-            if (kind == ExprKind::Text || kind == ExprKind::Number)
+            const QString type = kind == ExprKind::Text     ? QStringLiteral("VARCHAR")
+                                 : kind == ExprKind::Number ? QStringLiteral("NUMERIC")
+                                                            : QStringLiteral("TIMESTAMP");
+            if (kind != ExprKind::Unknown)
                 replacement =
                     callOf("CAST", Nodes{leaf(word(QStringLiteral("NULL"))), leaf(space()),
                                          leaf(word(QStringLiteral("AS"))), leaf(space()), leaf(word(type))});
