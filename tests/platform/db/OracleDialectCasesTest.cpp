@@ -466,7 +466,9 @@ TEST_F(OracleDialectCases, NumberFormatModels) {
 
 // Date format models of TO_CHAR: FM drops the padding of the elements after it; DDD the
 // day of the year, Q the quarter, WW the week of the year from 1 January, SSSSS the seconds
-// since midnight, HH/HH12 the 12-hour clock.
+// since midnight, HH/HH12 the 12-hour clock, D the day of the week (from Sunday, as the
+// plant's territory counts), W the week of the month, IW the ISO week, CC the century, J the
+// Julian day.
 TEST_F(OracleDialectCases, DateFormatModels) {
     const Case cases[] = {
         {"to_char(to_date('2024-03-05 14:07:09', 'YYYY-MM-DD HH24:MI:SS'), 'DD/MM/YYYY')", "'05/03/2024'"},
@@ -485,6 +487,14 @@ TEST_F(OracleDialectCases, DateFormatModels) {
         {"to_char(to_date('2024-03-05 14:07:09', 'YYYY-MM-DD HH24:MI:SS'), 'YY')", "'24'"},
         {"to_char(to_date('2024-03-05 00:00:00', 'YYYY-MM-DD HH24:MI:SS'), 'HH24:MI:SS')", "'00:00:00'"},
         {"to_char(date '2024-02-29', 'YYYY-MM-DD')", "'2024-02-29'"},
+        {"to_char(date '2024-02-29', 'D')", "'5'"},
+        {"to_char(date '2024-03-03', 'D')", "'1'"},
+        {"to_char(date '2024-02-29', 'W')", "'5'"},
+        {"to_char(date '2024-02-29', 'IW')", "'09'"},
+        {"to_char(date '2023-01-01', 'IW')", "'52'"},
+        {"to_char(date '2024-02-29', 'CC')", "'21'"},
+        {"to_char(date '2000-12-31', 'CC')", "'20'"},
+        {"to_char(date '2024-02-29', 'J')", "'2460370'"},
     };
     check(cases);
 }
@@ -750,6 +760,8 @@ TEST_F(OracleDialectCases, ToDateElements) {
         {"to_date('29 fev 2024', 'DD MON YYYY')", "DATE 2024-02-29 00:00:00"},
         {"to_date('1 september 2024', 'DD MONTH YYYY')", "DATE 2024-09-01 00:00:00"},
         {"to_date('29 xyz 2024', 'DD MON YYYY')", "ORA-01843"},
+        {"to_date('2460370', 'J')", "DATE 2024-02-29 00:00:00"},
+        {"to_date('09 2024', 'IW YYYY')", "ORA-01820"},
     };
     check(cases);
 }

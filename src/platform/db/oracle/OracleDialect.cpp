@@ -1065,6 +1065,23 @@ void resultKindPass(Nodes& nodes, const QSet<QString>& dateNames) {
     }
 }
 
+// TO_CHAR(date, format) -> ORA_DATE_TO_TEXT(date, format) where dates are day counts: the
+// format is read as a date's even where a number's would fit it too (D, the day of the week).
+void dateToCharPass(Nodes& nodes, const QSet<QString>& dateNames) {
+    for (Node& n : nodes)
+        if (n.group) dateToCharPass(n.children, dateNames);
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        if (!isWordText(nodes[i], "TO_CHAR") || (i > 0 && nodes[i - 1].isSym("."))) continue;
+        size_t g = i + 1;
+        while (g < nodes.size() && !nodes[g].isSig())
+            ++g;
+        if (g >= nodes.size() || !nodes[g].group || nodes[g].bare) continue;
+        const std::vector<Nodes> args = argumentsOf(nodes[g].children);
+        if (args.size() == 2 && kindOfArgument(args[0], dateNames) == ExprKind::Date)
+            nodes[i].token.text = QStringLiteral("ORA_DATE_TO_TEXT");
+    }
+}
+
 // Calls of functions the engine spells otherwise (a keyword of its own, such as GREATEST).
 void renameFunctions(Nodes& nodes, const QHash<QString, QString>& names) {
     for (size_t i = 0; i < nodes.size(); ++i) {
@@ -1814,6 +1831,7 @@ struct StatementTranslator {
         nullArgumentPass(tree);
         resultKindPass(tree, dateNames);
         lazyCallPass(tree, dateNames);
+        if (target.datesAsDayCounts) dateToCharPass(tree, dateNames);
         if (!target.functionNames.isEmpty()) renameFunctions(tree, target.functionNames);
         DatePass{dateNames, target}.run(tree);
         concatPass(tree, target);

@@ -64,7 +64,7 @@ DECLARE
   src text := $1;
   fmt text := regexp_replace(upper($2), 'FM|FX', '', 'g');
   elements text[] := ARRAY['SSSSS', 'YYYY', 'RRRR', 'HH24', 'HH12', 'MONTH', 'MON', 'DDD', 'YY', 'RR', 'MM', 'DD',
-                           'HH', 'MI', 'SS', 'AM', 'PM', 'WW', 'Q'];
+                           'HH', 'MI', 'SS', 'AM', 'PM', 'WW', 'Q', 'IW', 'CC', 'J', 'W'];
   month_names text[] := ARRAY['JANUARY', 'FEBRUARY', 'MARCH', 'APRIL', 'MAY', 'JUNE', 'JULY', 'AUGUST', 'SEPTEMBER',
                               'OCTOBER', 'NOVEMBER', 'DECEMBER'];
   portuguese_months text[] := ARRAY['JAN', 'FEV', 'MAR', 'ABR', 'MAI', 'JUN', 'JUL', 'AGO', 'SET', 'OUT', 'NOV', 'DEZ'];
@@ -86,7 +86,7 @@ BEGIN
     END IF;
     i := i + length(el);
     -- A quarter or a week does not name a day: Oracle refuses them in a date's input.
-    IF el IN ('Q', 'WW') THEN RAISE EXCEPTION 'ORA-01820: format code cannot appear in date input format'; END IF;
+    IF el IN ('Q', 'WW', 'W', 'IW', 'CC') THEN RAISE EXCEPTION 'ORA-01820: format code cannot appear in date input format'; END IF;
     -- A month's name: English in full or abbreviated, or the plant's Portuguese abbreviation.
     IF el IN ('MON', 'MONTH') THEN
       mo := NULL;
@@ -107,7 +107,7 @@ BEGIN
       CONTINUE;
     END IF;
     maxlen := CASE el WHEN 'YYYY' THEN 4 WHEN 'RRRR' THEN 4 WHEN 'RR' THEN 4 WHEN 'SSSSS' THEN 5 WHEN 'DDD' THEN 3
-                      ELSE 2 END;
+                      WHEN 'J' THEN 7 ELSE 2 END;
     digits := substring(pg_catalog.substr(src, p) FROM '^[0-9]{1,' || maxlen || '}');
     IF digits IS NULL THEN
       RAISE EXCEPTION 'ORA-01858: a non-numeric character was found where a numeric was expected';
@@ -127,6 +127,10 @@ BEGIN
       WHEN 'MM' THEN mo := n;
       WHEN 'DD' THEN d := n;
       WHEN 'DDD' THEN doy := n;
+      WHEN 'J' THEN
+        y := extract(year FROM pg_catalog.to_date(digits, 'J'))::int;
+        mo := extract(month FROM pg_catalog.to_date(digits, 'J'))::int;
+        d := extract(day FROM pg_catalog.to_date(digits, 'J'))::int;
       WHEN 'HH24' THEN h := n;
       WHEN 'HH', 'HH12' THEN h := n; twelve := true;
       WHEN 'MI' THEN mi := n;

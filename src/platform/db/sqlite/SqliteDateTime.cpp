@@ -51,7 +51,8 @@ const char* const portugueseDays[] = {"SEG", "TER", "QUA", "QUI", "SEX", "SÁB",
 // Element names of format models, longest first so YYYY wins over YY.
 const char* const elements[] = {"SSSSS", "YYYY", "RRRR", "HH24", "HH12", "MONTH", "YYY", "MON", "DAY",
                                 "DDD",   "YY",   "RR",   "MM",   "DD",   "HH",    "MI",  "SS",  "AM",
-                                "PM",    "DY",   "FM",   "WW",   "Y",    "Q"};
+                                "PM",    "DY",   "FM",   "WW",   "Y",    "Q",     "IW",  "CC",  "J",
+                                "W",     "D"};
 
 using Element = DateFormat::Element;
 
@@ -154,6 +155,16 @@ QString DateFormat::format(double days) const {
             out += num((p.date.dayOfYear() - 1) / 7 + 1, 2);
         else if (n == QLatin1String("SSSSS"))
             out += num(p.seconds, 5);
+        else if (n == QLatin1String("D")) // the day of the week, from Sunday
+            out += QString::number(p.date.dayOfWeek() % 7 + 1);
+        else if (n == QLatin1String("W")) // weeks counted from the month's first day
+            out += QString::number((day - 1) / 7 + 1);
+        else if (n == QLatin1String("IW"))
+            out += num(p.date.weekNumber(), 2);
+        else if (n == QLatin1String("CC")) // centuries from the year ...01
+            out += num((year - 1) / 100 + 1, 2);
+        else if (n == QLatin1String("J"))
+            out += QString::number(p.date.toJulianDay());
         else if (n == QLatin1String("DAY")) {
             const QString name = inCaseOf(QString::fromLatin1(dayNames[p.date.dayOfWeek() - 1]), e.text);
             out += fill ? name.leftJustified(9) : name;
@@ -217,11 +228,20 @@ double DateFormat::parse(const QString& text) const {
                     fail("ORA-01861: literal does not match format string");
             }
         } else if (name == QLatin1String("FM")) {
-        } else if (name == QLatin1String("Q") || name == QLatin1String("WW")) {
+        } else if (name == QLatin1String("Q") || name == QLatin1String("WW") || name == QLatin1String("W") ||
+                   name == QLatin1String("IW") || name == QLatin1String("CC")) {
             // A quarter or a week does not name a day: Oracle refuses them in a date's input.
             fail("ORA-01820: format code cannot appear in date input format");
         } else if (name == QLatin1String("DDD")) {
             dayOfYear = readNumber(3).first;
+        } else if (name == QLatin1String("D")) {
+            if (const int weekday = readNumber(1).first; weekday < 1 || weekday > 7)
+                fail("ORA-01846: not a valid day of the week");
+        } else if (name == QLatin1String("J")) {
+            const QDate date = QDate::fromJulianDay(readNumber(7).first);
+            year = date.year();
+            month = date.month();
+            day = date.day();
         } else if (name == QLatin1String("SSSSS")) {
             secondsOfDay = readNumber(5).first;
         } else if (name == QLatin1String("YYYY") || name == QLatin1String("RRRR")) {

@@ -759,6 +759,15 @@ const DateFormat& sessionDateFormat() {
 }
 
 void fnDateToText(const Call& c) {
+    if (c.argc > 1) { // TO_CHAR of a date, by its format model
+        if (c.isNull(0) || c.isNull(1)) {
+            c.null();
+            return;
+        }
+        const double days = c.date(0);
+        c.text(withDateFormat(c, 1, [days](const DateFormat& f) { return f.format(days); }));
+        return;
+    }
     if (c.isNull(0))
         c.null();
     else if (c.isNumeric(0))
@@ -899,7 +908,7 @@ const Definition definitions[] = {
     {"TO_NUMBER", 1, 2, fnToNumber},
     {"TO_CHAR", 1, 2, fnToChar},
     {"TO_DATE", 1, 2, fnToDate},
-    {"ORA_DATE_TO_TEXT", 1, 1, fnDateToText},
+    {"ORA_DATE_TO_TEXT", 1, 2, fnDateToText},
     {"ORA_TEXT_TO_DATE", 1, 1, fnTextToDate},
     {"TRUNC", 1, 2, fnTrunc},
     {"ROUND", 1, 2, fnRound},
