@@ -804,7 +804,8 @@ TEST_F(OracleDialectCases, ArgumentsOutOfRange) {
 }
 
 // What an engine cannot do fails with an Oracle error that names the function, never with
-// another answer: a function the engine lacks, a call with the wrong number of arguments.
+// another answer: a function the engine lacks, a call with the wrong number of arguments,
+// kinds Oracle refuses to mix, a format element the engines do not write (YEAR, L).
 TEST_F(OracleDialectCases, RefusalsNameTheFunction) {
     const struct {
         const char* expression;
@@ -815,6 +816,9 @@ TEST_F(OracleDialectCases, RefusalsNameTheFunction) {
         {"months_between(date '2024-01-01')", "MONTHS_BETWEEN"},
         {"coalesce('a', 1)", "COALESCE"},
         {"case when 1 = 1 then 'a' else 1 end", "CASE"},
+        {"to_char(date '2024-02-29', 'YEAR')", "TO_CHAR"},
+        {"to_char(1234.5, 'L9999')", "TO_CHAR"},
+        {"to_char(1234.5, 'FML9G999D99')", "TO_CHAR"},
     };
     for (const auto& c : cases) {
         try {

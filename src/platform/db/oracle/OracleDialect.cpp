@@ -1065,6 +1065,31 @@ void resultKindPass(Nodes& nodes, const QSet<QString>& dateNames) {
     }
 }
 
+// Format models of TO_CHAR that an engine would write otherwise than Oracle, refused: YEAR
+// (the year spelled out) and L (the session's currency symbol).
+void refuseUnwrittenFormats(const Nodes& nodes) {
+    static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\"?"));
+    static const QRegularExpression numberModel(QStringLiteral("^(FM)?[SL$]*[90,G.DL$]*(MI|PR|S)?$"));
+    for (const Node& n : nodes)
+        if (n.group) refuseUnwrittenFormats(n.children);
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        if (!isWordText(nodes[i], "TO_CHAR") || (i > 0 && nodes[i - 1].isSym("."))) continue;
+        size_t g = i + 1;
+        while (g < nodes.size() && !nodes[g].isSig())
+            ++g;
+        if (g >= nodes.size() || !nodes[g].group || nodes[g].bare) continue;
+        const std::vector<Nodes> args = argumentsOf(nodes[g].children);
+        const Node* format = args.size() == 2 ? soleLeaf(args[1]) : nullptr;
+        if (!format || format->token.kind != Kind::String) continue;
+        const QString model = format->token.stringValue().toUpper().remove(quoted).remove(u' ');
+        if (model.contains(QLatin1String("YEAR")))
+            throw DatabaseError(QStringLiteral("ORA-01821: date format not recognized: TO_CHAR cannot spell YEAR"));
+        if (model.contains(u'L') && numberModel.match(model).hasMatch())
+            throw DatabaseError(
+                QStringLiteral("ORA-01481: invalid number format model: TO_CHAR cannot write the currency L"));
+    }
+}
+
 // TO_CHAR(date, format) -> ORA_DATE_TO_TEXT(date, format) where dates are day counts: the
 // format is read as a date's even where a number's would fit it too (D, the day of the week).
 void dateToCharPass(Nodes& nodes, const QSet<QString>& dateNames) {
@@ -1830,6 +1855,7 @@ struct StatementTranslator {
         const QSet<QString> dateNames = dateNamesOf(tree, catalog);
         nullArgumentPass(tree);
         resultKindPass(tree, dateNames);
+        refuseUnwrittenFormats(tree);
         lazyCallPass(tree, dateNames);
         if (target.datesAsDayCounts) dateToCharPass(tree, dateNames);
         if (!target.functionNames.isEmpty()) renameFunctions(tree, target.functionNames);
