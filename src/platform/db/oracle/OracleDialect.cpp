@@ -1068,8 +1068,6 @@ void resultKindPass(Nodes& nodes, const QSet<QString>& dateNames) {
 // Format models of TO_CHAR that an engine would write otherwise than Oracle, refused: YEAR
 // (the year spelled out) and L (the session's currency symbol).
 void refuseUnwrittenFormats(const Nodes& nodes) {
-    static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\"?"));
-    static const QRegularExpression numberModel(QStringLiteral("^(FM)?[SL$]*[90,G.DL$]*(MI|PR|S)?$"));
     for (const Node& n : nodes)
         if (n.group) refuseUnwrittenFormats(n.children);
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
@@ -1081,10 +1079,19 @@ void refuseUnwrittenFormats(const Nodes& nodes) {
         const std::vector<Nodes> args = argumentsOf(nodes[g].children);
         const Node* format = args.size() == 2 ? soleLeaf(args[1]) : nullptr;
         if (!format || format->token.kind != Kind::String) continue;
-        const QString model = format->token.stringValue().toUpper().remove(quoted).remove(u' ');
+        // The model's elements: without its quoted texts and blanks.
+        QString model;
+        bool quoted = false;
+        for (const QChar ch : format->token.stringValue().toUpper()) {
+            if (ch == u'"')
+                quoted = !quoted;
+            else if (!quoted && ch != u' ')
+                model += ch;
+        }
         if (model.contains(QLatin1String("YEAR")))
             throw DatabaseError(QStringLiteral("ORA-01821: date format not recognized: TO_CHAR cannot spell YEAR"));
-        if (model.contains(u'L') && numberModel.match(model).hasMatch())
+        const auto ofNumbers = [](QChar ch) { return QStringLiteral("90,.GDL$SFMIPR").contains(ch); };
+        if (model.contains(u'L') && std::all_of(model.begin(), model.end(), ofNumbers))
             throw DatabaseError(
                 QStringLiteral("ORA-01481: invalid number format model: TO_CHAR cannot write the currency L"));
     }
