@@ -140,8 +140,11 @@ END $$;
 -- TRUNC of a date keeps a timestamp (orafce's works on timestamp with time zone).
 CREATE OR REPLACE FUNCTION ora.trunc(timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
   SELECT date_trunc('day', $1)::timestamp(0) $$;
+-- Centuries start in years ...01 (orafce's year 2000 starts one).
 CREATE OR REPLACE FUNCTION ora.trunc(timestamp, text) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
-  SELECT oracle.trunc($1::pg_catalog.timestamptz, $2)::timestamp(0) $$;
+  SELECT CASE WHEN upper(btrim($2)) IN ('CC', 'SCC')
+              THEN make_timestamp((extract(year FROM $1)::int - 1) / 100 * 100 + 1, 1, 1, 0, 0, 0)
+              ELSE oracle.trunc($1::pg_catalog.timestamptz, $2)::timestamp(0) END $$;
 )SQL");
 }
 
