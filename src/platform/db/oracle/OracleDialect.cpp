@@ -1393,7 +1393,8 @@ struct TextAsNumberPass {
     }
 
     // ABS(text), MOD(text, n), ROUND(text, n), SUM(text), ...; ROUND and TRUNC of a date, or
-    // of what may be one, keep their arguments (the second is then a format).
+    // of what may be one, keep their arguments, and so does a literal second argument of
+    // theirs: a format such as 'MM' (a number is a day count where dates are kept so).
     void numericArguments(Nodes& nodes) const {
         static const QSet<QString> numeric = {"ABS", "SIGN", "CEIL",  "FLOOR", "MOD", "POWER",
                                               "SQRT", "SUM", "AVG", "ROUND", "TRUNC"};
@@ -1414,9 +1415,11 @@ struct TextAsNumberPass {
             if (!firstSig.empty() && (isWordText(*firstSig[0], "DISTINCT") || isWordText(*firstSig[0], "ALL")))
                 continue;
             bool changed = false;
-            for (Nodes& a : args) {
-                if (kindOfArgument(a, dateNames) != ExprKind::Text) continue;
-                a = Nodes{callOf("TO_NUMBER", std::move(a))};
+            for (size_t a = 0; a < args.size(); ++a) {
+                if (kindOfArgument(args[a], dateNames) != ExprKind::Text) continue;
+                const Node* leaf = soleLeaf(args[a]);
+                if (either && a > 0 && leaf && leaf->token.kind == Kind::String) continue;
+                args[a] = Nodes{callOf("TO_NUMBER", std::move(args[a]))};
                 changed = true;
             }
             if (!changed) continue;
