@@ -882,6 +882,10 @@ TEST_F(OracleDialectCases, TextMeetingANumber) {
         {"abs(substr('12', 1)) + substr('x1', 2)", "13"},
         {"abs(substr('a', 1))", "ORA-01722"},
         {"abs(substr('12', 5))", "NULL"},
+        {"round(2.567, '1')", "2.6"},
+        {"sum(to_char(2))", "2"},
+        {"avg(substr('x4', 2))", "4"},
+        {"count(*) + to_char(1)", "2"},
         // Comparisons, the text on either side.
         {"case when substr('12345', 2, 2) = 23 then 'T' else 'F' end", "'T'"},
         {"case when 23 = substr('12345', 2, 2) then 'T' else 'F' end", "'T'"},
