@@ -831,4 +831,97 @@ TEST_F(OracleDialectCases, RefusalsNameTheFunction) {
     }
 }
 
+// A text meeting a number is converted to a number (Oracle's implicit conversion): in
+// arithmetic a character value is converted to NUMBER; in a comparison, an IN list or a
+// BETWEEN between a character value and a numeric value the character value is converted
+// to NUMBER; a numeric function converts a character argument to NUMBER. The conversion is
+// TO_NUMBER's: blanks around the number are allowed, the point is '.', a null stays null and
+// a text that is no number raises ORA-01722 (invalid number). Texts compared with texts stay
+// a text comparison ('10' < '9').
+TEST_F(OracleDialectCases, TextMeetingANumber) {
+    const Case cases[] = {
+        // Arithmetic, the text on either side, every operator, a sign.
+        {"substr('12345', 2, 2) + 1", "24"},
+        {"1 + substr('12345', 2, 2)", "24"},
+        {"substr('12345', 2, 2) - 3", "20"},
+        {"10 - ltrim('007', '0')", "3"},
+        {"ltrim('007', '0') * 2", "14"},
+        {"2 * ltrim('007', '0')", "14"},
+        {"upper('8') / 4", "2"},
+        {"100 / rtrim('25  ')", "4"},
+        {"-substr('-12', 1)", "12"},
+        {"substr('123', 1, 1) + substr('123', 2, 1)", "3"},
+        {"to_char(date '2026-06-01', 'YYYY') - 2000", "26"},
+        {"to_char(date '2024-03-05', 'MM') + 0", "3"},
+        {"nvl('3', 4) + 1", "4"},
+        {"nvl(to_char(null), '5') * 2", "10"},
+        {"case when 1 = 1 then '7' end + 1", "8"},
+        {"decode(1, 1, '6', '0') * 2", "12"},
+        {"concat('1', '2') + 1", "13"},
+        {"max(substr('x9', 2)) + 1", "10"},
+        {"substr('x2.5', 2) * 2", "5"},
+        {"rtrim('1.50', '0') + 1", "2.5"},
+        {"lpad(' 12 ', 4) + 1", "13"},
+        {"substr('x1', 1, 1) + 1", "ORA-01722"},
+        {"1 - substr('1,5', 1)", "ORA-01722"},
+        {"substr('12', 5) + 1", "NULL"},
+        {"to_char(null) * 2", "NULL"},
+        // Numeric functions, nested.
+        {"abs(substr('-12', 1))", "12"},
+        {"round(substr('2.567', 1), 1)", "2.6"},
+        {"round(2.567, substr('x1', 2))", "2.6"},
+        {"trunc(substr('7.89', 1))", "7"},
+        {"mod(substr('17', 1), 5)", "2"},
+        {"mod(substr('17', 1), substr('x5', 2))", "2"},
+        {"power(substr('2', 1), 3)", "8"},
+        {"sqrt(ltrim('0016', '0'))", "4"},
+        {"ceil(substr('x1.2', 2))", "2"},
+        {"floor(substr('-1.2', 1))", "-2"},
+        {"sign(substr('-5', 1))", "-1"},
+        {"round(abs(substr('-2.25', 1)), 1)", "2.3"},
+        {"abs(substr('12', 1)) + substr('x1', 2)", "13"},
+        {"abs(substr('a', 1))", "ORA-01722"},
+        {"abs(substr('12', 5))", "NULL"},
+        {"round(2.567, '1')", "2.6"},
+        {"sum(to_char(2))", "2"},
+        {"avg(substr('x4', 2))", "4"},
+        {"count(*) + to_char(1)", "2"},
+        // Comparisons, the text on either side.
+        {"case when substr('12345', 2, 2) = 23 then 'T' else 'F' end", "'T'"},
+        {"case when 23 = substr('12345', 2, 2) then 'T' else 'F' end", "'T'"},
+        {"case when to_char(5) > 10 then 'T' else 'F' end", "'F'"},
+        {"case when 10 < to_char(5) then 'T' else 'F' end", "'F'"},
+        {"case when to_char(5) < 10 then 'T' else 'F' end", "'T'"},
+        {"case when to_char(9) >= 10 then 'T' else 'F' end", "'F'"},
+        {"case when to_char(10) <= 9 then 'T' else 'F' end", "'F'"},
+        {"case when to_char(5) <> 5.0 then 'T' else 'F' end", "'F'"},
+        {"case when to_char(5) != 6 then 'T' else 'F' end", "'T'"},
+        {"case when ltrim('007', '0') = 7 then 'T' else 'F' end", "'T'"},
+        {"case when substr(' 12 ', 1) = 12 then 'T' else 'F' end", "'T'"},
+        {"case when substr('x2.50', 2) = 2.5 then 'T' else 'F' end", "'T'"},
+        {"case when length('abc') = substr('x3', 2) then 'T' else 'F' end", "'T'"},
+        {"case when nvl(to_char(null), '2') = 2 then 'T' else 'F' end", "'T'"},
+        {"case when decode(1, 1, '10') > 9 then 'T' else 'F' end", "'T'"},
+        {"case when to_char(null) = 1 then 'T' else 'F' end", "'F'"},
+        {"case when substr('a1', 1, 1) = 1 then 'T' else 'F' end", "ORA-01722"},
+        {"case when to_char(10) > '9' then 'T' else 'F' end", "'F'"},
+        {"case when to_char(5) = '5' then 'T' else 'F' end", "'T'"},
+        {"case when to_char(5) = 'x' then 'T' else 'F' end", "'F'"},
+        // IN lists and BETWEEN.
+        {"case when to_char(date '2024-02-10', 'MM') in (1, 2) then 'T' else 'F' end", "'T'"},
+        {"case when to_char(date '2024-03-10', 'MM') in (1, 2) then 'T' else 'F' end", "'F'"},
+        {"case when to_char(date '2024-02-10', 'MM') not in (1, 2) then 'T' else 'F' end", "'F'"},
+        {"case when 2 in (substr('x2', 2), 3) then 'T' else 'F' end", "'T'"},
+        {"case when substr('02', 1) in (2, 3) then 'T' else 'F' end", "'T'"},
+        {"case when substr('02', 1) in ('2', '3') then 'T' else 'F' end", "'F'"},
+        {"case when substr('ab', 1) in (1, 2) then 'T' else 'F' end", "ORA-01722"},
+        {"case when substr('x3', 2) between 2 and 10 then 'T' else 'F' end", "'T'"},
+        {"case when substr('x3', 2) not between 2 and 10 then 'T' else 'F' end", "'F'"},
+        {"case when 5 between substr('x1', 2) and substr('x10', 2) then 'T' else 'F' end", "'T'"},
+        {"case when substr('x3', 2) between '2' and '10' then 'T' else 'F' end", "'F'"},
+        {"case when to_char(null) between 1 and 2 then 'T' else 'F' end", "'F'"},
+    };
+    check(cases);
+}
+
 } // namespace

@@ -1328,6 +1328,213 @@ void concatPass(Nodes& nodes, const DialectTarget& target) {
 }
 
 // ---------------------------------------------------------------------------------------
+// A text meeting a number is read as a number, as Oracle converts it implicitly: an operand
+// of arithmetic, a side of a comparison (=, <>, <, >, <=, >=, IN, BETWEEN) whose other side
+// is a number, an argument of a numeric function -> TO_NUMBER(text), which raises
+// ORA-01722 for a text that is no number and is null for a null. Only what the kinds seen
+// here tell is converted: a column or a parameter of unknown kind stays as written, a text
+// compared with a text stays a text comparison, and a date meeting a text is the date rules'.
+
+struct TextAsNumberPass {
+    const QSet<QString>& dateNames;
+
+    ExprKind kindOf(const Nodes& nodes, const std::vector<size_t>& sig, size_t s, size_t e) const {
+        std::vector<const Node*> range;
+        for (size_t k = s; k <= e; ++k)
+            range.push_back(&nodes[sig[k]]);
+        return kindOfExpression(range, dateNames);
+    }
+
+    // The primary ending (starting) at sig position e (s): a call, a name, a value, a group or
+    // a whole CASE ... END.
+    static std::optional<size_t> before(const Nodes& nodes, const std::vector<size_t>& sig, size_t e) {
+        if (nodes[sig[e]].bare) return e;
+        return primaryStart(nodes, sig, e);
+    }
+    static std::optional<size_t> after(const Nodes& nodes, const std::vector<size_t>& sig, size_t s) {
+        return primaryEnd(nodes, sig, s);
+    }
+
+    // A '+' or '-' at sig position k that takes an operand before it.
+    static bool binarySign(const Nodes& nodes, const std::vector<size_t>& sig, size_t k) {
+        if (k == 0) return false;
+        const Node& b = nodes[sig[k - 1]];
+        if (b.group) return true;
+        if (b.token.kind == Kind::Symbol) return false;
+        return !(b.isWordNode() && isKeyword(b.token.text)) || isWordText(b, "END");
+    }
+
+    // The whole operand of a comparison, IN or BETWEEN that ends (starts) at sig position e (s).
+    static size_t operandFrom(const Nodes& nodes, const std::vector<size_t>& sig, size_t e) {
+        if (isWordText(nodes[sig[e]], "END"))
+            if (const std::optional<size_t> s = primaryStart(nodes, sig, e)) return *s;
+        return DatePass::operandStart(nodes, sig, e);
+    }
+    static size_t operandTo(const Nodes& nodes, const std::vector<size_t>& sig, size_t s) {
+        if (isWordText(nodes[sig[s]], "CASE"))
+            if (const std::optional<size_t> e = primaryEnd(nodes, sig, s)) return *e;
+        return DatePass::operandEnd(nodes, sig, s);
+    }
+
+    // Wraps the sig ranges in TO_NUMBER, from the last back so the places before stay valid.
+    static void wrap(Nodes& nodes, const std::vector<size_t>& sig, std::vector<std::pair<size_t, size_t>> ranges) {
+        std::sort(ranges.begin(), ranges.end());
+        ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
+        size_t wrappedFrom = sig.size();
+        for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+            if (it->first > it->second || it->second >= wrappedFrom) continue;
+            const auto first = qsizetype(sig[it->first]), last = qsizetype(sig[it->second]);
+            Nodes text(std::make_move_iterator(nodes.begin() + first),
+                       std::make_move_iterator(nodes.begin() + last + 1));
+            nodes.erase(nodes.begin() + first, nodes.begin() + last + 1);
+            nodes.insert(nodes.begin() + first, callOf("TO_NUMBER", std::move(text)));
+            wrappedFrom = it->first;
+        }
+    }
+
+    // ABS(text), MOD(text, n), ROUND(text, n), SUM(text), ...; ROUND and TRUNC of a date, or
+    // of what may be one, keep their arguments, and so does a literal second argument of
+    // theirs: a format such as 'MM' (a number is a day count where dates are kept so).
+    void numericArguments(Nodes& nodes) const {
+        static const QSet<QString> numeric = {"ABS", "SIGN", "CEIL",  "FLOOR", "MOD", "POWER",
+                                              "SQRT", "SUM", "AVG", "ROUND", "TRUNC"};
+        for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+            if (!nodes[i].isWordNode() || !numeric.contains(nodes[i].token.text) ||
+                (i > 0 && nodes[i - 1].isSym(".")))
+                continue;
+            size_t g = i + 1;
+            while (g < nodes.size() && !nodes[g].isSig())
+                ++g;
+            if (g >= nodes.size() || !nodes[g].group || nodes[g].bare) continue;
+            std::vector<Nodes> args = argumentsOf(nodes[g].children);
+            const bool either = nodes[i].token.text == QLatin1String("ROUND") ||
+                                nodes[i].token.text == QLatin1String("TRUNC");
+            const ExprKind first = kindOfArgument(args[0], dateNames);
+            if (either && first != ExprKind::Number && first != ExprKind::Text) continue;
+            const std::vector<const Node*> firstSig = significantNodes(args[0]);
+            if (!firstSig.empty() && (isWordText(*firstSig[0], "DISTINCT") || isWordText(*firstSig[0], "ALL")))
+                continue;
+            bool changed = false;
+            for (size_t a = 0; a < args.size(); ++a) {
+                if (kindOfArgument(args[a], dateNames) != ExprKind::Text) continue;
+                const Node* leaf = soleLeaf(args[a]);
+                if (either && a > 0 && leaf && leaf->token.kind == Kind::String) continue;
+                args[a] = Nodes{callOf("TO_NUMBER", std::move(args[a]))};
+                changed = true;
+            }
+            if (!changed) continue;
+            Nodes children;
+            for (size_t a = 0; a < args.size(); ++a) {
+                if (a > 0) children.push_back(Node{symbol(","), {}, false, true});
+                children.insert(children.end(), std::make_move_iterator(args[a].begin()),
+                                std::make_move_iterator(args[a].end()));
+            }
+            nodes[g].children = std::move(children);
+        }
+    }
+
+    // Every text operand of + - * / (and of a sign), unless the other operand is a date.
+    void arithmetic(Nodes& nodes) const {
+        const std::vector<size_t> sig = sigIndexes(nodes);
+        std::vector<std::pair<size_t, size_t>> texts;
+        const auto isText = [&](size_t s, size_t e) { return kindOf(nodes, sig, s, e) == ExprKind::Text; };
+        for (size_t k = 0; k + 1 < sig.size(); ++k) {
+            const Node& op = nodes[sig[k]];
+            const bool sign = op.isSym("+") || op.isSym("-");
+            if (!sign && !op.isSym("*") && !op.isSym("/")) continue;
+            const bool binary = sign ? binarySign(nodes, sig, k) : (k > 0 && before(nodes, sig, k - 1));
+            if (!sign && !binary) continue; // COUNT(*), SELECT *, t.*
+            size_t r = k + 1;
+            while (r + 1 < sig.size() && (nodes[sig[r]].isSym("+") || nodes[sig[r]].isSym("-")))
+                ++r;
+            const std::optional<size_t> rEnd = after(nodes, sig, r);
+            const std::optional<size_t> lStart = binary ? before(nodes, sig, k - 1) : std::nullopt;
+            if (binary && !lStart) continue;
+            const auto isDate = [&](size_t s, size_t e) { return kindOf(nodes, sig, s, e) == ExprKind::Date; };
+            if ((lStart && isDate(*lStart, k - 1)) || (rEnd && isDate(r, *rEnd))) continue;
+            if (lStart && isText(*lStart, k - 1)) texts.emplace_back(*lStart, k - 1);
+            if (rEnd && isText(r, *rEnd)) texts.emplace_back(r, *rEnd);
+        }
+        wrap(nodes, sig, std::move(texts));
+    }
+
+    // The text side of a comparison, IN list or BETWEEN whose other side is a number.
+    void comparisons(Nodes& nodes) const {
+        const std::vector<size_t> sig = sigIndexes(nodes);
+        std::vector<std::pair<size_t, size_t>> texts;
+        const auto kind = [&](size_t s, size_t e) { return kindOf(nodes, sig, s, e); };
+        for (size_t k = 1; k + 1 < sig.size(); ++k) {
+            const Node& n = nodes[sig[k]];
+            if (isComparison(n)) {
+                const size_t s = operandFrom(nodes, sig, k - 1), e = operandTo(nodes, sig, k + 1);
+                const ExprKind left = kind(s, k - 1), right = kind(k + 1, e);
+                if (left == ExprKind::Text && right == ExprKind::Number) texts.emplace_back(s, k - 1);
+                if (left == ExprKind::Number && right == ExprKind::Text) texts.emplace_back(k + 1, e);
+                continue;
+            }
+            const bool in = isWordText(n, "IN"), between = isWordText(n, "BETWEEN");
+            if (!in && !between) continue;
+            const size_t c = isWordText(nodes[sig[k - 1]], "NOT") ? k - 1 : k;
+            if (c == 0) continue;
+            const size_t s = operandFrom(nodes, sig, c - 1);
+            const ExprKind left = kind(s, c - 1);
+            if (left != ExprKind::Text && left != ExprKind::Number) continue;
+            if (between) {
+                size_t a = k + 1; // the AND between the bounds
+                while (a < sig.size() && !isWordText(nodes[sig[a]], "AND"))
+                    ++a;
+                if (a == k + 1 || a + 1 >= sig.size()) continue;
+                const size_t highEnd = operandTo(nodes, sig, a + 1);
+                const ExprKind low = kind(k + 1, a - 1), high = kind(a + 1, highEnd);
+                if (left == ExprKind::Number) {
+                    if (low == ExprKind::Text) texts.emplace_back(k + 1, a - 1);
+                    if (high == ExprKind::Text) texts.emplace_back(a + 1, highEnd);
+                } else if ((low == ExprKind::Number || high == ExprKind::Number) && low != ExprKind::Text &&
+                           high != ExprKind::Text) {
+                    texts.emplace_back(s, c - 1);
+                }
+                continue;
+            }
+            Node& list = nodes[sig[k + 1]];
+            if (!list.group || list.bare) continue;
+            const std::vector<size_t> inner = sigIndexes(list.children);
+            if (inner.empty() || isWordText(list.children[inner[0]], "SELECT") ||
+                isWordText(list.children[inner[0]], "WITH"))
+                continue;
+            std::vector<std::pair<size_t, size_t>> items; // inner sig ranges between commas
+            for (size_t j = 0, from = 0; j <= inner.size(); ++j) {
+                if (j < inner.size() && !list.children[inner[j]].isSym(",")) continue;
+                if (j > from) items.emplace_back(from, j - 1);
+                from = j + 1;
+            }
+            bool numbers = false, textItems = false;
+            std::vector<std::pair<size_t, size_t>> textRanges;
+            for (const auto& [a, b] : items) {
+                const ExprKind k2 = kindOf(list.children, inner, a, b);
+                numbers = numbers || k2 == ExprKind::Number;
+                if (k2 == ExprKind::Text) {
+                    textItems = true;
+                    textRanges.emplace_back(a, b);
+                }
+            }
+            if (left == ExprKind::Number)
+                wrap(list.children, inner, std::move(textRanges));
+            else if (numbers && !textItems)
+                texts.emplace_back(s, c - 1);
+        }
+        wrap(nodes, sig, std::move(texts));
+    }
+
+    void run(Nodes& nodes) const {
+        for (Node& n : nodes)
+            if (n.group) run(n.children);
+        numericArguments(nodes);
+        arithmetic(nodes);
+        comparisons(nodes);
+    }
+};
+
+// ---------------------------------------------------------------------------------------
 // Column hints of the outermost select list
 
 std::vector<Nodes> splitArguments(const Nodes& nodes) {
@@ -1868,6 +2075,7 @@ struct StatementTranslator {
         if (!target.functionNames.isEmpty()) renameFunctions(tree, target.functionNames);
         DatePass{dateNames, target}.run(tree);
         concatPass(tree, target);
+        TextAsNumberPass{dateNames}.run(tree);
         if (hints) *hints = columnHints(tree, dateNames);
         if (target.decimalComparisons) {
             decimalComparisonPass(tree, dateNames);
