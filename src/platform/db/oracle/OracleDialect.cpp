@@ -1433,7 +1433,8 @@ struct TextAsNumberPass {
         }
     }
 
-    // Every text operand of + - * / (and of a sign), unless the other operand is a date.
+    // Every text operand of + - * / (and of a sign). Beside a date a text is a number of days
+    // (date + text, date - text, text + date); text - date is left to the date rules.
     void arithmetic(Nodes& nodes) const {
         const std::vector<size_t> sig = sigIndexes(nodes);
         std::vector<std::pair<size_t, size_t>> texts;
@@ -1451,7 +1452,13 @@ struct TextAsNumberPass {
             const std::optional<size_t> lStart = binary ? before(nodes, sig, k - 1) : std::nullopt;
             if (binary && !lStart) continue;
             const auto isDate = [&](size_t s, size_t e) { return kindOf(nodes, sig, s, e) == ExprKind::Date; };
-            if ((lStart && isDate(*lStart, k - 1)) || (rEnd && isDate(r, *rEnd))) continue;
+            const bool dateLeft = lStart && isDate(*lStart, k - 1), dateRight = rEnd && isDate(r, *rEnd);
+            if (dateLeft || dateRight) {
+                if (!sign || !binary) continue;
+                if (dateLeft && rEnd && isText(r, *rEnd)) texts.emplace_back(r, *rEnd);
+                else if (dateRight && op.isSym("+") && isText(*lStart, k - 1)) texts.emplace_back(*lStart, k - 1);
+                continue;
+            }
             if (lStart && isText(*lStart, k - 1)) texts.emplace_back(*lStart, k - 1);
             if (rEnd && isText(r, *rEnd)) texts.emplace_back(r, *rEnd);
         }
