@@ -4,10 +4,13 @@
 // with a progress monitor watching (the cost of progress). For each: the time from the
 // grid to the file, the process's peak resident memory (VmHWM, started again from the
 // present size just before) and its rise above the size before (the rows themselves are
-// held by the open query in all three).
+// held by the open query in all three). Then the preview of the same listing, the module's own
+// (pages kept in a page file, one read at a time) against Qt's print preview over the
+// laid-out pages, which records each of them.
 #include "CountingMonitor.h"
 #include "PeakMemory.h"
 #include "data/DataModuleLibrary.h"
+#include "framework/Listagem.h"
 #include "host/db/HostDatabase.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
@@ -15,9 +18,13 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/sqlite/SqliteConnection.h"
-#include "platform/ui/DisplayFormat.h"
 #include "platform/grid/GridTableView.h"
-#include "framework/Listagem.h"
+#include "platform/report/PageFile.h"
+#include "platform/report/PagePreviewDialog.h"
+#include "platform/report/ReportPainter.h"
+#include "platform/report/ReportViewer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DisplayFormat.h"
 #include "platform/ui/Progress.h"
 
 #include <QApplication>
@@ -28,6 +35,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -191,12 +201,83 @@ void BM_BarePainterPdf100kRows(benchmark::State& state) {
     measure(state, writeBare);
 }
 
+// The listing's preview: laid out under the progress dialog, then the first and the last
+// page shown (and painted), as a user paging through it would.
+void BM_ListingPreview100kRows(benchmark::State& state) {
+    Rows& data = rows();
+    int pages = 0;
+    double fileMb = 0;
+    platform::Application::instance().setModalScript([&pages, &fileMb](QWidget& window) {
+        auto* preview = qobject_cast<report::PagePreviewDialog*>(&window);
+        if (!preview) return 0;
+        report::ReportViewer& viewer = preview->viewer();
+        pages = viewer.pageCount();
+        fileMb = double(preview->pages()->fileSize()) / 1e6;
+        viewer.grab();
+        viewer.lastPage();
+        viewer.grab();
+        viewer.firstPage();
+        viewer.grab();
+        return 0;
+    });
+    resetPeak();
+    const long before = statusKb("VmRSS");
+    for (auto _ : state) {
+        TF_Listagem5 listing;
+        listing.QRLabel1->text = QStringLiteral("Pré-etiquetas");
+        listing.CriaRelatorio(data.view);
+        listing.Preview();
+    }
+    const long peak = statusKb("VmHWM");
+    platform::Application::instance().setModalScript(nullptr);
+    state.counters["rows"] = double(data.query.recordCount());
+    state.counters["pages"] = pages;
+    state.counters["page_file_mb"] = fileMb;
+    state.counters["rss_before_mb"] = double(before) / 1024;
+    state.counters["peak_mb"] = double(peak) / 1024;
+    state.counters["peak_growth_mb"] = double(peak - before) / 1024;
+}
+
+// The peer: Qt's print preview over the same laid-out pages, which records every page as
+// it opens (what a Qt developer would reach for first).
+void BM_QtPrintPreview100kRows(benchmark::State& state) {
+    Rows& data = rows();
+    int pages = 0;
+    resetPeak();
+    const long before = statusKb("VmRSS");
+    for (auto _ : state) {
+        TF_Listagem5 listing;
+        listing.QRLabel1->text = QStringLiteral("Pré-etiquetas");
+        listing.CriaRelatorio(data.view);
+        const report::Document document = listing.layout();
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewDialog dialog(&printer);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
+                         [&document](QPrinter* p) { report::printDocument(document, *p); });
+        dialog.show();
+        if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) {
+            view->setCurrentPage(view->pageCount());
+            pages = view->pageCount();
+        }
+        dialog.grab();
+        dialog.close();
+    }
+    const long peak = statusKb("VmHWM");
+    state.counters["rows"] = double(data.query.recordCount());
+    state.counters["pages"] = pages;
+    state.counters["rss_before_mb"] = double(before) / 1024;
+    state.counters["peak_mb"] = double(peak) / 1024;
+    state.counters["peak_growth_mb"] = double(peak - before) / 1024;
+}
+
 } // namespace
 
 // Interleaved: each program run measures one round of the three; run_all.sh runs rounds.
 BENCHMARK(BM_BarePainterPdf100kRows)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Listing100kRowsToPdf)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Listing100kRowsToPdfWithProgress)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtPrintPreview100kRows)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListingPreview100kRows)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

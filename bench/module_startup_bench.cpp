@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QHash>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <dlfcn.h>
 #include <sqlite3.h>
 
@@ -77,6 +78,12 @@ void BM_LoadSyncAndOpen(benchmark::State& state) {
         state.PauseTiming();
         for (int n : h.statements)
             maxRepeats = std::max(maxRepeats, n);
+        // Which statement ran more than once, said once.
+        static bool told = false;
+        for (auto it = h.statements.cbegin(); it != h.statements.cend() && !told; ++it)
+            if (it.value() > 1)
+                std::fprintf(stderr, "ran %d times: %s\n", it.value(), it.key().left(160).toLocal8Bit().constData());
+        told = true;
         statements = 0;
         for (int n : h.statements)
             statements += n;

@@ -8,7 +8,11 @@
 // Rows: the lot list of company 1 for a day, a month, and a year narrowed to its busiest
 // production order; the list of a month on a 10,000-lot server database against the
 // 100,000-lot one; one sample mark (the screen's stamp, post and apply against the bare
-// UPDATE). Then the ratios: project / bare, project / peer, PostgreSQL / SQLite, 10k / 100k.
+// UPDATE); the start-up of lotes-host to the lot screen shown against a Qt program showing
+// the same day's list (startup_peer), each a new process. Then the ratios: project / bare,
+// project / peer, PostgreSQL / SQLite, 10k / 100k. Then (bench/PeersListing.h) the automatic
+// listing to PDF and the XLSX and CSV export of 100,000 lots, against the Qt peer, each
+// measure in a process of its own for its peak memory.
 // Arguments: the number of rounds (7), and a text that keeps only the rows that contain it.
 //
 // The SQLite database is bench/'s 100,000-lot file ($TMPDIR/lotes_lot_list_bench.db); the
@@ -18,6 +22,8 @@
 #include "LotBenchServer.h"
 
 #include "BareRows.h"
+#include "PeerLotListSql.h"
+#include "PeersListing.h"
 #include "data/DatabaseHelpers.h"
 #include "lots/LotStatements.h"
 #include "platform/db/Database.h"
@@ -33,6 +39,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -53,80 +60,8 @@ using namespace dbaccess;
 namespace {
 
 using bench::lastDay;
-
-// ---- the statements written by hand ------------------------------------------------------
-
-// The lot list's inner columns, shared by the two hand-written peers; %1 is the separator
-// of schema and table ("__" on SQLite, "." on PostgreSQL), %2 and %3 the two dates.
-QString peerInner(const QString& dot, const QString& from, const QString& to) {
-    return QStringLiteral(
-               "select l.id_lote_separacao, pr.codigo_produto, pr.descricao, l.peso_limite_lote, "
-               "l.peso_produzido,\n"
-               "       l.total_amostras, l.data_lote, l.sequencia_lote, l.usuario_alteracao_peso, "
-               "l.data_alteracao_peso,\n"
-               "       case when l.peso_produzido >= l.peso_limite_lote then 1 else 0 end lote_completo,\n"
-               "       (select count(*) from tarvo_pcp%1pre_etiqueta pa\n"
-               "         where pa.id_lote_separacao = l.id_lote_separacao and pa.amostra = 'S') "
-               "total_amostras_geradas,\n"
-               "       (select max(d.formatacao_lote)\n"
-               "          from tarvo_pcp%1pre_etiqueta pe, tarvo_pcp%1item_tabela_pcp it,\n"
-               "               tarvo_ven%1ordem_venda ov, tarvo_pec%1destino_abate d\n"
-               "         where pe.id_lote_separacao = l.id_lote_separacao and it.id_tabela_pcp = "
-               "pe.id_tabela_pcp\n"
-               "           and it.sequencial_produto = l.sequencial_produto and ov.id_ordem_venda = "
-               "it.id_ordem_venda\n"
-               "           and d.id_destino_abate = ov.id_destino_abate) formatacao_lote,\n"
-               "       l.situacao\n"
-               "  from tarvo_ven%1produto pr, tarvo_pcp%1lote_separacao l\n"
-               " where pr.sequencial_produto = l.sequencial_produto\n"
-               "   and l.data_lote >= %2 and l.data_lote < %3\n"
-               "   and l.situacao in (select caracter from peer_states)\n"
-               "   and l.codigo_empresa = :codigo_empresa\n"
-               "   and (:codigo_produto = '0' or pr.codigo_produto = :codigo_produto)\n"
-               "   and (:id_tabela_pcp = 0 or l.id_lote_separacao in\n"
-               "        (select pt.id_lote_separacao from tarvo_pcp%1pre_etiqueta pt where pt.id_tabela_pcp "
-               "= "
-               ":id_tabela_pcp))")
-        .arg(dot, from, to);
-}
-
-// SQLite: dates as day counts (a Julian day is the count plus 2415018.5), the lot number as CASE.
-QString sqlitePeerSql() {
-    return QStringLiteral(
-               "select x.*,\n"
-               "       substr(case x.formatacao_lote\n"
-               "         when 1 then strftime('%d%m', x.data_lote + 2415018.5) || substr(strftime('%Y', "
-               "x.data_lote "
-               "+ 2415018.5), 3)\n"
-               "                     || printf('%04d', cast(x.sequencia_lote as integer))\n"
-               "         when 2 then x.codigo_produto || '/' || strftime('%Y', x.data_lote + 2415018.5) || "
-               "'/'\n"
-               "                     || printf('%05d', cast(x.sequencia_lote as integer))\n"
-               "         when 3 then 'L' || substr(strftime('%Y', x.data_lote + 2415018.5), 3) || "
-               "strftime('%m%d', "
-               "x.data_lote + 2415018.5)\n"
-               "                     || '.' || x.codigo_produto || '.' || cast(x.sequencia_lote as integer)\n"
-               "         when 9 then 'LOTE DE PRODUCAO ' || x.codigo_produto || ' SEQUENCIA '\n"
-               "                     || printf('%06d', cast(x.sequencia_lote as integer)) || ' DATA '\n"
-               "                     || strftime('%d/%m/%Y', x.data_lote + 2415018.5)\n"
-               "         else strftime('%Y%m%d', x.data_lote + 2415018.5) || '-' || x.codigo_produto || '-'\n"
-               "              || printf('%04d', cast(x.sequencia_lote as integer))\n"
-               "       end, 1, 40) numero_lote\n"
-               "  from (") +
-           peerInner(QStringLiteral("__"), QStringLiteral(":data_inicial"),
-                     QStringLiteral(":data_final_mais_um")) +
-           QStringLiteral(") x\n order by x.sequencia_lote desc");
-}
-
-// PostgreSQL: the server's own lot-number function.
-QString postgresPeerSql() {
-    return QStringLiteral("select x.*, substr(tarvo_pcp.pkg_lote_separacao__etiqueta_lote(x.data_lote, "
-                          "x.codigo_produto, x.sequencia_lote, x.formatacao_lote), 1, 40) numero_lote\n"
-                          "  from (") +
-           peerInner(QStringLiteral("."), QStringLiteral("cast(:data_inicial as timestamp)"),
-                     QStringLiteral("cast(:data_final_mais_um as timestamp)")) +
-           QStringLiteral(") x\n order by x.sequencia_lote desc");
-}
+using bench::postgresPeerSql;
+using bench::sqlitePeerSql;
 
 // ---- what one measure runs ---------------------------------------------------------------
 
@@ -346,6 +281,24 @@ std::function<std::int64_t()> bareMark(EngineConnection& conn, double preLabel) 
     };
 }
 
+// Start-up: a new process from its start to the lot screen shown, rendered and written as a
+// PNG (lotes-host --screenshot), against the Qt peer doing the same with its table of the
+// same day's list (startup_peer). Returns the peer's rows (the host's: 0, not counted).
+std::function<std::int64_t()> startUp(const QString& program, const QStringList& arguments) {
+    return [program, arguments] {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(program, arguments);
+        if (!p.waitForFinished(120000) || p.exitCode() != 0)
+            throw std::runtime_error((program + QStringLiteral(" failed: ") +
+                                      QString::fromLocal8Bit(p.readAllStandardError()))
+                                         .toStdString());
+        return std::int64_t(QString::fromLatin1(p.readAllStandardOutput()).trimmed().toLongLong());
+    };
+}
+
 // ---- the run -----------------------------------------------------------------------------
 
 struct Measure {
@@ -409,6 +362,7 @@ void openQtPeer(const QString& name, const QString& driver, const QString& conni
 } // namespace
 
 int main(int argc, char** argv) {
+    if (peers::isMeasureChild(argc, argv)) return peers::runMeasureChild(argc, argv);
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     try {
@@ -503,17 +457,42 @@ int main(int argc, char** argv) {
                        projectMark(pgDb.alias(), shared, pgHandle, lot));
         m.emplace_back("one sample mark, PostgreSQL", "bare", bareMark(*pg, preLabel));
 
+#if defined(STARTUP_PEER_PATH) && defined(LOTES_HOST_PATH)
+        // Start-up on the day the screen opens with (the server's today), company 1.
+        // The picture goes to /dev/null: a file written here would leave its pages for the
+        // next measure's commit to flush (the sample mark's fdatasync paid for them).
+        const QString shot = QStringLiteral("/dev/null");
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        m.emplace_back("start-up to the lot screen shown, SQLite", "project",
+                       startUp(QStringLiteral(LOTES_HOST_PATH),
+                               {QStringLiteral("--db"), file, QStringLiteral("--screenshot"), shot}));
+        m.emplace_back("start-up to the lot screen shown, SQLite", "Qt peer",
+                       startUp(QStringLiteral(STARTUP_PEER_PATH),
+                               {QStringLiteral("sqlite"), file, today, QStringLiteral("1"), shot}));
+        m.emplace_back("start-up to the lot screen shown, PostgreSQL", "project",
+                       startUp(QStringLiteral(LOTES_HOST_PATH), {QStringLiteral("--db"), big, QStringLiteral("--user"),
+                                                                 QStringLiteral("TARVO"),
+                                                                 QStringLiteral("--screenshot"), shot}));
+        m.emplace_back("start-up to the lot screen shown, PostgreSQL", "Qt peer",
+                       startUp(QStringLiteral(STARTUP_PEER_PATH),
+                               {QStringLiteral("postgres"), big, today, QStringLiteral("1"), shot}));
+#endif
         // A second argument keeps only the measures whose row contains it.
         if (argc > 2) {
             const std::string only = argv[2];
             std::erase_if(m, [&only](const Measure& x) { return x.row.find(only) == std::string::npos; });
         }
-        // Warm-up, and as many runs per sample as make it last about 20 ms.
+        // Warm-up to the steady state a screen reaches after its first few runs (the server
+        // plans a kept statement for its values in its first five runs, then once for all),
+        // and as many runs per sample as make it last about 20 ms.
         for (Measure& x : m) {
-            QElapsedTimer t;
-            t.start();
-            x.rows = x.run();
-            const double ms = double(t.nsecsElapsed()) / 1e6;
+            double ms = 0;
+            for (int warm = 0; warm < 8; ++warm) {
+                QElapsedTimer t;
+                t.start();
+                x.rows = x.run();
+                ms = double(t.nsecsElapsed()) / 1e6;
+            }
             x.reps = std::clamp(int(20.0 / std::max(ms, 0.01)), 1, 200);
         }
         for (int r = 0; r < rounds; ++r)
@@ -531,20 +510,24 @@ int main(int argc, char** argv) {
         for (const Measure& x : m) {
             if (!med.count(x.row)) order_.push_back(x.row);
             med[x.row][x.way] = median(x.samples);
-            rowsOf[x.row] = x.rows;
+            rowsOf[x.row] = std::max(rowsOf[x.row], x.rows);
         }
         std::printf("Medians of %d interleaved rounds, ms\n\n", rounds);
         std::printf("%-48s %7s %10s %10s %10s %13s %13s\n", "measure", "rows", "project", "bare", "Qt peer",
                     "project/bare", "project/peer");
         for (const std::string& row : order_) {
             auto& w = med[row];
-            const bool peer = w.count("Qt peer") > 0;
-            std::printf("%-48s %7lld %10.3f %10.3f %10s %13.2f %13s\n", row.c_str(),
-                        static_cast<long long>(rowsOf[row]), w["project"], w["bare"],
+            const bool peer = w.count("Qt peer") > 0, bare = w.count("bare") > 0;
+            std::printf("%-48s %7lld %10.3f %10s %10s %13s %13s\n", row.c_str(),
+                        static_cast<long long>(rowsOf[row]), w["project"],
+                        bare ? QByteArray::number(w["bare"], 'f', 3).constData() : "-",
                         peer ? QByteArray::number(w["Qt peer"], 'f', 3).constData() : "-",
-                        w["project"] / w["bare"],
+                        bare ? QByteArray::number(w["project"] / w["bare"], 'f', 2).constData() : "-",
                         peer ? QByteArray::number(w["project"] / w["Qt peer"], 'f', 2).constData() : "-");
         }
+        // The listing and the export, each measure in a process of its own (at most three rounds).
+        peers::printListingAndExportTable(QCoreApplication::applicationFilePath(), {file, big},
+                                          std::min(rounds, 3), argc > 2 ? argv[2] : "");
         const auto ratio = [&](const std::string& a, const std::string& b) {
             return med[a]["project"] / med[b]["project"];
         };

@@ -5,6 +5,7 @@
 #include "host/db/postgres/PostgresHostDatabase.h"
 #include "platform/db/postgres/PostgresConnection.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -105,8 +106,20 @@ int runCreate(const QStringList& args) {
     QElapsedTimer timer;
     timer.start();
     try {
-        CreateWatch watch(QStringLiteral("Creating"), [server, path] { return !server && removePartialDatabase(path); },
-                          options.lots);
+        // Ctrl+C removes what the creation built under a name of its own (a file, or a
+        // server's new database); a database that existed is left to the server, which
+        // rolls back the transaction the creation had open.
+        CreateWatch watch(
+            QStringLiteral("Creating"),
+            [server, path] {
+                if (!server) return removePartialDatabase(path);
+                try {
+                    return hostdb::postgres::dropPartialDatabase(path, QCoreApplication::applicationPid());
+                } catch (const std::exception&) {
+                    return false;
+                }
+            },
+            options.lots);
         options.onLotWritten = [&watch](int written) { watch.lotsWritten(written); };
         if (server)
             hostdb::postgres::createDemoDatabase(path, options, force);

@@ -177,6 +177,8 @@ void TF_DetailGrid5::afterConstruction() {
     // language from the start, not only after the next change of language.
     siLang_F_DetailGrid5.apply();
     Application::instance().guard([this] { FormCreate(); });
+    // Its boxes named by their captions also when it is made after the screen that owns it.
+    assignAccessibleNames(*this);
 }
 
 // --- The four ways in -------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include "platform/grid/GridBandedTableView.h"
 #include "platform/grid/GridTableView.h"
 #include "platform/lang/TranslationTable.h"
+#include "platform/report/PageFile.h"
+#include "platform/report/PagePreviewDialog.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ProgressDialog.h"
@@ -19,9 +21,8 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QStyle>
 #include <QToolBar>
 #include <algorithm>
 
@@ -137,29 +138,22 @@ void TF_Relatorio_Default5::saveAsPdf(const QString& fileName) {
     report::writePdf(QuickRep, fileName);
 }
 
-void TF_Relatorio_Default5::printTo(QPrintPreviewDialog& dialog,
-                                    std::shared_ptr<const report::Document> document) {
-    // The preview draws every page as it opens; a cancel there closes it with nothing shown.
-    QObject::connect(
-        &dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&dialog, document](QPrinter* printer) {
-            if (!platform::runWithProgress(&dialog, [&] { report::printDocument(*document, *printer); }))
-                QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
-        });
-
+void TF_Relatorio_Default5::addSaveAsPdf(report::PagePreviewDialog& dialog) {
     platform::TranslationTable texts(nullptr, &platform::Application::instance().languages());
     texts.addString(QStringLiteral("Save"), QStringLiteral("Salvar como PDF"),
                     QStringLiteral("Guardar como PDF"), QStringLiteral("Save as PDF"));
     const QString saveText = texts.text(QStringLiteral("Save"));
-    auto* save = new QAction(saveText, &dialog);
+    auto* save = new QAction(dialog.style()->standardIcon(QStyle::SP_DialogSaveButton), saveText, &dialog);
     save->setObjectName(QStringLiteral("SalvarPdf"));
-    if (auto* toolBar = dialog.findChild<QToolBar*>()) toolBar->addAction(save);
+    dialog.toolBar().addAction(save);
     dialog.addAction(save);
-    platform::connectGuarded(save, &QAction::triggered, &dialog, [&dialog, document, saveText] {
+    const std::shared_ptr<const report::PageFile> pages = dialog.pages();
+    platform::connectGuarded(save, &QAction::triggered, &dialog, [&dialog, pages, saveText] {
         QString name = platform::askSaveFileName(&dialog, saveText, QStringLiteral("Relatorio.pdf"),
                                                  QStringLiteral("PDF (*.pdf)"));
         if (name.isEmpty()) return;
         if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) name += QStringLiteral(".pdf");
-        platform::runWithProgress(&dialog, [&] { report::writePdf(*document, name); });
+        platform::runWithProgress(&dialog, [&] { report::writePdf(*pages, name); });
     });
 }
 
@@ -177,18 +171,20 @@ void TF_Relatorio_Default5::Preview() {
                                           ? QPageLayout::Landscape
                                           : QPageLayout::Portrait,
                                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-    // The pages are laid out before the preview opens; a cancel opens none.
-    std::shared_ptr<const report::Document> document;
-    if (!platform::runWithProgress(QApplication::activeWindow(),
-                                   [&] { document = std::make_shared<const report::Document>(layout()); }))
+    // The pages are laid out before the preview opens, into a page file so that memory
+    // does not grow with their count; a cancel opens none.
+    std::shared_ptr<const report::PageFile> pages;
+    if (!platform::runWithProgress(QApplication::activeWindow(), [&] {
+            const QSignalBlocker gridStays(gridSource_.data());
+            pages = report::PageFile::layout(QuickRep);
+        }))
         return;
-    QPrintPreviewDialog dialog(&printer);
+    report::PagePreviewDialog dialog(std::move(pages), printer);
     dialog.setObjectName(QStringLiteral("QRPreview"));
     dialog.setWindowTitle(QuickRep.title);
     dialog.setAccessibleName(QuickRep.title);
-    printTo(dialog, std::move(document));
+    addSaveAsPdf(dialog);
     platform::fillScreen(dialog);
-    if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) view->fitInView();
     app.showModal(dialog);
 }
 

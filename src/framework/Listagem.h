@@ -15,7 +15,9 @@
 #include <initializer_list>
 #include <memory>
 
-class QPrintPreviewDialog;
+namespace report {
+class PagePreviewDialog;
+}
 
 namespace platform {
 class DbGrid;
@@ -53,8 +55,9 @@ public:
     report::Document layout();
     // Writes the report to a PDF file, laying out and writing one page at a time.
     void saveAsPdf(const QString& fileName);
-    // Shows the print preview (print, save as PDF) through the application object; returns
-    // when the user closes it.
+    // Shows the print preview (paging, zoom, print, save as PDF) through the application
+    // object; returns when the user closes it. The laid-out pages wait in a temporary file,
+    // read one at a time, so the preview of a long listing takes no more memory than a short one.
     void Preview();
 
     // The default picture stored with the design.
@@ -68,7 +71,7 @@ protected:
 
 private:
     void loadLogo();
-    void printTo(QPrintPreviewDialog& dialog, std::shared_ptr<const report::Document> document);
+    void addSaveAsPdf(report::PagePreviewDialog& dialog);
 };
 
 class TF_Listagem5 : public TF_Relatorio_Default5 {

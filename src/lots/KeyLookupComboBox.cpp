@@ -17,8 +17,12 @@ bool sameKey(const dbaccess::Variant& a, const dbaccess::Variant& b) {
 } // namespace
 
 KeyLookupComboBox::KeyLookupComboBox(QWidget* parent) : QComboBox(parent) {
+    // A choice made with the keys while the list is closed (arrows, Home, End, a letter) is
+    // a pick as much as one from the open list: closeUp fires for it too, so a screen that
+    // searches on closeUp never shows one row of the dataset over results for another.
     platform::connectGuarded(this, &QComboBox::activated, this, [this](int index) {
         moveListTo(index);
+        closeUpPending_ = true;
         announceCloseUp();
     });
 }

@@ -2,7 +2,8 @@
 // A drop-down list over the rows of a dataset that is not bound to any field: each item
 // shows the list field of a row and stands for its key field. Choosing an item, or setting
 // the key, makes that row the dataset's current row. closeUp fires each time the list
-// closes, whether or not the choice changed, after the dataset has moved to the choice.
+// closes, whether or not the choice changed, and for each choice made with the keys while
+// it is closed, after the dataset has moved to the choice.
 #include "platform/db/DataSource.h"
 #include "platform/db/Variant.h"
 

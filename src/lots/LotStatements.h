@@ -77,8 +77,13 @@ inline QStringList lotListBranch(const QString& opening, const QStringList& from
         QStringLiteral(
             "           and l.situacao in (select caracter from tarvo.clausula_in where chave = 1 )"),
         QStringLiteral("           and l.codigo_empresa = :codigo_empresa"),
-        QStringLiteral("           and pr.codigo_produto = decode(:codigo_produto , '0' ,pr.codigo_produto , "
-                       ":codigo_produto )"),
+        // The product filter on the lot (a product's code is unique and never null): a plan
+        // made once for any values then reads the period's lots once, where the filter on the
+        // product made it start from the products and read the lots once per product.
+        QStringLiteral("           and (:codigo_produto = '0'"),
+        QStringLiteral("                or l.sequencial_produto in (select pf.sequencial_produto"),
+        QStringLiteral("                                              from tarvo_ven.produto pf"),
+        QStringLiteral("                                             where pf.codigo_produto = :codigo_produto))"),
     };
     return lines;
 }

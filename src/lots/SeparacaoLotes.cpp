@@ -159,8 +159,6 @@ TF_SeparacaoLotes::TF_SeparacaoLotes(QWidget* parent)
     MainTable.beforePost = [this](dbaccess::Query& q) { MainTableBeforePost(q); };
     MainTable.afterScroll = [this](dbaccess::Query& q) { MainTableAfterScroll(q); };
 
-    Pendencias = std::make_unique<lots::PendingSamplesReport>();
-    Roteiro = std::make_unique<lots::ColdRoomWorklist>();
     Q_Lote.setSql(lots::loteSql());
     Alteracoes = std::make_unique<lots::LotChangeWatch>();
     // Not while another dialog (a message, a lookup, a preview) waits for the user: what
@@ -339,8 +337,16 @@ void TF_SeparacaoLotes::buildGrid() {
 
 void TF_SeparacaoLotes::FormCreate() {
     TF_EntryGrid5::FormCreate();
-    F_SeparacaoLotesDetalhe = new TF_SeparacaoLotesDetalhe(&DS_Empresa, &DS_MainTable, this);
-    F_SeparacaoLotesDetalhe->afterConstruction();
+}
+
+// The pre-label screen and the two printouts are made when first asked for: the list is
+// shown without building windows and reports it may never open.
+TF_SeparacaoLotesDetalhe& TF_SeparacaoLotes::detalhe() {
+    if (!F_SeparacaoLotesDetalhe) {
+        F_SeparacaoLotesDetalhe = new TF_SeparacaoLotesDetalhe(&DS_Empresa, &DS_MainTable, this);
+        F_SeparacaoLotesDetalhe->afterConstruction();
+    }
+    return *F_SeparacaoLotesDetalhe;
 }
 
 void TF_SeparacaoLotes::FormShow() {
@@ -357,8 +363,9 @@ void TF_SeparacaoLotes::FormShow() {
     if (Q_Empresa.isEmpty())
         platform::Application::instance().messageBox(
             semEmpresaPermitida(), platform::MessageKind::Information, platform::MessageButton::Ok);
-    edtPeriodoIni->setDate(DataServidor().date());
-    edtPeriodoFin->setDate(DataServidor().date());
+    const QDate hoje = DataServidor().date();
+    edtPeriodoIni->setDate(hoje);
+    edtPeriodoFin->setDate(hoje);
     B_LocalizaClick();
     Alteracoes->start();
 }
@@ -584,7 +591,7 @@ void TF_SeparacaoLotes::B_AlteraClick() {
     TF_EntryGrid5::B_AlteraClick();
     if (!MainTable.isActive() || MainTable.isEmpty()) return;
     const dbaccess::Variant lote = MainTable.fieldByName(QStringLiteral("ID_LOTE_SEPARACAO")).value();
-    F_SeparacaoLotesDetalhe->AlteraRegistro(MainTable);
+    detalhe().AlteraRegistro(MainTable);
     B_LocalizaClick();
     if (!MainTable.locate(QStringLiteral("ID_LOTE_SEPARACAO"), {lote})) MainTable.first();
 }
@@ -593,6 +600,7 @@ void TF_SeparacaoLotes::B_AlteraClick() {
 
 void TF_SeparacaoLotes::btnPendenciasClick() {
     if (!MainTable.isActive() || MainTable.isEmpty()) return;
+    if (!Pendencias) Pendencias = std::make_unique<lots::PendingSamplesReport>();
     Pendencias->open(MainTable.fieldByName(QStringLiteral("ID_LOTE_SEPARACAO")).value(), produtoFiltro(),
                      dbaccess::Variant(std::int64_t(std::llround(edtOrdemProducao->value()))));
     lots::previewPendingSamples(Pendencias->ppRelatorio, this);
@@ -607,6 +615,7 @@ void TF_SeparacaoLotes::abreRoteiro() {
     filter.dataFinal = periodoFin();
     filter.idTabelaPcp = std::int64_t(std::llround(edtOrdemProducao->value()));
     filter.codigoProduto = produtoFiltro();
+    if (!Roteiro) Roteiro = std::make_unique<lots::ColdRoomWorklist>();
     Roteiro->open(filter);
 }
 

@@ -85,7 +85,8 @@ public:
     dbaccess::Query Q_Empresa;
     dbaccess::DataSource DS_Empresa;
 
-    // The pending-samples printout (Q_Relatorio, ppRelatorio) of the current lot.
+    // The pending-samples printout (Q_Relatorio, ppRelatorio) of the current lot; made at
+    // its first printout, as the worklist.
     std::unique_ptr<lots::PendingSamplesReport> Pendencias;
     // The cold-room worklist (Q_Roteiro, ppRoteiro) of the company and period in the boxes.
     std::unique_ptr<lots::ColdRoomWorklist> Roteiro;
@@ -95,8 +96,10 @@ public:
     std::unique_ptr<lots::LotChangeWatch> Alteracoes;
     dbaccess::Query Q_Lote;
 
-    // The pre-label screen, created hidden with this screen and released with it.
+    // The pre-label screen, created hidden at its first use (detalhe()) and released with
+    // this screen.
     TF_SeparacaoLotesDetalhe* F_SeparacaoLotesDetalhe = nullptr;
+    TF_SeparacaoLotesDetalhe& detalhe();
 
     // Handlers, as bound in the form.
     void FormCreate() override;

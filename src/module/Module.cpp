@@ -105,8 +105,6 @@ void openLotScreen(bool modal) {
     app.ensureQApplication();
     QWidget* screen = screenFactory()();
     F_SeparacaoLotes() = screen;
-    const double server = DataServidor().days;
-    const double local = app.now().days;
     if (!modal) {
         // Closing it frees it and nothing more: the host's event loop goes on.
         screen->setAttribute(Qt::WA_DeleteOnClose);
@@ -117,6 +115,10 @@ void openLotScreen(bool modal) {
         QWidget* screen;
         ~FreeScreen() { delete screen; }
     } freeScreen{screen};
+    // The clock's check is the modal screen's; a screen shown beside the host's own windows
+    // opens without it (one statement fewer before its first paint).
+    const double server = DataServidor().days;
+    const double local = app.now().days;
     if (server - serverClockTolerance > local || server + serverClockTolerance < local) {
         app.messageBox(QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
                        platform::MessageKind::Warning, platform::MessageButton::Ok);

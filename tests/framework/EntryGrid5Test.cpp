@@ -10,6 +10,7 @@
 #include "platform/db/Session.h"
 #include "platform/grid/DbGrid.h"
 #include "platform/grid/GridTableView.h"
+#include "platform/report/PagePreviewDialog.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SpeedButton.h"
 #include "framework/Listagem.h"
@@ -20,7 +21,6 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -426,7 +426,7 @@ TEST_F(EntryGrid5Test, PrintingListsTheGridUnderTheTitleOfTheActiveLanguage) {
         QString title;
         int previews = 0;
         app().setModalScript([&](QWidget& window) {
-            previews += qobject_cast<QPrintPreviewDialog*>(&window) != nullptr;
+            previews += qobject_cast<report::PagePreviewDialog*>(&window) != nullptr;
             title = F_Listagem5->QRLabel1->text;
             F_Listagem5->saveAsPdf(file);
             return 0;

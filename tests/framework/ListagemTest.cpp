@@ -9,7 +9,9 @@
 #include "platform/grid/DbGrid.h"
 #include "platform/grid/GridBandedTableView.h"
 #include "platform/grid/GridTableView.h"
+#include "platform/report/PagePreviewDialog.h"
 #include "platform/report/ReportTestSupport.h"
+#include "platform/report/ReportViewer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ProgressDialog.h"
 #include "support/FileSizeLimit.h"
@@ -18,14 +20,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QPrintPreviewDialog>
+#include <QLabel>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -444,8 +449,12 @@ TEST_F(ListagemTest, PreviewIsThePrintPreviewWithSaveAsPdf) {
     bool shown = false;
     platform::Application::instance().setModalScript([&](QWidget& window) {
         shown = true;
-        auto* dialog = qobject_cast<QPrintPreviewDialog*>(&window);
+        auto* dialog = qobject_cast<report::PagePreviewDialog*>(&window);
         EXPECT_NE(dialog, nullptr);
+        // Zoomed to fit the page as it opens.
+        if (dialog) {
+            EXPECT_EQ(dialog->viewer().zoomMode(), report::ReportViewer::ZoomMode::WholePage);
+        }
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Visualização"));
         EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
         EXPECT_NE(window.findChild<QAction*>(QStringLiteral("SalvarPdf")), nullptr);
@@ -626,6 +635,130 @@ TEST_F(SlowListingTest, CancelledSaveLeavesNoFileAndTheOldOneAsItWas) {
             EXPECT_EQ(left, QStringList());
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A listing of 1,024 rows: many pages.
+class LongListingTest : public ListagemTest {
+protected:
+    void SetUp() override {
+        ListagemTest::SetUp();
+        for (int i = 0; i < 9; ++i)
+            run(QStringLiteral(
+                "insert into LISTA_TESTE select CODIGO + (select max(CODIGO) from LISTA_TESTE), "
+                "NOME, PESO, DATA, NOTA from LISTA_TESTE"));
+        query.close();
+        query.open();
+        view.setDataSource(&source);
+        view.addColumn(column(QStringLiteral("CODIGO"), QStringLiteral("Código"), 80));
+        view.addColumn(column(QStringLiteral("NOME"), QStringLiteral("Nome"), 120));
+        listing.CriaRelatorio(view);
+        listing.QuickRep.locale = datatest::brazilian();
+        listing.QuickRep.printDateTime = QDateTime(QDate(2024, 12, 13), QTime(10, 30));
+    }
+    platform::GridTableView view;
+    TF_Listagem5 listing;
+};
+
+// The preview shows every page of the listing, one at a time: it counts them, pages to the
+// last and back, zooms, prints them all and saves them all as PDF.
+TEST_F(LongListingTest, PreviewPagesZoomsPrintsAndSavesEveryPage) {
+    const int pages = int(listing.layout().pages.size());
+    ASSERT_GT(pages, 10);
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("salvo.pdf"));
+    const QString printed = dir.filePath(QStringLiteral("impresso.pdf"));
+    auto& app = platform::Application::instance();
+    app.scriptMessageAnswers({});
+    app.clearShownMessages();
+    int shown = 0;
+    app.setModalScript([&](QWidget& window) {
+        if (auto* files = qobject_cast<QFileDialog*>(&window)) {
+            files->selectFile(saved);
+            return int(QDialog::Accepted);
+        }
+        auto* preview = qobject_cast<report::PagePreviewDialog*>(&window);
+        if (!preview) return 0;
+        ++shown;
+        report::ReportViewer& viewer = preview->viewer();
+        auto* box = preview->findChild<QSpinBox*>(QStringLiteral("PageNumber"));
+        auto* total = preview->findChild<QLabel*>(QStringLiteral("PageTotal"));
+        EXPECT_EQ(viewer.pageCount(), pages);
+        EXPECT_EQ(viewer.currentPage(), 1);
+        if (total) {
+            EXPECT_TRUE(total->text().contains(QString::number(pages))) << total->text().toStdString();
+        }
+        preview->findChild<QAction*>(QStringLiteral("LastPage"))->trigger();
+        EXPECT_EQ(viewer.currentPage(), pages);
+        if (box) {
+            EXPECT_EQ(box->value(), pages);
+        }
+        preview->findChild<QAction*>(QStringLiteral("PriorPage"))->trigger();
+        EXPECT_EQ(viewer.currentPage(), pages - 1);
+        if (box) box->setValue(3);
+        EXPECT_EQ(viewer.currentPage(), 3);
+        preview->findChild<QAction*>(QStringLiteral("FirstPage"))->trigger();
+        preview->findChild<QAction*>(QStringLiteral("NextPage"))->trigger();
+        EXPECT_EQ(viewer.currentPage(), 2);
+        preview->findChild<QAction*>(QStringLiteral("PageWidth"))->trigger();
+        EXPECT_EQ(viewer.zoomMode(), report::ReportViewer::ZoomMode::PageWidth);
+        if (auto* zoom = preview->findChild<QComboBox*>(QStringLiteral("ZoomPercentage"))) {
+            const int index = zoom->findData(200);
+            EXPECT_GE(index, 0);
+            zoom->setCurrentIndex(index);
+            emit zoom->activated(index);
+        }
+        EXPECT_EQ(viewer.zoomMode(), report::ReportViewer::ZoomMode::Percentage);
+        EXPECT_EQ(viewer.zoomPercentage(), 200);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        EXPECT_TRUE(viewer.print(printer));
+        preview->findChild<QAction*>(QStringLiteral("SalvarPdf"))->trigger();
+        return 0;
+    });
+    listing.Preview();
+    app.setModalScript(nullptr);
+    app.stopScriptingMessages();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(app.shownMessages().empty());
+    for (const QString& file : {saved, printed}) {
+        SCOPED_TRACE(file.toStdString());
+        const reporttest::PdfContent pdf = reporttest::readPdf(file);
+        EXPECT_EQ(int(pdf.pages.size()), pages);
+        // The last row on the last page, under that page's number.
+        const auto last = pdf.find(QStringLiteral("1024"));
+        ASSERT_FALSE(last.empty());
+        EXPECT_EQ(last.back().page, pages);
+        EXPECT_FALSE(pdf.find(QStringLiteral("%1").arg(pages)).empty());
+    }
+}
+
+// Where the temporary pages cannot be written (a nearly full disk) the preview says why and
+// opens nothing, and no page file is left behind.
+TEST_F(LongListingTest, PreviewOnAFullDiskSaysWhyAndLeavesNoPageFile) {
+    const QStringList pageFiles{QStringLiteral("pages-*")};
+    const QStringList before = QDir::temp().entryList(pageFiles, QDir::Files | QDir::Hidden);
+    auto& app = platform::Application::instance();
+    bool shown = false;
+    app.setModalScript([&](QWidget&) {
+        shown = true;
+        return 0;
+    });
+    std::string error;
+    try {
+        const support::FileSizeLimit nearlyFull(4096);
+        listing.Preview();
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    app.setModalScript(nullptr);
+    EXPECT_FALSE(shown);
+    EXPECT_NE(error.find("Cannot keep the report's page in its temporary file"), std::string::npos) << error;
+    EXPECT_EQ(QDir::temp().entryList(pageFiles, QDir::Files | QDir::Hidden), before);
 }
 
 } // namespace

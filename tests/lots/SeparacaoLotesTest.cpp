@@ -247,6 +247,17 @@ TEST_F(SeparacaoLotesTest, StateBoxesAndTheCompanyRerunTheSearchButADateDoesNot)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
     EXPECT_EQ(screen->cmbEmpresa->keyValue().toInt(), 2);
     EXPECT_EQ(lots(), (std::vector<int>{7}));
+
+    // Choosing with the arrow keys while the list is closed is a pick too: the list follows
+    // the company the box shows, which is the company a lot opened from it shows.
+    QTest::keyClick(screen->cmbEmpresa, Qt::Key_Up);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->cmbEmpresa->keyValue().toInt(), 1);
+    EXPECT_EQ(lots(), (std::vector<int>{4, 3, 1, 6}));
+    QTest::keyClick(screen->cmbEmpresa, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->cmbEmpresa->keyValue().toInt(), 2);
+    EXPECT_EQ(lots(), (std::vector<int>{7}));
 }
 
 TEST_F(SeparacaoLotesTest, TheOrderBoxChecksTheOrderWhenLeftAndNarrowsTheSearch) {

@@ -9,6 +9,7 @@
 #include "platform/db/postgres/PostgresFunctions.h"
 #include "platform/db/postgres/PostgresResult.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <libpq-fe.h>
 #include <memory>
@@ -170,11 +171,12 @@ QString loginOf(const QString& oracleUser) {
     return oracleUser == oracleUser.toUpper() ? oracleUser.toLower() : oracleUser;
 }
 
-void installHostDatabase(PGconn* conn, const DemoOptions* demo) {
+void installHostDatabase(PGconn* conn, const DemoOptions* demo, const QString& firstInTransaction) {
     const SqliteSource source(demo);
     const std::vector<detail::SqliteTable> tables = detail::hostTables(source.db);
     pinSession(conn);
     run(conn, QStringLiteral("BEGIN"));
+    if (!firstInTransaction.isEmpty()) run(conn, firstInTransaction);
     dbaccess::postgres::installOracleFunctions(conn);
     run(conn, QStringLiteral("CREATE EXTENSION IF NOT EXISTS dblink SCHEMA public"));
     createRoles(conn);
@@ -240,31 +242,111 @@ void loadDemoRows(const QString& conninfo, const DemoOptions& options) {
     run(target.get(), QStringLiteral("COMMIT; ANALYZE"));
 }
 
+namespace {
+
+// The database a connection string names, as libpq reads it.
+QByteArray databaseNamed(const QString& conninfo) {
+    const QByteArray info = conninfo.toUtf8();
+    PQconninfoOption* parsed = PQconninfoParse(info.constData(), nullptr);
+    QByteArray name;
+    for (PQconninfoOption* o = parsed; o && o->keyword; ++o)
+        if (QByteArray(o->keyword) == "dbname" && o->val) name = o->val;
+    PQconninfoFree(parsed);
+    return name;
+}
+
+// A connection to the server of the connection string, on another database of it.
+dbaccess::postgres::BareConnection connectTo(const QString& conninfo, const QByteArray& database) {
+    const QByteArray info = conninfo.toUtf8();
+    const char* keys[] = {"dbname", "dbname", nullptr};
+    const char* values[] = {info.constData(), database.constData(), nullptr};
+    return connectBare(keys, values, true);
+}
+
+QString quotedIdentifier(PGconn* conn, const QByteArray& name) {
+    char* quoted = PQescapeIdentifier(conn, name.constData(), std::size_t(name.size()));
+    if (!quoted) throw std::runtime_error(PQerrorMessage(conn));
+    const QString identifier = QString::fromUtf8(quoted);
+    PQfreemem(quoted);
+    return identifier;
+}
+
+bool databaseExists(PGconn* maintenance, const QByteArray& name) {
+    const char* values[] = {name.constData()};
+    const Result found(maintenance,
+                       PQexecParams(maintenance, "SELECT count(*) FROM pg_database WHERE datname = $1", 1,
+                                    nullptr, values, nullptr, nullptr, 0));
+    return found.text(0, 0) != QLatin1String("0");
+}
+
+// Drops the database being built when the creation fails; a database it has renamed into
+// place is kept.
+class PartialDatabase {
+public:
+    PartialDatabase(PGconn* maintenance, QString identifier)
+        : maintenance_(maintenance), identifier_(std::move(identifier)) {}
+    ~PartialDatabase() {
+        if (maintenance_ == nullptr) return;
+        // The creation's own error is the one reported.
+        PQclear(PQexec(
+            maintenance_,
+            QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(identifier_).toUtf8().constData()));
+    }
+    PartialDatabase(const PartialDatabase&) = delete;
+    PartialDatabase& operator=(const PartialDatabase&) = delete;
+    void keep() { maintenance_ = nullptr; }
+
+private:
+    PGconn* maintenance_;
+    QString identifier_;
+};
+
+} // namespace
+
+QByteArray partialDatabaseName(const QString& conninfo, qint64 processId) {
+    // Cut to fit the server's 63 bytes of a name, never inside a character.
+    QString name = QString::fromUtf8(databaseNamed(conninfo));
+    const QString tail = QStringLiteral(".%1.part").arg(processId);
+    while ((QLatin1Char('.') + name + tail).toUtf8().size() > 63)
+        name.chop(1);
+    return (QLatin1Char('.') + name + tail).toUtf8();
+}
+
+bool dropPartialDatabase(const QString& conninfo, qint64 processId) {
+    const auto maintenance = connectTo(conninfo, "postgres");
+    const QByteArray name = partialDatabaseName(conninfo, processId);
+    if (!databaseExists(maintenance.get(), name)) return false;
+    run(maintenance.get(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
+                               .arg(quotedIdentifier(maintenance.get(), name)));
+    return true;
+}
+
 void createDemoDatabase(const QString& conninfo, const DemoOptions& options, bool overwrite) {
     dbaccess::postgres::BareConnection target(nullptr, PQfinish);
     try {
         target = connectBare(conninfo);
     } catch (const dbaccess::DatabaseError& e) {
-        // A database that does not exist yet is created from the server's maintenance database.
         if (!e.message().contains(QLatin1String("does not exist")) ||
             !e.message().contains(QLatin1String("database")))
             throw std::runtime_error(e.message().toStdString());
-        const QByteArray info = conninfo.toUtf8();
-        const char* keys[] = {"dbname", "dbname", nullptr};
-        const char* values[] = {info.constData(), "postgres", nullptr};
-        const auto maintenance = connectBare(keys, values, true);
-        // The database the connection string names, as libpq reads it.
-        PQconninfoOption* parsed = PQconninfoParse(info.constData(), nullptr);
-        QByteArray name;
-        for (PQconninfoOption* o = parsed; o && o->keyword; ++o)
-            if (QByteArray(o->keyword) == "dbname" && o->val) name = o->val;
-        PQconninfoFree(parsed);
-        char* quoted = PQescapeIdentifier(maintenance.get(), name.constData(), std::size_t(name.size()));
-        const QString identifier = QString::fromUtf8(quoted);
-        PQfreemem(quoted);
+        // A database that does not exist yet is built under a name of its own, from the
+        // server's maintenance database, and takes its name only once whole: a failed or
+        // cancelled creation leaves no empty database behind.
+        const auto maintenance = connectTo(conninfo, "postgres");
+        const QByteArray building = partialDatabaseName(conninfo, QCoreApplication::applicationPid());
+        const QString buildingId = quotedIdentifier(maintenance.get(), building);
+        const QString finalId = quotedIdentifier(maintenance.get(), databaseNamed(conninfo));
         run(maintenance.get(),
-            QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(identifier));
-        target = connectBare(conninfo);
+            QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(buildingId));
+        PartialDatabase partial(maintenance.get(), buildingId);
+        {
+            const auto conn = connectTo(conninfo, building);
+            installHostDatabase(conn.get(), &options);
+        }
+        // Renaming needs the database free of connections: the one that built it is closed.
+        run(maintenance.get(), QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(buildingId, finalId));
+        partial.keep();
+        return;
     }
     PGconn* conn = target.get();
     // The schemas the host database has, checked and (when forced) dropped alike.
@@ -274,6 +356,7 @@ void createDemoDatabase(const QString& conninfo, const DemoOptions& options, boo
         run(conn, QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname IN ('%1')")
                       .arg(schemas.join(QStringLiteral("', '"))));
     const QString database = QString::fromUtf8(PQdb(conn));
+    QString replacing;
     if (existing.text(0, 0) != QLatin1String("0")) {
         if (!overwrite)
             throw std::runtime_error(
@@ -291,9 +374,12 @@ void createDemoDatabase(const QString& conninfo, const DemoOptions& options, boo
                     .arg(database, others.text(0, 0))
                     .toStdString());
         run(conn, QStringLiteral("SET client_min_messages = warning"));
-        run(conn, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schemas.join(QStringLiteral(", "))));
+        // Dropped in the transaction that installs the new schema: a failed or cancelled
+        // creation leaves the old one as it was.
+        replacing =
+            QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schemas.join(QStringLiteral(", ")));
     }
-    installHostDatabase(conn, &options);
+    installHostDatabase(conn, &options, replacing);
 }
 
 } // namespace hostdb::postgres

@@ -16,8 +16,9 @@ QStringList hostSchemas();
 
 // Installs schema, routines, users and fixed rows (and, with demo, the demo rows) in the
 // database conn is connected to, as a superuser. Raises on any failure, leaving nothing
-// half-installed (all of it runs in one transaction).
-void installHostDatabase(pg_conn* conn, const DemoOptions* demo);
+// half-installed (all of it runs in one transaction). firstInTransaction, when given, runs
+// first in that transaction (a creation drops the schema it replaces there).
+void installHostDatabase(pg_conn* conn, const DemoOptions* demo, const QString& firstInTransaction = {});
 
 // Installs in an existing host database what an older one lacks (the lot history, its rules
 // as they are now, the lots' change notices), in one transaction; returns false when it
@@ -31,7 +32,17 @@ void loadDemoRows(const QString& conninfo, const DemoOptions& options);
 // not exist yet). Refuses a database that already holds the schema unless overwrite is
 // set, and refuses to overwrite one that other connections are using (raises
 // std::runtime_error with the reason).
+// A database that does not exist yet is built under partialDatabaseName and renamed into
+// place once whole (dropped when the creation fails); in one that exists, the old schema is
+// dropped in the transaction that installs the new one, so a failure leaves it as it was.
 void createDemoDatabase(const QString& conninfo, const DemoOptions& options, bool overwrite);
+
+// The name under which the process processId builds the database conninfo names, while
+// it does not exist yet: "." + its name + "." + the process id + ".part".
+QByteArray partialDatabaseName(const QString& conninfo, qint64 processId);
+// Drops the database the process processId is building for conninfo, also while that
+// process is still connected to it; true when there was one.
+bool dropPartialDatabase(const QString& conninfo, qint64 processId);
 
 // The demo users' PostgreSQL login names (Oracle's user names in PostgreSQL's case).
 QString loginOf(const QString& oracleUser);

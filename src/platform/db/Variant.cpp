@@ -183,12 +183,14 @@ QString Variant::toText() const {
     case Type::Real:
         return realText(std::get<double>(v_));
     case Type::DateTime: {
+        // From the date and the time of day themselves: a local QDateTime would look up the
+        // system's time zone (a stat of /etc/localtime) for every value printed or exported.
         const DateTime dt = std::get<DateTime>(v_);
         const FormatSettings& fs = formatSettings();
-        const QDateTime qdt = dt.toQDateTime();
-        QString text = qdt.date().toString(fs.shortDateFormat);
-        if (qdt.time().msecsSinceStartOfDay() != 0)
-            text += QLatin1Char(' ') + qdt.time().toString(QStringLiteral("hh:mm:ss"));
+        QString text = dt.date().toString(fs.shortDateFormat);
+        const QTime time = dt.time();
+        if (time.msecsSinceStartOfDay() != 0)
+            text += QLatin1Char(' ') + time.toString(QStringLiteral("hh:mm:ss"));
         return text;
     }
     case Type::Text:

@@ -1,6 +1,7 @@
 #include "ReportPainter.h"
 
 #include "OutputFile.h"
+#include "PageFile.h"
 #include "platform/ui/ProgressDialog.h"
 
 #include <QPageLayout>
@@ -9,6 +10,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace report {
@@ -25,12 +27,22 @@ QPageLayout pageLayout(const Page& page) {
 }
 
 // Paints the pages in order, switching the device's page layout before each new page.
-void renderPages(const Document& document, QPagedPaintDevice& device, QPainter& painter, int from, int to,
+// pageAt gives the page of an index; its reference need hold only until the next call.
+using PageAt = std::function<const Page&(int)>;
+
+PageAt pagesOf(const Document& document) {
+    return [&document](int i) -> const Page& { return document.pages[std::size_t(i)]; };
+}
+PageAt pagesOf(const PageFile& pages) {
+    return [&pages](int i) -> const Page& { return pages.page(i); };
+}
+
+void renderPages(const PageAt& pageAt, QPagedPaintDevice& device, QPainter& painter, int from, int to,
                  const char* step) {
     platform::ProgressStep progress(platform::progressText(step), to - from + 1);
-    QPageLayout current = pageLayout(document.pages[std::size_t(from)]);
+    QPageLayout current = pageLayout(pageAt(from));
     for (int i = from; i <= to; ++i) {
-        const Page& page = document.pages[std::size_t(i)];
+        const Page& page = pageAt(i);
         if (i > from) {
             // A printer that has begun refuses a new layout: it is set only where it changes.
             if (const QPageLayout layout = pageLayout(page); !layout.isEquivalentTo(current)) {
@@ -128,7 +140,16 @@ void writePdf(const Document& document, const QString& fileName) {
     if (document.pages.empty()) throw std::runtime_error("The report has no pages to write");
     PdfOutput pdf(fileName, document.title);
     pdf.begin(document.pages.front());
-    renderPages(document, pdf.writer(), pdf.painter(), 0, int(document.pages.size()) - 1, "WritingPdf");
+    renderPages(pagesOf(document), pdf.writer(), pdf.painter(), 0, int(document.pages.size()) - 1,
+                "WritingPdf");
+    pdf.commit();
+}
+
+void writePdf(const PageFile& pages, const QString& fileName) {
+    if (pages.pageCount() == 0) throw std::runtime_error("The report has no pages to write");
+    PdfOutput pdf(fileName, pages.title());
+    pdf.begin(pages.page(0));
+    renderPages(pagesOf(pages), pdf.writer(), pdf.painter(), 0, pages.pageCount() - 1, "WritingPdf");
     pdf.commit();
 }
 
@@ -139,24 +160,36 @@ void writePdf(Report& report, const QString& fileName) {
     pdf.commit();
 }
 
-void printDocument(const Document& document, QPrinter& printer, int fromPage, int toPage) {
-    if (document.pages.empty()) return;
-    const int last = int(document.pages.size());
-    const int from = std::clamp(fromPage <= 0 ? 1 : fromPage, 1, last) - 1;
-    const int to = std::clamp(toPage <= 0 ? last : toPage, from + 1, last) - 1;
+namespace {
+
+void printPages(const PageAt& pageAt, int count, const QString& title, QPrinter& printer, int fromPage,
+                int toPage) {
+    if (count == 0) return;
+    const int from = std::clamp(fromPage <= 0 ? 1 : fromPage, 1, count) - 1;
+    const int to = std::clamp(toPage <= 0 ? count : toPage, from + 1, count) - 1;
     printer.setFullPage(true);
-    printer.setDocName(document.title);
-    printer.setPageLayout(pageLayout(document.pages[std::size_t(from)]));
+    printer.setDocName(title);
+    printer.setPageLayout(pageLayout(pageAt(from)));
     QPainter painter;
     if (!painter.begin(&printer)) throw std::runtime_error("Cannot start printing");
     try {
-        renderPages(document, printer, painter, from, to, "Printing");
+        renderPages(pageAt, printer, painter, from, to, "Printing");
     } catch (...) {
         // A cancelled or failed job sends nothing to the printer.
         printer.abort();
         throw;
     }
     painter.end();
+}
+
+} // namespace
+
+void printDocument(const Document& document, QPrinter& printer, int fromPage, int toPage) {
+    printPages(pagesOf(document), int(document.pages.size()), document.title, printer, fromPage, toPage);
+}
+
+void printDocument(const PageFile& pages, QPrinter& printer, int fromPage, int toPage) {
+    printPages(pagesOf(pages), pages.pageCount(), pages.title(), printer, fromPage, toPage);
 }
 
 } // namespace report

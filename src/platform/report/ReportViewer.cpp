@@ -1,5 +1,6 @@
 #include "ReportViewer.h"
 
+#include "PageFile.h"
 #include "ReportPainter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ProgressDialog.h"
@@ -37,6 +38,7 @@ ReportViewer::~ReportViewer() = default;
 
 void ReportViewer::setReport(Report* report) {
     report_ = report;
+    pages_.reset();
     document_ = Document();
     generated_ = false;
     current_ = -1;
@@ -50,18 +52,38 @@ bool ReportViewer::generate() {
     Document laidOut;
     if (!platform::runWithProgress(this, [&] { laidOut = layoutReport(*report_); })) return false;
     document_ = std::move(laidOut);
+    pages_.reset();
     generated_ = true;
     current_ = -1;
     showPage(0);
     return true;
 }
 
+void ReportViewer::setPages(std::shared_ptr<const PageFile> pages) {
+    report_ = nullptr;
+    document_ = Document();
+    pages_ = std::move(pages);
+    generated_ = pages_ != nullptr;
+    current_ = -1;
+    updateScrollBars();
+    showPage(0);
+    viewport()->update();
+}
+
+int ReportViewer::pageCount() const {
+    return pages_ ? pages_->pageCount() : int(document_.pages.size());
+}
+
+const Page& ReportViewer::pageAt(int index) const {
+    return pages_ ? pages_->page(index) : document_.pages[std::size_t(index)];
+}
+
 void ReportViewer::showPage(int index) {
-    if (document_.pages.empty()) return;
+    if (pageCount() == 0) return;
     index = std::clamp(index, 0, pageCount() - 1);
     const bool changed = index != current_;
-    const bool sizeChanged = current_ < 0 || document_.pages[std::size_t(index)].sizeMm !=
-                                                 document_.pages[std::size_t(current_)].sizeMm;
+    const QSizeF newSize = pageAt(index).sizeMm;
+    const bool sizeChanged = current_ < 0 || newSize != pageAt(current_).sizeMm;
     current_ = index;
     if (sizeChanged) updateScrollBars();
     viewport()->update();
@@ -86,7 +108,7 @@ void ReportViewer::gotoPage(int pageNumber) {
 }
 
 QSizeF ReportViewer::pageSizeMm() const {
-    if (current_ >= 0) return document_.pages[std::size_t(current_)].sizeMm;
+    if (current_ >= 0) return pageAt(current_).sizeMm;
     return report_ ? report_->page.sizeMm() : QSizeF(210, 297);
 }
 
@@ -191,8 +213,13 @@ bool ReportViewer::print(QPrinter& printer) {
     if (!generated_ && !generate()) return false;
     const bool range = printer.printRange() == QPrinter::PageRange;
     setStatus(QStringLiteral("Imprimindo..."));
+    const int from = range ? printer.fromPage() : 0;
+    const int to = range ? printer.toPage() : 0;
     const bool printed = platform::runWithProgress(this, [&] {
-        printDocument(document_, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+        if (pages_)
+            printDocument(*pages_, printer, from, to);
+        else
+            printDocument(document_, printer, from, to);
     });
     setStatus(QStringLiteral("Página %1 de %2").arg(currentPage()).arg(pageCount()));
     return printed;
@@ -211,7 +238,7 @@ void ReportViewer::resizeEvent(QResizeEvent* event) {
 
 void ReportViewer::paintEvent(QPaintEvent*) {
     if (current_ < 0) return;
-    const Page& page = document_.pages[std::size_t(current_)];
+    const Page& page = pageAt(current_);
     const double s = scale();
     const QSizeF sizePx(page.sizeMm.width() * s, page.sizeMm.height() * s);
     // A page narrower than the view stays centred.

@@ -7,10 +7,13 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QString>
+#include <memory>
 
 class QPrinter;
 
 namespace report {
+
+class PageFile;
 
 class ReportViewer : public QAbstractScrollArea {
     Q_OBJECT
@@ -28,6 +31,9 @@ public:
     bool generate();
     bool isGenerated() const { return generated_; }
     const Document& document() const { return document_; }
+    // Shows pages laid out before into a page file, reading only the page in view; drops
+    // the report and the pages generated before.
+    void setPages(std::shared_ptr<const PageFile> pages);
 
     void firstPage();
     void priorPage();
@@ -36,7 +42,7 @@ public:
     // Goes to a 1-based page, clamped to the pages there are.
     void gotoPage(int pageNumber);
     int currentPage() const { return current_ + 1; } // 0 before generating
-    int pageCount() const { return int(document_.pages.size()); }
+    int pageCount() const;
 
     void setZoomMode(ZoomMode mode);
     ZoomMode zoomMode() const { return zoomMode_; }
@@ -80,6 +86,7 @@ protected:
 
 private:
     double scale() const; // screen pixels per millimetre at the current zoom
+    const Page& pageAt(int index) const;
     QSizeF pageSizeMm() const;
     void showPage(int index);
     void updateScrollBars();
@@ -87,6 +94,7 @@ private:
 
     Report* report_ = nullptr;
     Document document_;
+    std::shared_ptr<const PageFile> pages_; // when set, the pages shown instead of document_
     bool generated_ = false;
     int current_ = -1;
     ZoomMode zoomMode_ = ZoomMode::PageWidth;

@@ -228,6 +228,14 @@ TEST_F(OracleDialectCases, DateArithmetic) {
         {"date '1900-03-01' - date '1900-02-28'", "1"},
         {"date '2024-01-01' - date '2024-01-02'", "-1"},
         {"(date '2024-01-02' - date '2024-01-01') * 24", "24"},
+        {"1 + date '2024-02-29'", "DATE 2024-03-01 00:00:00"},
+        {"0.5 + date '2024-02-29'", "DATE 2024-02-29 12:00:00"},
+        // Beside a date a text is read as a number of days.
+        {"date '2024-01-01' - to_char(1)", "DATE 2023-12-31 00:00:00"},
+        {"date '2024-01-01' + substr('x2', 2)", "DATE 2024-01-03 00:00:00"},
+        {"substr('x2', 2) + date '2024-01-01'", "DATE 2024-01-03 00:00:00"},
+        {"date '2024-01-01' + '1'", "DATE 2024-01-02 00:00:00"},
+        {"date '2024-01-01' + to_char(0.5)", "DATE 2024-01-01 12:00:00"},
     };
     check(cases);
 }
@@ -262,8 +270,10 @@ TEST_F(OracleDialectCases, DateFunctions) {
     check(cases);
 }
 
-// TRUNC and ROUND of a date by a format: YEAR/YYYY, Q, MONTH/MM, DDD/DD, DAY (the week's
-// first day, Sunday), HH/HH24, MI; ROUND takes the nearer one (the half goes up).
+// TRUNC and ROUND of a date by a format: CC (from the year ...01), YEAR/YYYY, Q, MONTH/MM,
+// IW (from Monday), WW (from the weekday of 1 January), W (from the weekday of the month's
+// first), DDD/DD, DAY (the week's first day, Sunday), HH/HH24, MI; ROUND takes the nearer one
+// (the half goes up).
 TEST_F(OracleDialectCases, TruncAndRoundOfDates) {
     const Case cases[] = {
         {"trunc(to_date('2024-02-29 23:59', 'YYYY-MM-DD HH24:MI'))", "DATE 2024-02-29 00:00:00"},
@@ -283,6 +293,14 @@ TEST_F(OracleDialectCases, TruncAndRoundOfDates) {
         {"round(date '2003-08-22', 'DAY')", "DATE 2003-08-24 00:00:00"},
         {"round(to_date('2024-02-29 12:00', 'YYYY-MM-DD HH24:MI'))", "DATE 2024-03-01 00:00:00"},
         {"round(to_date('2024-02-29 11:59', 'YYYY-MM-DD HH24:MI'))", "DATE 2024-02-29 00:00:00"},
+        {"trunc(date '2024-02-29', 'IW')", "DATE 2024-02-26 00:00:00"},
+        {"trunc(date '2024-01-01', 'IW')", "DATE 2024-01-01 00:00:00"},
+        {"trunc(date '2023-01-01', 'IW')", "DATE 2022-12-26 00:00:00"},
+        {"trunc(date '2024-02-29', 'WW')", "DATE 2024-02-26 00:00:00"},
+        {"trunc(date '2023-03-15', 'WW')", "DATE 2023-03-12 00:00:00"},
+        {"trunc(date '2024-02-20', 'W')", "DATE 2024-02-15 00:00:00"},
+        {"trunc(date '2024-02-29', 'CC')", "DATE 2001-01-01 00:00:00"},
+        {"trunc(date '2000-12-31', 'CC')", "DATE 1901-01-01 00:00:00"},
     };
     check(cases);
 }
@@ -456,7 +474,9 @@ TEST_F(OracleDialectCases, NumberFormatModels) {
 
 // Date format models of TO_CHAR: FM drops the padding of the elements after it; DDD the
 // day of the year, Q the quarter, WW the week of the year from 1 January, SSSSS the seconds
-// since midnight, HH/HH12 the 12-hour clock.
+// since midnight, HH/HH12 the 12-hour clock, D the day of the week (from Sunday, as the
+// plant's territory counts), W the week of the month, IW the ISO week, CC the century, J the
+// Julian day.
 TEST_F(OracleDialectCases, DateFormatModels) {
     const Case cases[] = {
         {"to_char(to_date('2024-03-05 14:07:09', 'YYYY-MM-DD HH24:MI:SS'), 'DD/MM/YYYY')", "'05/03/2024'"},
@@ -475,6 +495,14 @@ TEST_F(OracleDialectCases, DateFormatModels) {
         {"to_char(to_date('2024-03-05 14:07:09', 'YYYY-MM-DD HH24:MI:SS'), 'YY')", "'24'"},
         {"to_char(to_date('2024-03-05 00:00:00', 'YYYY-MM-DD HH24:MI:SS'), 'HH24:MI:SS')", "'00:00:00'"},
         {"to_char(date '2024-02-29', 'YYYY-MM-DD')", "'2024-02-29'"},
+        {"to_char(date '2024-02-29', 'D')", "'5'"},
+        {"to_char(date '2024-03-03', 'D')", "'1'"},
+        {"to_char(date '2024-02-29', 'W')", "'5'"},
+        {"to_char(date '2024-02-29', 'IW')", "'09'"},
+        {"to_char(date '2023-01-01', 'IW')", "'52'"},
+        {"to_char(date '2024-02-29', 'CC')", "'21'"},
+        {"to_char(date '2000-12-31', 'CC')", "'20'"},
+        {"to_char(date '2024-02-29', 'J')", "'2460370'"},
     };
     check(cases);
 }
@@ -565,8 +593,227 @@ TEST_F(OracleDialectCases, OrafceRegressionCases) {
     check(cases);
 }
 
+// NVL's result takes the first argument's kind, NVL2's the kind of its second, DECODE's the
+// kind of its first result (text when that one is NULL), GREATEST's and LEAST's the first
+// argument's: Oracle converts the others to it (a text that is no number raises ORA-01722).
+// A built-in given NULL is a null of its own kind (TO_CHAR(NULL) is a text).
+TEST_F(OracleDialectCases, ResultsTakeTheFirstKind) {
+    const Case cases[] = {
+        {"nvl(to_char(null), 5)", "'5'"},
+        {"nvl(substr('abc', 5), 7)", "'7'"},
+        {"nvl(upper(null), 0.5)", "'.5'"},
+        {"nvl(length(null), '3')", "3"},
+        {"nvl(to_number(null), '2.50')", "2.5"},
+        {"nvl(abs(null), 'x')", "ORA-01722"},
+        {"nvl('x', 5)", "'x'"},
+        {"nvl(1, '2')", "1"},
+        {"nvl(null, 5)", "5"},
+        {"nvl2(null, 'a', 5)", "'5'"},
+        {"nvl2(null, 1, '2')", "2"},
+        {"nvl2(1, 'a', 5)", "'a'"},
+        {"decode(1, 2, null, 5)", "'5'"},
+        {"decode(1, 1, 'a', 2)", "'a'"},
+        {"decode(3, 1, 'a', 2)", "'2'"},
+        {"decode(2, 1, 'a', 0.5)", "'.5'"},
+        {"decode(2, 1, 10, '20')", "20"},
+        {"decode(2, 1, 10, 'x')", "ORA-01722"},
+        {"decode(2, 1, to_char(null), 2, 3)", "'3'"},
+        {"greatest('10', 9)", "'9'"},
+        {"greatest(10, '9')", "10"},
+        {"least('10', 9)", "'10'"},
+        {"least(2, '10')", "2"},
+        {"greatest('a', 1)", "'a'"},
+        {"least(1, 'a')", "ORA-01722"},
+        {"greatest(1, '2.5')", "2.5"},
+        {"coalesce(null, 'a')", "'a'"},
+        {"coalesce(null, 2, 3)", "2"},
+        {"coalesce(to_char(null), 'b')", "'b'"},
+        {"nvl(to_date(null), '02/01/2024')", "DATE 2024-01-02 00:00:00"},
+        {"nvl(last_day(null), date '2024-01-02')", "DATE 2024-01-02 00:00:00"},
+        {"to_char(add_months(null, 1), 'DD/MM/YYYY')", "NULL"},
+    };
+    check(cases);
+}
+
+// DECODE converts the expression and every search to the kind of the first search before
+// comparing: a number against a first search that is a text compares as Oracle writes the
+// number ('1', '.5', a date in the session's DD/MM/YYYY), a text against a number as a
+// number; texts compare without blank padding; null matches null.
+TEST_F(OracleDialectCases, DecodeComparesAsTheFirstSearch) {
+    const Case cases[] = {
+        {"decode(1, '01', 'x', 'y')", "'y'"},
+        {"decode(1, '1', 'x', 'y')", "'x'"},
+        {"decode(1.50, '1.5', 'x', 'y')", "'x'"},
+        {"decode(0.5, '.5', 'x', 'y')", "'x'"},
+        {"decode(0.5, '0.5', 'x', 'y')", "'y'"},
+        {"decode(2, '1', 'x', 2, 'z', 'y')", "'z'"},
+        {"decode('01', 1, 'x', 'y')", "'x'"},
+        {"decode(' 1', 1, 'x', 'y')", "'x'"},
+        {"decode('1.0', 1, 'x', 'y')", "'x'"},
+        {"decode('a', 1, 'x', 'y')", "ORA-01722"},
+        {"decode('abc ', 'abc', 'x', 'y')", "'y'"},
+        {"decode(date '2024-02-29', '29/02/2024', 'x', 'y')", "'x'"},
+        {"decode(to_char(null), null, 'x', 'y')", "'x'"},
+        {"decode(null, '1', 'x', 'y')", "'y'"},
+        {"decode(5, 5.0, 'x', 'y')", "'x'"},
+        {"decode(sign(2 - 3), -1, 'neg', 0, 'zero', 'pos')", "'neg'"},
+        {"decode(sqrt(2.25), 1.5, 'x', 'y')", "'x'"},
+        {"decode(sqrt(2.25), '1.5', 'x', 'y')", "'x'"},
+        {"decode(power(2, 3), 8, 'x', 'y')", "'x'"},
+    };
+    check(cases);
+}
+
+// CASE's results, and COALESCE's arguments, must all be of one kind: a text among numbers is
+// ORA-00932 (inconsistent datatypes), whichever branch is taken; NULL fits any kind.
+TEST_F(OracleDialectCases, MixedKindsAreRefused) {
+    const Case cases[] = {
+        {"case when 1 = 1 then 'a' else 1 end", "ORA-00932"},
+        {"case 1 when 1 then 1 else '2' end", "ORA-00932"},
+        {"case when 1 = 2 then to_char(5) when 1 = 1 then length('ab') end", "ORA-00932"},
+        {"coalesce(to_char(null), 5)", "ORA-00932"},
+        {"coalesce(1, 'a')", "ORA-00932"},
+        {"case when 1 = 1 then null else 2 end", "NULL"},
+        {"case when 1 = 1 then 'a' else to_char(1) end", "'a'"},
+        {"case when 1 = 1 then 1 else length('ab') end", "1"},
+        {"nullif(1, '1')", "ORA-00932"},
+        {"nullif('a', 'b')", "'a'"},
+    };
+    check(cases);
+}
+
+// Sums and differences are decimal: what cancels is 0, not a binary residue, in whatever
+// takes it next (CEIL, FLOOR, SIGN, ABS, TRUNC, ROUND, MOD, a comparison, the row itself).
+TEST_F(OracleDialectCases, CancellingArithmetic) {
+    const Case cases[] = {
+        {"ceil(1.1 * 3 - 3.3)", "0"},
+        {"floor(3.3 - 1.1 * 3)", "0"},
+        {"sign(0.3 - 0.1 - 0.2)", "0"},
+        {"sign(0.1 + 0.2 - 0.3)", "0"},
+        {"abs(0.1 + 0.2 - 0.3)", "0"},
+        {"trunc((1.1 * 3 - 3.3) * 10000000000000000)", "0"},
+        {"round(0.1 * 3 - 0.3, 20)", "0"},
+        {"mod(1.1 * 3 - 3.3, 1)", "0"},
+        {"1.1 * 3 - 3.3", "0"},
+        {"to_char(1.1 * 3 - 3.2999)", "'.0001'"},
+        {"ceil(1.1 * 3 - 3.2999)", "1"},
+        {"floor(1.1 * 3 - 3.2999)", "0"},
+        {"case when 1.1 * 3 - 3.3 = 0 then 'Y' else 'N' end", "'Y'"},
+        {"case when 0.3 - 0.1 - 0.2 < 0 then 'Y' else 'N' end", "'N'"},
+        {"case when ceil(0.7 + 0.1 - 0.8) = 0 then 'Y' else 'N' end", "'Y'"},
+        {"5 - 2 - -3", "6"},
+        {"2 - 5", "-3"},
+        {"'7' - 2", "5"},
+        {"0.000001 - 0.0000009", "1e-07"},
+        {"(date '2024-03-01' - date '2024-02-28') - 2", "0"},
+        {"date '2024-02-29' + 1.1 * 3 - 3.3", "DATE 2024-02-29 00:00:00"},
+    };
+    check(cases);
+}
+
+// Two text literals compare blank-padded: the shorter is padded with blanks to the longer's
+// length, so a character below the blank sorts below the padding; a text that is no literal
+// (of a function, or joined) compares without padding.
+TEST_F(OracleDialectCases, BlankPaddedComparison) {
+    const Case cases[] = {
+        {"case when 'a' > 'a\t' then 'Y' else 'N' end", "'Y'"},
+        {"case when 'a\t' < 'a' then 'Y' else 'N' end", "'Y'"},
+        {"case when 'ab' > 'a  ' then 'Y' else 'N' end", "'Y'"},
+        {"case when 'a!' > 'a ' then 'Y' else 'N' end", "'Y'"},
+        {"case when '  ' = ' ' then 'Y' else 'N' end", "'Y'"},
+        {"case when 'a' || chr(9) < 'a' then 'Y' else 'N' end", "'N'"},
+        {"case when rtrim('a ') = 'a' then 'Y' else 'N' end", "'Y'"},
+    };
+    check(cases);
+}
+
+// NEXT_DAY takes a day's name in the plant's language (Brazilian Portuguese) as in English, in
+// any case: the name must start with the day's abbreviation (SEG, TER, QUA, QUI, SEX, SÁB,
+// DOM) and what follows it is not read; any other name is ORA-01846.
+TEST_F(OracleDialectCases, NextDayInTheSessionsLanguage) {
+    const Case cases[] = {
+        {"next_day(date '2003-08-01', 'TERÇA-FEIRA')", "DATE 2003-08-05 00:00:00"},
+        {"next_day(date '2003-08-01', 'sábado')", "DATE 2003-08-02 00:00:00"},
+        {"next_day(date '2003-08-01', 'Domingo')", "DATE 2003-08-03 00:00:00"},
+        {"next_day(date '2003-08-01', 'sexta')", "DATE 2003-08-08 00:00:00"},
+        {"next_day(date '2003-08-01', 'seg')", "DATE 2003-08-04 00:00:00"},
+        {"next_day(to_date('2003-08-01 10:30', 'YYYY-MM-DD HH24:MI'), 'QUARTA-FEIRA')",
+         "DATE 2003-08-06 10:30:00"},
+        {"next_day(date '2003-08-01', 'QUINTA')", "DATE 2003-08-07 00:00:00"},
+        {"next_day(date '2003-08-01', 'xyz')", "ORA-01846"},
+        {"next_day(date '2003-08-01', 'mo')", "ORA-01846"},
+        {"next_day(date '2003-08-01', 'dia')", "ORA-01846"},
+    };
+    check(cases);
+}
+
+// TO_DATE reads DDD (the day of the year, 1 to 365 or 366), SSSSS (the seconds since
+// midnight, 0 to 86399) and MON/MONTH (a month's name, English or the plant's Portuguese
+// abbreviation); a quarter (Q) or a week (WW) names no day and cannot appear in a date's
+// input format (ORA-01820).
+TEST_F(OracleDialectCases, ToDateElements) {
+    const Case cases[] = {
+        {"to_date('2024 060', 'YYYY DDD')", "DATE 2024-02-29 00:00:00"},
+        {"to_date('366/2024', 'DDD/YYYY')", "DATE 2024-12-31 00:00:00"},
+        {"to_date('001 2023', 'DDD YYYY')", "DATE 2023-01-01 00:00:00"},
+        {"to_date('366/2023', 'DDD/YYYY')", "ORA-01848"},
+        {"to_date('000/2023', 'DDD/YYYY')", "ORA-01848"},
+        {"to_date('2024-03-05 50829', 'YYYY-MM-DD SSSSS')", "DATE 2024-03-05 14:07:09"},
+        {"to_date('2024-03-05 0', 'YYYY-MM-DD SSSSS')", "DATE 2024-03-05 00:00:00"},
+        {"to_date('2024-03-05 86399', 'YYYY-MM-DD SSSSS')", "DATE 2024-03-05 23:59:59"},
+        {"to_date('2024-03-05 86400', 'YYYY-MM-DD SSSSS')", "ORA-01853"},
+        {"to_date('1 2024', 'Q YYYY')", "ORA-01820"},
+        {"to_date('10 2024', 'WW YYYY')", "ORA-01820"},
+        {"to_date('29-FEB-2024', 'DD-MON-YYYY')", "DATE 2024-02-29 00:00:00"},
+        {"to_date('29 fev 2024', 'DD MON YYYY')", "DATE 2024-02-29 00:00:00"},
+        {"to_date('1 september 2024', 'DD MONTH YYYY')", "DATE 2024-09-01 00:00:00"},
+        {"to_date('29 xyz 2024', 'DD MON YYYY')", "ORA-01843"},
+        {"to_date('2460370', 'J')", "DATE 2024-02-29 00:00:00"},
+        {"to_date('09 2024', 'IW YYYY')", "ORA-01820"},
+    };
+    check(cases);
+}
+
+// || has the precedence of + and -, from the left, and * and / bind tighter: the operand
+// before it reaches back over a sum, the one after it is one product; a joined text that
+// arithmetic takes is read as a number.
+TEST_F(OracleDialectCases, ConcatenationBindsAsAddition) {
+    const Case cases[] = {
+        {"5 - 2 || 1", "'31'"},
+        {"2 * 3 || 4", "'64'"},
+        {"'a' || 1 * 2", "'a2'"},
+        {"'a' || 6 / 3", "'a2'"},
+        {"-1 || 'x'", "'-1x'"},
+        {"1 + 2 || 3 || 4", "'334'"},
+        {"'x' || (1 + 2)", "'x3'"},
+        {"1 || 2 + 3", "15"},
+        {"1 || 2 || 3 - 4", "119"},
+        {"'a' || 'b' + 1", "ORA-01722"},
+    };
+    check(cases);
+}
+
+// POWER(m, n) takes a negative m with a whole n only, SQRT no negative number: ORA-01428
+// (argument out of range), never a null or NaN.
+TEST_F(OracleDialectCases, ArgumentsOutOfRange) {
+    const Case cases[] = {
+        {"power(-8, 1/3)", "ORA-01428"},
+        {"power(-8, 0.5)", "ORA-01428"},
+        {"power(0, -1)", "ORA-01428"},
+        {"power(-8, 1)", "-8"},
+        {"power(-2, 3)", "-8"},
+        {"power(2, -1)", "0.5"},
+        {"power(2.5, 2)", "6.25"},
+        {"sqrt(-1)", "ORA-01428"},
+        {"sqrt(2.25)", "1.5"},
+        {"sqrt(0)", "0"},
+    };
+    check(cases);
+}
+
 // What an engine cannot do fails with an Oracle error that names the function, never with
-// another answer: a function the engine lacks, a call with the wrong number of arguments.
+// another answer: a function the engine lacks, a call with the wrong number of arguments,
+// kinds Oracle refuses to mix, a format element the engines do not write (YEAR, L).
 TEST_F(OracleDialectCases, RefusalsNameTheFunction) {
     const struct {
         const char* expression;
@@ -575,6 +822,11 @@ TEST_F(OracleDialectCases, RefusalsNameTheFunction) {
         {"vsize('abc')", "VSIZE"},
         {"nvl(1)", "NVL"},
         {"months_between(date '2024-01-01')", "MONTHS_BETWEEN"},
+        {"coalesce('a', 1)", "COALESCE"},
+        {"case when 1 = 1 then 'a' else 1 end", "CASE"},
+        {"to_char(date '2024-02-29', 'YEAR')", "TO_CHAR"},
+        {"to_char(1234.5, 'L9999')", "TO_CHAR"},
+        {"to_char(1234.5, 'FML9G999D99')", "TO_CHAR"},
     };
     for (const auto& c : cases) {
         try {
@@ -585,6 +837,99 @@ TEST_F(OracleDialectCases, RefusalsNameTheFunction) {
                 << c.expression << ": " << e.message().toStdString();
         }
     }
+}
+
+// A text meeting a number is converted to a number (Oracle's implicit conversion): in
+// arithmetic a character value is converted to NUMBER; in a comparison, an IN list or a
+// BETWEEN between a character value and a numeric value the character value is converted
+// to NUMBER; a numeric function converts a character argument to NUMBER. The conversion is
+// TO_NUMBER's: blanks around the number are allowed, the point is '.', a null stays null and
+// a text that is no number raises ORA-01722 (invalid number). Texts compared with texts stay
+// a text comparison ('10' < '9').
+TEST_F(OracleDialectCases, TextMeetingANumber) {
+    const Case cases[] = {
+        // Arithmetic, the text on either side, every operator, a sign.
+        {"substr('12345', 2, 2) + 1", "24"},
+        {"1 + substr('12345', 2, 2)", "24"},
+        {"substr('12345', 2, 2) - 3", "20"},
+        {"10 - ltrim('007', '0')", "3"},
+        {"ltrim('007', '0') * 2", "14"},
+        {"2 * ltrim('007', '0')", "14"},
+        {"upper('8') / 4", "2"},
+        {"100 / rtrim('25  ')", "4"},
+        {"-substr('-12', 1)", "12"},
+        {"substr('123', 1, 1) + substr('123', 2, 1)", "3"},
+        {"to_char(date '2026-06-01', 'YYYY') - 2000", "26"},
+        {"to_char(date '2024-03-05', 'MM') + 0", "3"},
+        {"nvl('3', 4) + 1", "4"},
+        {"nvl(to_char(null), '5') * 2", "10"},
+        {"case when 1 = 1 then '7' end + 1", "8"},
+        {"decode(1, 1, '6', '0') * 2", "12"},
+        {"concat('1', '2') + 1", "13"},
+        {"max(substr('x9', 2)) + 1", "10"},
+        {"substr('x2.5', 2) * 2", "5"},
+        {"rtrim('1.50', '0') + 1", "2.5"},
+        {"lpad(' 12 ', 4) + 1", "13"},
+        {"substr('x1', 1, 1) + 1", "ORA-01722"},
+        {"1 - substr('1,5', 1)", "ORA-01722"},
+        {"substr('12', 5) + 1", "NULL"},
+        {"to_char(null) * 2", "NULL"},
+        // Numeric functions, nested.
+        {"abs(substr('-12', 1))", "12"},
+        {"round(substr('2.567', 1), 1)", "2.6"},
+        {"round(2.567, substr('x1', 2))", "2.6"},
+        {"trunc(substr('7.89', 1))", "7"},
+        {"mod(substr('17', 1), 5)", "2"},
+        {"mod(substr('17', 1), substr('x5', 2))", "2"},
+        {"power(substr('2', 1), 3)", "8"},
+        {"sqrt(ltrim('0016', '0'))", "4"},
+        {"ceil(substr('x1.2', 2))", "2"},
+        {"floor(substr('-1.2', 1))", "-2"},
+        {"sign(substr('-5', 1))", "-1"},
+        {"round(abs(substr('-2.25', 1)), 1)", "2.3"},
+        {"abs(substr('12', 1)) + substr('x1', 2)", "13"},
+        {"abs(substr('a', 1))", "ORA-01722"},
+        {"abs(substr('12', 5))", "NULL"},
+        {"round(2.567, '1')", "2.6"},
+        {"sum(to_char(2))", "2"},
+        {"avg(substr('x4', 2))", "4"},
+        {"count(*) + to_char(1)", "2"},
+        // Comparisons, the text on either side.
+        {"case when substr('12345', 2, 2) = 23 then 'T' else 'F' end", "'T'"},
+        {"case when 23 = substr('12345', 2, 2) then 'T' else 'F' end", "'T'"},
+        {"case when to_char(5) > 10 then 'T' else 'F' end", "'F'"},
+        {"case when 10 < to_char(5) then 'T' else 'F' end", "'F'"},
+        {"case when to_char(5) < 10 then 'T' else 'F' end", "'T'"},
+        {"case when to_char(9) >= 10 then 'T' else 'F' end", "'F'"},
+        {"case when to_char(10) <= 9 then 'T' else 'F' end", "'F'"},
+        {"case when to_char(5) <> 5.0 then 'T' else 'F' end", "'F'"},
+        {"case when to_char(5) != 6 then 'T' else 'F' end", "'T'"},
+        {"case when ltrim('007', '0') = 7 then 'T' else 'F' end", "'T'"},
+        {"case when substr(' 12 ', 1) = 12 then 'T' else 'F' end", "'T'"},
+        {"case when substr('x2.50', 2) = 2.5 then 'T' else 'F' end", "'T'"},
+        {"case when length('abc') = substr('x3', 2) then 'T' else 'F' end", "'T'"},
+        {"case when nvl(to_char(null), '2') = 2 then 'T' else 'F' end", "'T'"},
+        {"case when decode(1, 1, '10') > 9 then 'T' else 'F' end", "'T'"},
+        {"case when to_char(null) = 1 then 'T' else 'F' end", "'F'"},
+        {"case when substr('a1', 1, 1) = 1 then 'T' else 'F' end", "ORA-01722"},
+        {"case when to_char(10) > '9' then 'T' else 'F' end", "'F'"},
+        {"case when to_char(5) = '5' then 'T' else 'F' end", "'T'"},
+        {"case when to_char(5) = 'x' then 'T' else 'F' end", "'F'"},
+        // IN lists and BETWEEN.
+        {"case when to_char(date '2024-02-10', 'MM') in (1, 2) then 'T' else 'F' end", "'T'"},
+        {"case when to_char(date '2024-03-10', 'MM') in (1, 2) then 'T' else 'F' end", "'F'"},
+        {"case when to_char(date '2024-02-10', 'MM') not in (1, 2) then 'T' else 'F' end", "'F'"},
+        {"case when 2 in (substr('x2', 2), 3) then 'T' else 'F' end", "'T'"},
+        {"case when substr('02', 1) in (2, 3) then 'T' else 'F' end", "'T'"},
+        {"case when substr('02', 1) in ('2', '3') then 'T' else 'F' end", "'F'"},
+        {"case when substr('ab', 1) in (1, 2) then 'T' else 'F' end", "ORA-01722"},
+        {"case when substr('x3', 2) between 2 and 10 then 'T' else 'F' end", "'T'"},
+        {"case when substr('x3', 2) not between 2 and 10 then 'T' else 'F' end", "'F'"},
+        {"case when 5 between substr('x1', 2) and substr('x10', 2) then 'T' else 'F' end", "'T'"},
+        {"case when substr('x3', 2) between '2' and '10' then 'T' else 'F' end", "'F'"},
+        {"case when to_char(null) between 1 and 2 then 'T' else 'F' end", "'F'"},
+    };
+    check(cases);
 }
 
 } // namespace

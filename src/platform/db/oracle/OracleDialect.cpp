@@ -450,16 +450,33 @@ std::vector<const Node*> significantNodes(const Nodes& nodes) {
 ExprKind kindOfExpression(const std::vector<const Node*>& e, const QSet<QString>& dateNames);
 std::optional<ExprKind> kindOfCase(const std::vector<const Node*>& e, const QSet<QString>& dateNames);
 
+// CAST(x AS type): the type's kind.
+ExprKind kindOfCast(const Node& arguments) {
+    static const QSet<QString> texts = {"VARCHAR", "VARCHAR2", "CHAR", "NVARCHAR2", "NCHAR", "CLOB", "TEXT"};
+    static const QSet<QString> numbers = {"NUMBER", "NUMERIC", "INTEGER", "INT", "DECIMAL", "FLOAT"};
+    const std::vector<const Node*> e = significantNodes(arguments.children);
+    for (std::size_t i = 0; i + 1 < e.size(); ++i) {
+        if (!isWordText(*e[i], "AS") || !e[i + 1]->isWordNode()) continue;
+        const QString& type = e[i + 1]->token.text;
+        if (texts.contains(type)) return ExprKind::Text;
+        if (numbers.contains(type)) return ExprKind::Number;
+        if (type == QLatin1String("DATE") || type == QLatin1String("TIMESTAMP")) return ExprKind::Date;
+    }
+    return ExprKind::Unknown;
+}
+
 ExprKind kindOfCall(const QString& name, const Node& arguments, const QSet<QString>& dateNames) {
     static const QSet<QString> dates = {"TO_DATE",  "ORA_SYSDATE", "ADD_MONTHS",
                                         "LAST_DAY", "NEXT_DAY",    "ORA_TEXT_TO_DATE"};
-    static const QSet<QString> texts = {"TO_CHAR", "ORA_CONCAT", "SUBSTR", "LPAD",  "RPAD",
-                                        "UPPER",   "LOWER",      "TRIM",   "LTRIM", "RTRIM"};
+    static const QSet<QString> texts = {
+        "TO_CHAR", "ORA_CONCAT", "SUBSTR",  "LPAD", "RPAD",    "UPPER",     "LOWER",  "TRIM",
+        "LTRIM",   "RTRIM",      "INITCAP", "CHR",  "REPLACE", "TRANSLATE", "CONCAT", "ORA_DATE_TO_TEXT"};
     static const QSet<QString> numbers = {
-        "TO_NUMBER", "COUNT", "SUM",   "LENGTH",         "MOD", "ABS", "FLOOR",
-        "CEIL",      "SIGN",  "INSTR", "MONTHS_BETWEEN", "AVG"};
+        "TO_NUMBER", "COUNT",          "SUM", "LENGTH", "MOD",   "ABS", "FLOOR", "CEIL", "SIGN",
+        "INSTR",     "MONTHS_BETWEEN", "AVG", "ASCII",  "POWER", "SQRT"};
     static const QSet<QString> asFirst = {"TRUNC", "ROUND",    "MAX",      "MIN",
                                           "NVL",   "COALESCE", "GREATEST", "LEAST"};
+    if (name == QLatin1String("CAST")) return kindOfCast(arguments);
     if (dates.contains(name)) return ExprKind::Date;
     if (texts.contains(name)) return ExprKind::Text;
     if (numbers.contains(name)) return ExprKind::Number;
@@ -840,26 +857,46 @@ bool isNullArgument(const Nodes& arg) {
     return n && isWordText(*n, "NULL");
 }
 
-bool isLiteralOf(const Nodes& arg, Kind kind) {
-    const Node* n = soleLeaf(arg);
-    return n && n->token.kind == kind;
+ExprKind kindOfArgument(const Nodes& arg, const QSet<QString>& dateNames) {
+    return kindOfExpression(significantNodes(arg), dateNames);
 }
 
-// DECODE(e, s1, r1, ..., d): a search matches e with null matching null, compared as e's
-// kind (ORA_DECODE_MATCH); every result takes the kind of the first (text or number, when
-// that one is a literal).
-Node decodeAsCase(std::vector<Nodes> args) {
-    const Nodes& expr = args[0];
-    const bool textResults = isLiteralOf(args[2], Kind::String);
-    const bool numberResults = isLiteralOf(args[2], Kind::Number);
-    const auto result = [&](Nodes r, CaseBuilder& b) {
-        if (textResults && !isLiteralOf(r, Kind::String) && !isNullArgument(r))
-            b.call("TO_CHAR", {std::move(r)});
-        else if (numberResults && !isLiteralOf(r, Kind::Number) && !isNullArgument(r))
-            b.call("TO_NUMBER", {std::move(r)});
-        else
-            b.add(std::move(r));
+const char* oracleTypeName(ExprKind kind) {
+    return kind == ExprKind::Text ? "CHAR" : kind == ExprKind::Number ? "NUMBER" : "DATE";
+}
+
+// The argument as Oracle converts it implicitly to a kind: to text (a date in the session's
+// format), to a number (a text that is no number raises ORA-01722), to a date (a text in the
+// session's format). What is of that kind already, a NULL, or of a kind not known here stays.
+Nodes asKind(Nodes arg, ExprKind kind, const QSet<QString>& dateNames) {
+    if (kind == ExprKind::Unknown || isNullArgument(arg)) return arg;
+    const ExprKind has = kindOfArgument(arg, dateNames);
+    if (has == kind) return arg;
+    if (kind == ExprKind::Text)
+        return Nodes{callOf(has == ExprKind::Date ? "ORA_DATE_TO_TEXT" : "TO_CHAR", std::move(arg))};
+    if (kind == ExprKind::Number)
+        return has == ExprKind::Date ? arg : Nodes{callOf("TO_NUMBER", std::move(arg))};
+    return has == ExprKind::Text ? Nodes{callOf("ORA_TEXT_TO_DATE", std::move(arg))} : arg;
+}
+
+// DECODE(e, s1, r1, ..., d): a search matches e with null matching null. Oracle converts e
+// and every search to the kind of the first search before comparing (ORA_DECODE_TEXT,
+// ORA_DECODE_NUMBER; ORA_DECODE_MATCH, as e's kind, when the first search's kind is not known
+// here), and every result to the kind of the first result (text when that one is NULL).
+Node decodeAsCase(std::vector<Nodes> args, const QSet<QString>& dateNames) {
+    const ExprKind searchKind = kindOfArgument(args[1], dateNames);
+    const ExprKind resultKind = isNullArgument(args[2]) ? ExprKind::Text : kindOfArgument(args[2], dateNames);
+    const char* match = searchKind == ExprKind::Text     ? "ORA_DECODE_TEXT"
+                        : searchKind == ExprKind::Number ? "ORA_DECODE_NUMBER"
+                                                         : "ORA_DECODE_MATCH";
+    // The functions compare numbers and texts as their kind; a date is written as text first.
+    const auto compared = [&](Nodes x) {
+        return searchKind == ExprKind::Text && kindOfArgument(x, dateNames) == ExprKind::Date
+                   ? Nodes{callOf("ORA_DATE_TO_TEXT", std::move(x))}
+                   : x;
     };
+    const Nodes expr = compared(args[0]);
+    const auto result = [&](Nodes r, CaseBuilder& b) { b.add(asKind(std::move(r), resultKind, dateNames)); };
     CaseBuilder b;
     b.add("CASE");
     std::size_t i = 1;
@@ -870,7 +907,7 @@ Node decodeAsCase(std::vector<Nodes> args) {
             b.add(expr);
             b.add("IS NULL");
         } else {
-            b.call("ORA_DECODE_MATCH", {expr, std::move(search)});
+            b.call(match, {expr, compared(std::move(search))});
         }
         b.add("THEN");
         result(std::move(args[i + 1]), b);
@@ -882,8 +919,9 @@ Node decodeAsCase(std::vector<Nodes> args) {
     return b.done();
 }
 
-// NVL2(e, a, b): a when e is not null, else b.
-Node nvl2AsCase(std::vector<Nodes> args) {
+// NVL2(e, a, b): a when e is not null, else b, converted to a's kind.
+Node nvl2AsCase(std::vector<Nodes> args, const QSet<QString>& dateNames) {
+    const ExprKind kind = kindOfArgument(args[1], dateNames);
     CaseBuilder b;
     b.add("CASE");
     b.add("WHEN");
@@ -891,7 +929,7 @@ Node nvl2AsCase(std::vector<Nodes> args) {
     b.add("IS NOT NULL THEN");
     b.add(std::move(args[1]));
     b.add("ELSE");
-    b.add(std::move(args[2]));
+    b.add(asKind(std::move(args[2]), kind, dateNames));
     return b.done();
 }
 
@@ -923,9 +961,156 @@ void nullArgumentPass(Nodes& nodes) {
         const auto isNull = [](const Nodes& a) { return isNullArgument(a); };
         if (std::none_of(args.begin(), args.end(), isNull) || (nvl && args.size() != 2)) continue;
         Node replacement{word(QStringLiteral("NULL")), {}, false, true};
-        if (nvl) replacement = Node{symbol("("), std::move(args[isNull(args[0]) ? 1 : 0]), true, true};
+        if (nvl) {
+            replacement = Node{symbol("("), std::move(args[isNull(args[0]) ? 1 : 0]), true, true};
+        } else {
+            // A null of the function's kind, so a function around it converts as on Oracle
+            // (NVL(TO_CHAR(NULL), 5) is the text '5').
+            const ExprKind kind = kindOfCall(name, nodes[g], {});
+            const auto leaf = [](Token t) { return Node{std::move(t), {}, false, true}; };
+            const QString type = kind == ExprKind::Text     ? QStringLiteral("VARCHAR")
+                                 : kind == ExprKind::Number ? QStringLiteral("NUMERIC")
+                                                            : QStringLiteral("TIMESTAMP");
+            if (kind != ExprKind::Unknown)
+                replacement =
+                    callOf("CAST", Nodes{leaf(word(QStringLiteral("NULL"))), leaf(space()),
+                                         leaf(word(QStringLiteral("AS"))), leaf(space()), leaf(word(type))});
+        }
         nodes.erase(nodes.begin() + qsizetype(i), nodes.begin() + qsizetype(g) + 1);
         nodes.insert(nodes.begin() + qsizetype(i), std::move(replacement));
+    }
+}
+
+[[noreturn]] void inconsistentKinds(ExprKind expected, ExprKind got, const char* where) {
+    throw DatabaseError(QStringLiteral("ORA-00932: inconsistent datatypes: expected %1 got %2 in %3")
+                            .arg(QLatin1String(oracleTypeName(expected)), QLatin1String(oracleTypeName(got)),
+                                 QLatin1String(where)));
+}
+
+// Expressions whose kinds Oracle requires to agree: a text and a number among them (as far as
+// the text tells) are Oracle's error.
+void requireOneKind(const std::vector<ExprKind>& kinds, const char* where) {
+    std::optional<ExprKind> first;
+    for (const ExprKind k : kinds) {
+        if (k != ExprKind::Text && k != ExprKind::Number) continue;
+        if (!first)
+            first = k;
+        else if (k != *first)
+            inconsistentKinds(*first, k, where);
+    }
+}
+
+// The results of each CASE written at this level (THEN and ELSE expressions).
+void checkCaseResults(const Nodes& nodes, const QSet<QString>& dateNames) {
+    const std::vector<const Node*> e = significantNodes(nodes);
+    for (std::size_t start = 0; start < e.size(); ++start) {
+        if (!isWordText(*e[start], "CASE")) continue;
+        std::vector<ExprKind> kinds;
+        std::vector<const Node*> result;
+        bool inResult = false;
+        int depth = 0;
+        for (std::size_t i = start; i < e.size(); ++i) {
+            const Node& n = *e[i];
+            const bool boundary =
+                depth == 1 && (isWordText(n, "WHEN") || isWordText(n, "ELSE") || isWordText(n, "END"));
+            if (boundary && inResult) {
+                kinds.push_back(kindOfExpression(result, dateNames));
+                result.clear();
+                inResult = false;
+            }
+            if (isWordText(n, "CASE")) ++depth;
+            if (isWordText(n, "END") && --depth == 0) break;
+            if (inResult) result.push_back(&n);
+            if (depth == 1 && (isWordText(n, "THEN") || isWordText(n, "ELSE"))) inResult = true;
+        }
+        requireOneKind(kinds, "CASE");
+    }
+}
+
+// NVL, GREATEST and LEAST take the kind of their first argument: Oracle converts the others
+// to it. COALESCE's and NULLIF's arguments and CASE's results must be of one kind.
+void resultKindPass(Nodes& nodes, const QSet<QString>& dateNames) {
+    for (Node& n : nodes)
+        if (n.group) resultKindPass(n.children, dateNames);
+    checkCaseResults(nodes, dateNames);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (!nodes[i].isWordNode() || (i > 0 && nodes[i - 1].isSym("."))) continue;
+        const QString& name = nodes[i].token.text;
+        const bool coalesce = name == QLatin1String("COALESCE") || name == QLatin1String("NULLIF");
+        if (!coalesce && name != QLatin1String("NVL") && name != QLatin1String("GREATEST") &&
+            name != QLatin1String("LEAST"))
+            continue;
+        size_t g = i + 1;
+        while (g < nodes.size() && !nodes[g].isSig())
+            ++g;
+        if (g >= nodes.size() || !nodes[g].group || nodes[g].bare) continue;
+        std::vector<Nodes> args = argumentsOf(nodes[g].children);
+        if (coalesce) {
+            std::vector<ExprKind> kinds;
+            for (const Nodes& a : args)
+                kinds.push_back(kindOfArgument(a, dateNames));
+            requireOneKind(kinds, name == QLatin1String("NULLIF") ? "NULLIF" : "COALESCE");
+            continue;
+        }
+        const ExprKind kind = kindOfArgument(args[0], dateNames);
+        if (kind == ExprKind::Unknown || args.size() < 2) continue;
+        Nodes children = std::move(args[0]);
+        for (size_t a = 1; a < args.size(); ++a) {
+            children.push_back(Node{symbol(","), {}, false, true});
+            Nodes converted = asKind(std::move(args[a]), kind, dateNames);
+            children.insert(children.end(), std::make_move_iterator(converted.begin()),
+                            std::make_move_iterator(converted.end()));
+        }
+        nodes[g].children = std::move(children);
+    }
+}
+
+// Format models of TO_CHAR that an engine would write otherwise than Oracle, refused: YEAR
+// (the year spelled out) and L (the session's currency symbol).
+void refuseUnwrittenFormats(const Nodes& nodes) {
+    for (const Node& n : nodes)
+        if (n.group) refuseUnwrittenFormats(n.children);
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        if (!isWordText(nodes[i], "TO_CHAR") || (i > 0 && nodes[i - 1].isSym("."))) continue;
+        size_t g = i + 1;
+        while (g < nodes.size() && !nodes[g].isSig())
+            ++g;
+        if (g >= nodes.size() || !nodes[g].group || nodes[g].bare) continue;
+        const std::vector<Nodes> args = argumentsOf(nodes[g].children);
+        const Node* format = args.size() == 2 ? soleLeaf(args[1]) : nullptr;
+        if (!format || format->token.kind != Kind::String) continue;
+        // The model's elements: without its quoted texts and blanks.
+        QString model;
+        bool quoted = false;
+        for (const QChar ch : format->token.stringValue().toUpper()) {
+            if (ch == u'"')
+                quoted = !quoted;
+            else if (!quoted && ch != u' ')
+                model += ch;
+        }
+        if (model.contains(QLatin1String("YEAR")))
+            throw DatabaseError(QStringLiteral("ORA-01821: date format not recognized: TO_CHAR cannot spell YEAR"));
+        const auto ofNumbers = [](QChar ch) { return QStringLiteral("90,.GDL$SFMIPR").contains(ch); };
+        if (model.contains(u'L') && std::all_of(model.begin(), model.end(), ofNumbers))
+            throw DatabaseError(
+                QStringLiteral("ORA-01481: invalid number format model: TO_CHAR cannot write the currency L"));
+    }
+}
+
+// TO_CHAR(date, format) -> ORA_DATE_TO_TEXT(date, format) where dates are day counts: the
+// format is read as a date's even where a number's would fit it too (D, the day of the week).
+void dateToCharPass(Nodes& nodes, const QSet<QString>& dateNames) {
+    for (Node& n : nodes)
+        if (n.group) dateToCharPass(n.children, dateNames);
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        if (!isWordText(nodes[i], "TO_CHAR") || (i > 0 && nodes[i - 1].isSym("."))) continue;
+        size_t g = i + 1;
+        while (g < nodes.size() && !nodes[g].isSig())
+            ++g;
+        if (g >= nodes.size() || !nodes[g].group || nodes[g].bare) continue;
+        const std::vector<Nodes> args = argumentsOf(nodes[g].children);
+        if (args.size() == 2 && kindOfArgument(args[0], dateNames) == ExprKind::Date)
+            nodes[i].token.text = QStringLiteral("ORA_DATE_TO_TEXT");
     }
 }
 
@@ -947,9 +1132,9 @@ void renameFunctions(Nodes& nodes, const QHash<QString, QString>& names) {
     }
 }
 
-void lazyCallPass(Nodes& nodes) {
+void lazyCallPass(Nodes& nodes, const QSet<QString>& dateNames) {
     for (Node& n : nodes)
-        if (n.group) lazyCallPass(n.children);
+        if (n.group) lazyCallPass(n.children, dateNames);
     for (size_t i = 0; i < nodes.size(); ++i) {
         const bool decode = isWordText(nodes[i], "DECODE");
         if (!decode && !isWordText(nodes[i], "NVL2")) continue;
@@ -965,7 +1150,8 @@ void lazyCallPass(Nodes& nodes) {
             1 + std::count_if(children.begin(), children.end(), [](const Node& n) { return n.isSym(","); });
         if (decode ? count < 3 : count != 3) continue;
         std::vector<Nodes> args = argumentsOf(std::move(nodes[g].children));
-        Node replacement = decode ? decodeAsCase(std::move(args)) : nvl2AsCase(std::move(args));
+        Node replacement =
+            decode ? decodeAsCase(std::move(args), dateNames) : nvl2AsCase(std::move(args), dateNames);
         nodes.erase(nodes.begin() + qsizetype(i), nodes.begin() + qsizetype(g) + 1);
         nodes.insert(nodes.begin() + qsizetype(i), std::move(replacement));
     }
@@ -1048,15 +1234,38 @@ void concatPass(Nodes& nodes, const DialectTarget& target) {
         while (k < sig.size() && !nodes[sig[k]].isSym("||"))
             ++k;
         if (k >= sig.size()) return;
+        // || binds as + and - do, from the left, and * and / bind tighter: the operand before
+        // it reaches back over sums and products (5 - 2 || 1 is '31'), the one after it is one
+        // product ('a' || 1 * 2 is 'a2').
+        const auto isArithmetic = [](const Node& n) {
+            return n.isSym("+") || n.isSym("-") || n.isSym("*") || n.isSym("/");
+        };
         std::optional<size_t> start = k > 0 ? primaryStart(nodes, sig, k - 1) : std::nullopt;
-        if (start && *start > 0 && isUnaryMinus(nodes, sig, *start - 1)) --*start;
+        while (start) {
+            if (*start > 0 && isUnaryMinus(nodes, sig, *start - 1)) --*start;
+            if (*start < 2 || !isArithmetic(nodes[sig[*start - 1]])) break;
+            const std::optional<size_t> before = primaryStart(nodes, sig, *start - 2);
+            if (!before) break;
+            start = before;
+        }
+        const auto productEnd = [&](size_t s) -> std::optional<size_t> {
+            if (s < sig.size() && nodes[sig[s]].isSym("-")) ++s;
+            std::optional<size_t> end = s < sig.size() ? primaryEnd(nodes, sig, s) : std::nullopt;
+            while (end && *end + 2 < sig.size() &&
+                   (nodes[sig[*end + 1]].isSym("*") || nodes[sig[*end + 1]].isSym("/"))) {
+                size_t next = *end + 2;
+                if (nodes[sig[next]].isSym("-") && next + 1 < sig.size()) ++next;
+                const std::optional<size_t> further = primaryEnd(nodes, sig, next);
+                if (!further) break;
+                end = further;
+            }
+            return end;
+        };
         std::vector<std::pair<size_t, size_t>> operands; // sig ranges
         if (start) operands.emplace_back(*start, k - 1);
         size_t op = k;
         while (start && op < sig.size() && nodes[sig[op]].isSym("||")) {
-            size_t s = op + 1;
-            if (s < sig.size() && nodes[sig[s]].isSym("-")) ++s;
-            const std::optional<size_t> end = s < sig.size() ? primaryEnd(nodes, sig, s) : std::nullopt;
+            const std::optional<size_t> end = productEnd(op + 1);
             if (!end) break;
             operands.emplace_back(op + 1, *end);
             op = *end + 1;
@@ -1105,14 +1314,232 @@ void concatPass(Nodes& nodes, const DialectTarget& target) {
             items = std::move(level);
         }
         Nodes tail = concatCall(items.begin(), items.end());
+        // The joined text taken by arithmetic (1 || 2 + 3) is read as a number, as Oracle does.
+        const size_t after = operands.back().second + 1;
+        const bool inArithmetic = after < sig.size() && isArithmetic(nodes[sig[after]]);
+        if (inArithmetic) tail = Nodes{callOf("TO_NUMBER", std::move(tail))};
         const size_t first = sig[operands.front().first];
         const size_t last = sig[operands.back().second];
         nodes.erase(nodes.begin() + qsizetype(first), nodes.begin() + qsizetype(last) + 1);
         nodes.insert(nodes.begin() + qsizetype(first), std::make_move_iterator(tail.begin()),
                      std::make_move_iterator(tail.end()));
-        from = operands.front().first + 2;
+        from = operands.front().first + (inArithmetic ? 1 : 2);
     }
 }
+
+// ---------------------------------------------------------------------------------------
+// A text meeting a number is read as a number, as Oracle converts it implicitly: an operand
+// of arithmetic, a side of a comparison (=, <>, <, >, <=, >=, IN, BETWEEN) whose other side
+// is a number, an argument of a numeric function -> TO_NUMBER(text), which raises
+// ORA-01722 for a text that is no number and is null for a null. Only what the kinds seen
+// here tell is converted: a column or a parameter of unknown kind stays as written, a text
+// compared with a text stays a text comparison, and a date meeting a text is the date rules'.
+
+struct TextAsNumberPass {
+    const QSet<QString>& dateNames;
+
+    ExprKind kindOf(const Nodes& nodes, const std::vector<size_t>& sig, size_t s, size_t e) const {
+        std::vector<const Node*> range;
+        for (size_t k = s; k <= e; ++k)
+            range.push_back(&nodes[sig[k]]);
+        return kindOfExpression(range, dateNames);
+    }
+
+    // The primary ending (starting) at sig position e (s): a call, a name, a value, a group or
+    // a whole CASE ... END.
+    static std::optional<size_t> before(const Nodes& nodes, const std::vector<size_t>& sig, size_t e) {
+        if (nodes[sig[e]].bare) return e;
+        return primaryStart(nodes, sig, e);
+    }
+    static std::optional<size_t> after(const Nodes& nodes, const std::vector<size_t>& sig, size_t s) {
+        return primaryEnd(nodes, sig, s);
+    }
+
+    // A '+' or '-' at sig position k that takes an operand before it.
+    static bool binarySign(const Nodes& nodes, const std::vector<size_t>& sig, size_t k) {
+        if (k == 0) return false;
+        const Node& b = nodes[sig[k - 1]];
+        if (b.group) return true;
+        if (b.token.kind == Kind::Symbol) return false;
+        return !(b.isWordNode() && isKeyword(b.token.text)) || isWordText(b, "END");
+    }
+
+    // The whole operand of a comparison, IN or BETWEEN that ends (starts) at sig position e (s).
+    static size_t operandFrom(const Nodes& nodes, const std::vector<size_t>& sig, size_t e) {
+        if (isWordText(nodes[sig[e]], "END"))
+            if (const std::optional<size_t> s = primaryStart(nodes, sig, e)) return *s;
+        return DatePass::operandStart(nodes, sig, e);
+    }
+    static size_t operandTo(const Nodes& nodes, const std::vector<size_t>& sig, size_t s) {
+        if (isWordText(nodes[sig[s]], "CASE"))
+            if (const std::optional<size_t> e = primaryEnd(nodes, sig, s)) return *e;
+        return DatePass::operandEnd(nodes, sig, s);
+    }
+
+    // Wraps the sig ranges in TO_NUMBER, from the last back so the places before stay valid.
+    static void wrap(Nodes& nodes, const std::vector<size_t>& sig, std::vector<std::pair<size_t, size_t>> ranges) {
+        std::sort(ranges.begin(), ranges.end());
+        ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
+        size_t wrappedFrom = sig.size();
+        for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+            if (it->first > it->second || it->second >= wrappedFrom) continue;
+            const auto first = qsizetype(sig[it->first]), last = qsizetype(sig[it->second]);
+            Nodes text(std::make_move_iterator(nodes.begin() + first),
+                       std::make_move_iterator(nodes.begin() + last + 1));
+            nodes.erase(nodes.begin() + first, nodes.begin() + last + 1);
+            nodes.insert(nodes.begin() + first, callOf("TO_NUMBER", std::move(text)));
+            wrappedFrom = it->first;
+        }
+    }
+
+    // ABS(text), MOD(text, n), ROUND(text, n), SUM(text), ...; ROUND and TRUNC of a date, or
+    // of what may be one, keep their arguments, and so does a literal second argument of
+    // theirs: a format such as 'MM' (a number is a day count where dates are kept so).
+    void numericArguments(Nodes& nodes) const {
+        static const QSet<QString> numeric = {"ABS", "SIGN", "CEIL",  "FLOOR", "MOD", "POWER",
+                                              "SQRT", "SUM", "AVG", "ROUND", "TRUNC"};
+        for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+            if (!nodes[i].isWordNode() || !numeric.contains(nodes[i].token.text) ||
+                (i > 0 && nodes[i - 1].isSym(".")))
+                continue;
+            size_t g = i + 1;
+            while (g < nodes.size() && !nodes[g].isSig())
+                ++g;
+            if (g >= nodes.size() || !nodes[g].group || nodes[g].bare) continue;
+            std::vector<Nodes> args = argumentsOf(nodes[g].children);
+            const bool either = nodes[i].token.text == QLatin1String("ROUND") ||
+                                nodes[i].token.text == QLatin1String("TRUNC");
+            const ExprKind first = kindOfArgument(args[0], dateNames);
+            if (either && first != ExprKind::Number && first != ExprKind::Text) continue;
+            const std::vector<const Node*> firstSig = significantNodes(args[0]);
+            if (!firstSig.empty() && (isWordText(*firstSig[0], "DISTINCT") || isWordText(*firstSig[0], "ALL")))
+                continue;
+            bool changed = false;
+            for (size_t a = 0; a < args.size(); ++a) {
+                if (kindOfArgument(args[a], dateNames) != ExprKind::Text) continue;
+                const Node* leaf = soleLeaf(args[a]);
+                if (either && a > 0 && leaf && leaf->token.kind == Kind::String) continue;
+                args[a] = Nodes{callOf("TO_NUMBER", std::move(args[a]))};
+                changed = true;
+            }
+            if (!changed) continue;
+            Nodes children;
+            for (size_t a = 0; a < args.size(); ++a) {
+                if (a > 0) children.push_back(Node{symbol(","), {}, false, true});
+                children.insert(children.end(), std::make_move_iterator(args[a].begin()),
+                                std::make_move_iterator(args[a].end()));
+            }
+            nodes[g].children = std::move(children);
+        }
+    }
+
+    // Every text operand of + - * / (and of a sign). Beside a date a text is a number of days
+    // (date + text, date - text, text + date); text - date is left to the date rules.
+    void arithmetic(Nodes& nodes) const {
+        const std::vector<size_t> sig = sigIndexes(nodes);
+        std::vector<std::pair<size_t, size_t>> texts;
+        const auto isText = [&](size_t s, size_t e) { return kindOf(nodes, sig, s, e) == ExprKind::Text; };
+        for (size_t k = 0; k + 1 < sig.size(); ++k) {
+            const Node& op = nodes[sig[k]];
+            const bool sign = op.isSym("+") || op.isSym("-");
+            if (!sign && !op.isSym("*") && !op.isSym("/")) continue;
+            const bool binary = sign ? binarySign(nodes, sig, k) : (k > 0 && before(nodes, sig, k - 1));
+            if (!sign && !binary) continue; // COUNT(*), SELECT *, t.*
+            size_t r = k + 1;
+            while (r + 1 < sig.size() && (nodes[sig[r]].isSym("+") || nodes[sig[r]].isSym("-")))
+                ++r;
+            const std::optional<size_t> rEnd = after(nodes, sig, r);
+            const std::optional<size_t> lStart = binary ? before(nodes, sig, k - 1) : std::nullopt;
+            if (binary && !lStart) continue;
+            const auto isDate = [&](size_t s, size_t e) { return kindOf(nodes, sig, s, e) == ExprKind::Date; };
+            const bool dateLeft = lStart && isDate(*lStart, k - 1), dateRight = rEnd && isDate(r, *rEnd);
+            if (dateLeft || dateRight) {
+                if (!sign || !binary) continue;
+                if (dateLeft && rEnd && isText(r, *rEnd)) texts.emplace_back(r, *rEnd);
+                else if (dateRight && op.isSym("+") && isText(*lStart, k - 1)) texts.emplace_back(*lStart, k - 1);
+                continue;
+            }
+            if (lStart && isText(*lStart, k - 1)) texts.emplace_back(*lStart, k - 1);
+            if (rEnd && isText(r, *rEnd)) texts.emplace_back(r, *rEnd);
+        }
+        wrap(nodes, sig, std::move(texts));
+    }
+
+    // The text side of a comparison, IN list or BETWEEN whose other side is a number.
+    void comparisons(Nodes& nodes) const {
+        const std::vector<size_t> sig = sigIndexes(nodes);
+        std::vector<std::pair<size_t, size_t>> texts;
+        const auto kind = [&](size_t s, size_t e) { return kindOf(nodes, sig, s, e); };
+        for (size_t k = 1; k + 1 < sig.size(); ++k) {
+            const Node& n = nodes[sig[k]];
+            if (isComparison(n)) {
+                const size_t s = operandFrom(nodes, sig, k - 1), e = operandTo(nodes, sig, k + 1);
+                const ExprKind left = kind(s, k - 1), right = kind(k + 1, e);
+                if (left == ExprKind::Text && right == ExprKind::Number) texts.emplace_back(s, k - 1);
+                if (left == ExprKind::Number && right == ExprKind::Text) texts.emplace_back(k + 1, e);
+                continue;
+            }
+            const bool in = isWordText(n, "IN"), between = isWordText(n, "BETWEEN");
+            if (!in && !between) continue;
+            const size_t c = isWordText(nodes[sig[k - 1]], "NOT") ? k - 1 : k;
+            if (c == 0) continue;
+            const size_t s = operandFrom(nodes, sig, c - 1);
+            const ExprKind left = kind(s, c - 1);
+            if (left != ExprKind::Text && left != ExprKind::Number) continue;
+            if (between) {
+                size_t a = k + 1; // the AND between the bounds
+                while (a < sig.size() && !isWordText(nodes[sig[a]], "AND"))
+                    ++a;
+                if (a == k + 1 || a + 1 >= sig.size()) continue;
+                const size_t highEnd = operandTo(nodes, sig, a + 1);
+                const ExprKind low = kind(k + 1, a - 1), high = kind(a + 1, highEnd);
+                if (left == ExprKind::Number) {
+                    if (low == ExprKind::Text) texts.emplace_back(k + 1, a - 1);
+                    if (high == ExprKind::Text) texts.emplace_back(a + 1, highEnd);
+                } else if ((low == ExprKind::Number || high == ExprKind::Number) && low != ExprKind::Text &&
+                           high != ExprKind::Text) {
+                    texts.emplace_back(s, c - 1);
+                }
+                continue;
+            }
+            Node& list = nodes[sig[k + 1]];
+            if (!list.group || list.bare) continue;
+            const std::vector<size_t> inner = sigIndexes(list.children);
+            if (inner.empty() || isWordText(list.children[inner[0]], "SELECT") ||
+                isWordText(list.children[inner[0]], "WITH"))
+                continue;
+            std::vector<std::pair<size_t, size_t>> items; // inner sig ranges between commas
+            for (size_t j = 0, from = 0; j <= inner.size(); ++j) {
+                if (j < inner.size() && !list.children[inner[j]].isSym(",")) continue;
+                if (j > from) items.emplace_back(from, j - 1);
+                from = j + 1;
+            }
+            bool numbers = false, textItems = false;
+            std::vector<std::pair<size_t, size_t>> textRanges;
+            for (const auto& [a, b] : items) {
+                const ExprKind k2 = kindOf(list.children, inner, a, b);
+                numbers = numbers || k2 == ExprKind::Number;
+                if (k2 == ExprKind::Text) {
+                    textItems = true;
+                    textRanges.emplace_back(a, b);
+                }
+            }
+            if (left == ExprKind::Number)
+                wrap(list.children, inner, std::move(textRanges));
+            else if (numbers && !textItems)
+                texts.emplace_back(s, c - 1);
+        }
+        wrap(nodes, sig, std::move(texts));
+    }
+
+    void run(Nodes& nodes) const {
+        for (Node& n : nodes)
+            if (n.group) run(n.children);
+        numericArguments(nodes);
+        arithmetic(nodes);
+        comparisons(nodes);
+    }
+};
 
 // ---------------------------------------------------------------------------------------
 // Column hints of the outermost select list
@@ -1334,6 +1761,152 @@ void decimalComparisonPass(Nodes& nodes, const QSet<QString>& dateNames) {
 }
 
 // ---------------------------------------------------------------------------------------
+// a + b -> ORA_ADD(a, b), a - b -> ORA_SUB(a, b), on an engine whose arithmetic is binary:
+// a sum or difference that cancels to a binary residue is the decimal it stands for (0), in
+// whatever takes it next (CEIL(1.1 * 3 - 3.3) is 0). Expressions with dates are left as they
+// are, and so is any operand this parser does not read (it then changes nothing).
+
+struct ArithmeticParser {
+    const Nodes& nodes;
+    const std::vector<size_t>& sig;
+    size_t at;  // next sig position
+    size_t end; // sig positions [.., end) of the operand
+    bool rewrote = false;
+
+    bool atSymbol(const char* s) const { return at < end && nodes[sig[at]].isSym(s); }
+    static bool isZero(const Nodes& term) {
+        return term.size() == 1 && !term[0].group && term[0].token.kind == Kind::Number &&
+               term[0].token.text.toDouble() == 0;
+    }
+    const Node& take() { return nodes[sig[at++]]; }
+
+    // A value, a (dotted) name, a call, a parenthesised group or a call put in place of one.
+    std::optional<Nodes> primary() {
+        if (at >= end) return std::nullopt;
+        const Node& n = nodes[sig[at]];
+        if (n.group) return Nodes{take()};
+        if (!n.group &&
+            (n.token.kind == Kind::Number || n.token.kind == Kind::Parameter || n.token.kind == Kind::String))
+            return Nodes{take()};
+        if (!(operandWord(n) || n.token.kind == Kind::QuotedName)) return std::nullopt;
+        Nodes out{take()};
+        while (atSymbol(".") && at + 1 < end) {
+            const Node& next = nodes[sig[at + 1]];
+            if (!(operandWord(next) || (!next.group && next.token.kind == Kind::QuotedName))) break;
+            out.push_back(take());
+            out.push_back(take());
+        }
+        if (at < end && nodes[sig[at]].group && !nodes[sig[at]].bare) out.push_back(take());
+        return out;
+    }
+    std::optional<Nodes> unary() {
+        Nodes out;
+        while (atSymbol("-") || atSymbol("+")) {
+            out.push_back(take());
+            out.push_back(Node{space(), {}, false, true}); // never "--", which opens a comment
+        }
+        std::optional<Nodes> p = primary();
+        if (!p) return std::nullopt;
+        out.insert(out.end(), p->begin(), p->end());
+        return out;
+    }
+    std::optional<Nodes> term() {
+        std::optional<Nodes> out = unary();
+        while (out && (atSymbol("*") || atSymbol("/"))) {
+            out->push_back(Node{space(), {}, false, true});
+            out->push_back(take());
+            out->push_back(Node{space(), {}, false, true});
+            std::optional<Nodes> next = unary();
+            if (!next) return std::nullopt;
+            out->insert(out->end(), next->begin(), next->end());
+        }
+        return out;
+    }
+    std::optional<Nodes> expression() {
+        std::optional<Nodes> out = term();
+        while (out && (atSymbol("+") || atSymbol("-"))) {
+            const Node& op = take();
+            const char* name = op.isSym("+") ? "ORA_ADD" : "ORA_SUB";
+            std::optional<Nodes> right = term();
+            if (!right) return std::nullopt;
+            // x + 0 is x exactly, and stays as written: a statement writes it to steer the
+            // engine's plan (an index not taken), which a call would only make slower.
+            if (isZero(*right)) {
+                out->push_back(Node{space(), {}, false, true});
+                out->push_back(op);
+                out->push_back(Node{space(), {}, false, true});
+                out->insert(out->end(), right->begin(), right->end());
+                continue;
+            }
+            Nodes arguments = std::move(*out);
+            arguments.push_back(Node{symbol(","), {}, false, true});
+            arguments.push_back(Node{space(), {}, false, true});
+            arguments.insert(arguments.end(), right->begin(), right->end());
+            out = Nodes{callOf(name, std::move(arguments))};
+            rewrote = true;
+        }
+        return out;
+    }
+};
+
+void decimalArithmeticPass(Nodes& nodes, const QSet<QString>& dateNames) {
+    for (Node& n : nodes)
+        if (n.group) decimalArithmeticPass(n.children, dateNames);
+    bool any = false;
+    for (const Node& n : nodes)
+        any = any || n.isSym("+") || n.isSym("-");
+    if (!any) return;
+    const std::vector<size_t> sig = sigIndexes(nodes);
+    // Operands between commas, comparisons and keywords, rewritten from the last back so the
+    // places before stay valid.
+    std::vector<std::pair<size_t, size_t>> operands; // sig ranges [s, e)
+    for (size_t s = 0; s < sig.size();) {
+        if (endsOperand(nodes[sig[s]])) {
+            ++s;
+            continue;
+        }
+        size_t e = s;
+        while (e < sig.size() && !endsOperand(nodes[sig[e]]))
+            ++e;
+        // After END a leading sign is CASE's value's own arithmetic, which stays as written.
+        const bool afterCase = s > 0 && isWordText(nodes[sig[s - 1]], "END") &&
+                               (nodes[sig[s]].isSym("+") || nodes[sig[s]].isSym("-"));
+        if (!afterCase) operands.emplace_back(s, e);
+        s = e;
+    }
+    const auto datesIn = [&](size_t s, size_t e) {
+        std::vector<const Node*> range;
+        for (size_t k = s; k < e; ++k)
+            range.push_back(&nodes[sig[k]]);
+        return mentionsDate(range, dateNames);
+    };
+    std::vector<bool> withDates(operands.size());
+    for (size_t i = 0; i < operands.size(); ++i)
+        withDates[i] = datesIn(operands[i].first, operands[i].second);
+    // An operand compared with a date is date arithmetic too (DATA_LOTE = :d + 1).
+    const auto comparedWithDate = [&](size_t i) {
+        const auto [s, e] = operands[i];
+        return (i > 0 && withDates[i - 1] && operands[i - 1].second + 1 == s &&
+                isComparison(nodes[sig[s - 1]])) ||
+               (i + 1 < operands.size() && withDates[i + 1] && e + 1 == operands[i + 1].first &&
+                isComparison(nodes[sig[e]]));
+    };
+    for (size_t i = operands.size(); i-- > 0;) {
+        const auto [s, e] = operands[i];
+        if (withDates[i] || comparedWithDate(i)) continue;
+        ArithmeticParser parser{nodes, sig, s, e};
+        std::optional<Nodes> rewritten = parser.expression();
+        // What may follow the expression: nothing, or an alias.
+        const bool whole = parser.at == e || (parser.at + 1 == e && identifierOf(nodes[sig[parser.at]]));
+        if (!rewritten || !parser.rewrote || !whole) continue;
+        const auto first = qsizetype(sig[s]), last = qsizetype(sig[parser.at - 1]);
+        nodes.erase(nodes.begin() + first, nodes.begin() + last + 1);
+        nodes.insert(nodes.begin() + first, std::make_move_iterator(rewritten->begin()),
+                     std::make_move_iterator(rewritten->end()));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // x LIKE p -> x LIKE p ESCAPE '' where the engine's LIKE would read a backslash as an escape
 
 void likeWithoutEscape(Nodes& nodes) {
@@ -1500,14 +2073,21 @@ struct StatementTranslator {
             for (Token& t : rewritten)
                 if (t.kind == Kind::Word) t.text = target.typeNames.value(t.text, t.text);
         Nodes tree = buildTree(rewritten);
-        nullArgumentPass(tree);
-        lazyCallPass(tree);
-        if (!target.functionNames.isEmpty()) renameFunctions(tree, target.functionNames);
         const QSet<QString> dateNames = dateNamesOf(tree, catalog);
+        nullArgumentPass(tree);
+        resultKindPass(tree, dateNames);
+        refuseUnwrittenFormats(tree);
+        lazyCallPass(tree, dateNames);
+        if (target.datesAsDayCounts) dateToCharPass(tree, dateNames);
+        if (!target.functionNames.isEmpty()) renameFunctions(tree, target.functionNames);
         DatePass{dateNames, target}.run(tree);
         concatPass(tree, target);
+        TextAsNumberPass{dateNames}.run(tree);
         if (hints) *hints = columnHints(tree, dateNames);
-        if (target.decimalComparisons) decimalComparisonPass(tree, dateNames);
+        if (target.decimalComparisons) {
+            decimalComparisonPass(tree, dateNames);
+            decimalArithmeticPass(tree, dateNames);
+        }
         if (target.likeWithoutEscape) likeWithoutEscape(tree);
         if (target.nameFromSubqueries) {
             int counter = 0;

@@ -25,6 +25,9 @@
 //    compared as a decimal, ORA_NUM(operand);
 //  - a bare NULL argument of a built-in that gives null for null is null; NVL with a NULL
 //    is its other argument;
+//  - a text whose kind the text shows meeting a number -> TO_NUMBER(text): an operand of
+//    arithmetic, a side of a comparison, IN list or BETWEEN against a number, an argument of
+//    a numeric function (ABS, MOD, ROUND of a number, SUM, ...);
 //  - the literal rules of OracleLiterals.h (DATE '...', TRIM(... FROM ...), text literals
 //    in arithmetic and comparisons).
 #include "../DatabaseError.h"

@@ -116,12 +116,14 @@ Tokens asNumber(const Token& literal) {
     return {word("TO_NUMBER"), sym("("), literal, sym(")")};
 }
 
-Token blankPadded(const Token& literal) {
+// Blank-padded comparison of two text literals: the shorter is padded with blanks to the
+// longer's length, so 'abc' = 'abc ' and a character below the blank sorts below the pad
+// ('a' > 'a' || CHR(9)).
+Token blankPadded(const Token& literal, const Token& other) {
     QString value = literal.stringValue();
-    qsizetype end = value.size();
-    while (end > 1 && value[end - 1] == u' ')
-        --end;
-    value.truncate(end);
+    const qsizetype length = other.stringValue().size();
+    if (value.size() >= length) return literal;
+    value += QString(length - value.size(), u' ');
     return stringToken(value);
 }
 
@@ -166,7 +168,7 @@ Tokens rewriteLiterals(const Tokens& tokens) {
             const Tokens number = asNumber(t);
             out.insert(out.end(), number.begin(), number.end());
         } else if (byText) {
-            out.push_back(blankPadded(t));
+            out.push_back(blankPadded(t, in[*other]));
         } else {
             out.push_back(t);
         }

@@ -5,8 +5,8 @@
 //  - TRIM([LEADING|TRAILING|BOTH] [c] FROM s) -> LTRIM(s[, c]), RTRIM(s[, c]), TRIM(s[, c]);
 //  - a text literal in arithmetic or compared with a number literal is a number: '5' -> 5,
 //    and one that is no number -> TO_NUMBER('x'), which raises Oracle's invalid number;
-//  - two text literals compared with each other compare blank-padded: trailing blanks of
-//    both are dropped (a literal of blanks alone keeps one).
+//  - two text literals compared with each other compare blank-padded: the shorter is
+//    padded with blanks to the longer's length.
 #include "OracleTokenizer.h"
 
 namespace dbaccess::oracle {

@@ -63,8 +63,12 @@ CREATE OR REPLACE FUNCTION ora.to_date(text, text) RETURNS timestamp(0) LANGUAGE
 DECLARE
   src text := $1;
   fmt text := regexp_replace(upper($2), 'FM|FX', '', 'g');
-  elements text[] := ARRAY['SSSSS', 'YYYY', 'RRRR', 'HH24', 'HH12', 'DDD', 'YY', 'RR', 'MM', 'DD', 'HH', 'MI', 'SS',
-                           'AM', 'PM'];
+  elements text[] := ARRAY['SSSSS', 'YYYY', 'RRRR', 'HH24', 'HH12', 'MONTH', 'MON', 'DDD', 'YY', 'RR', 'MM', 'DD',
+                           'HH', 'MI', 'SS', 'AM', 'PM', 'WW', 'Q', 'IW', 'CC', 'J', 'W'];
+  month_names text[] := ARRAY['JANUARY', 'FEBRUARY', 'MARCH', 'APRIL', 'MAY', 'JUNE', 'JULY', 'AUGUST', 'SEPTEMBER',
+                              'OCTOBER', 'NOVEMBER', 'DECEMBER'];
+  portuguese_months text[] := ARRAY['JAN', 'FEV', 'MAR', 'ABR', 'MAI', 'JUN', 'JUL', 'AGO', 'SET', 'OUT', 'NOV', 'DEZ'];
+  k int;
   today timestamp := ora.ora_sysdate();
   i int := 1; p int := 1; el text; cand text; digits text; n int; maxlen int;
   y int; mo int; d int; h int := 0; mi int := 0; s int := 0; pm boolean; twelve boolean := false; doy int;
@@ -81,13 +85,29 @@ BEGIN
       CONTINUE;
     END IF;
     i := i + length(el);
+    -- A quarter or a week does not name a day: Oracle refuses them in a date's input.
+    IF el IN ('Q', 'WW', 'W', 'IW', 'CC') THEN RAISE EXCEPTION 'ORA-01820: format code cannot appear in date input format'; END IF;
+    -- A month's name: English in full or abbreviated, or the plant's Portuguese abbreviation.
+    IF el IN ('MON', 'MONTH') THEN
+      mo := NULL;
+      FOR k IN 1..12 LOOP
+        IF upper(pg_catalog.substr(src, p, length(month_names[k]))) = month_names[k] THEN
+          mo := k; p := p + length(month_names[k]); EXIT;
+        END IF;
+        IF upper(pg_catalog.substr(src, p, 3)) IN (pg_catalog.substr(month_names[k], 1, 3), portuguese_months[k]) THEN
+          mo := k; p := p + 3; EXIT;
+        END IF;
+      END LOOP;
+      IF mo IS NULL THEN RAISE EXCEPTION 'ORA-01843: not a valid month'; END IF;
+      CONTINUE;
+    END IF;
     IF el IN ('AM', 'PM') THEN
       pm := upper(pg_catalog.substr(src, p, 2)) = 'PM';
       p := p + 2;
       CONTINUE;
     END IF;
     maxlen := CASE el WHEN 'YYYY' THEN 4 WHEN 'RRRR' THEN 4 WHEN 'RR' THEN 4 WHEN 'SSSSS' THEN 5 WHEN 'DDD' THEN 3
-                      ELSE 2 END;
+                      WHEN 'J' THEN 7 ELSE 2 END;
     digits := substring(pg_catalog.substr(src, p) FROM '^[0-9]{1,' || maxlen || '}');
     IF digits IS NULL THEN
       RAISE EXCEPTION 'ORA-01858: a non-numeric character was found where a numeric was expected';
@@ -107,11 +127,17 @@ BEGIN
       WHEN 'MM' THEN mo := n;
       WHEN 'DD' THEN d := n;
       WHEN 'DDD' THEN doy := n;
+      WHEN 'J' THEN
+        y := extract(year FROM pg_catalog.to_date(digits, 'J'))::int;
+        mo := extract(month FROM pg_catalog.to_date(digits, 'J'))::int;
+        d := extract(day FROM pg_catalog.to_date(digits, 'J'))::int;
       WHEN 'HH24' THEN h := n;
       WHEN 'HH', 'HH12' THEN h := n; twelve := true;
       WHEN 'MI' THEN mi := n;
       WHEN 'SS' THEN s := n;
-      WHEN 'SSSSS' THEN h := n / 3600; mi := n / 60 % 60; s := n % 60;
+      WHEN 'SSSSS' THEN
+        IF n > 86399 THEN RAISE EXCEPTION 'ORA-01853: seconds in day must be between 0 and 86399'; END IF;
+        h := n / 3600; mi := n / 60 % 60; s := n % 60;
     END CASE;
   END LOOP;
   IF btrim(pg_catalog.substr(src, p)) <> '' THEN
@@ -213,8 +239,59 @@ CREATE OR REPLACE FUNCTION ora.add_months(timestamp, integer) RETURNS timestamp(
   SELECT (oracle.add_months($1::pg_catalog.date, $2) + $1::time)::timestamp(0) $$;
 CREATE OR REPLACE FUNCTION ora.add_months(timestamp, numeric) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
   SELECT ora.add_months($1, trunc($2)::integer) $$;
-CREATE OR REPLACE FUNCTION ora.next_day(timestamp, text) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
-  SELECT (oracle.next_day($1::pg_catalog.date, $2) + $1::time)::timestamp(0) $$;
+-- NEXT_DAY: a name that starts with the day's abbreviation in English or in the plant's
+-- Brazilian Portuguese, in any case (what follows the abbreviation is not read); any other
+-- name is Oracle's error.
+CREATE OR REPLACE FUNCTION ora.next_day(timestamp, text) RETURNS timestamp(0) LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE
+  abbreviation text := pg_catalog.substr(translate(upper(btrim($2)), 'á', 'Á'), 1, 3);
+  weekday int := coalesce(array_position(ARRAY['SUN', 'MON', 'TUE', 'WED', 'THU', 'FRI', 'SAT'], abbreviation),
+                          array_position(ARRAY['DOM', 'SEG', 'TER', 'QUA', 'QUI', 'SEX', 'SÁB'], abbreviation));
+BEGIN
+  IF weekday IS NULL THEN RAISE EXCEPTION 'ORA-01846: not a valid day of the week'; END IF;
+  RETURN ($1 + ((weekday - 1 - extract(dow FROM $1)::int + 6) % 7 + 1) * interval '1 day')::timestamp(0);
+END $$;
+-- DECODE's search when the first search is a text: both compared as texts (a number as
+-- Oracle writes it, so 1 is not '01'); when it is a number: both compared as numbers.
+DO $$
+DECLARE
+  a text;
+  b text;
+BEGIN
+  FOREACH a IN ARRAY ARRAY['text', 'numeric', 'double precision'] LOOP
+    FOREACH b IN ARRAY ARRAY['text', 'numeric', 'double precision'] LOOP
+      EXECUTE format('CREATE OR REPLACE FUNCTION ora.ora_decode_text(%s, %s) RETURNS boolean LANGUAGE sql IMMUTABLE AS '
+                     '$f$ SELECT %s IS NOT DISTINCT FROM %s $f$', a, b,
+                     CASE a WHEN 'text' THEN '$1' ELSE 'ora.ora_text($1)' END,
+                     CASE b WHEN 'text' THEN '$2' ELSE 'ora.ora_text($2)' END);
+      EXECUTE format('CREATE OR REPLACE FUNCTION ora.ora_decode_number(%s, %s) RETURNS boolean LANGUAGE sql STABLE AS '
+                     '$f$ SELECT %s IS NOT DISTINCT FROM %s $f$', a, b,
+                     CASE a WHEN 'text' THEN 'ora.to_number($1)' WHEN 'numeric' THEN '$1' ELSE '$1::numeric' END,
+                     CASE b WHEN 'text' THEN 'ora.to_number($2)' WHEN 'numeric' THEN '$2' ELSE '$2::numeric' END);
+    END LOOP;
+  END LOOP;
+END $$;
+-- TO_NUMBER of a number is the number (DECODE's and NVL's results take the first one's kind).
+CREATE OR REPLACE FUNCTION ora.to_number(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$;
+
+-- POWER of a negative number takes a whole exponent only, SQRT no negative number: Oracle's
+-- out of range.
+DO $$
+DECLARE
+  kind text;
+BEGIN
+  FOREACH kind IN ARRAY ARRAY['numeric', 'double precision'] LOOP
+    EXECUTE format('CREATE OR REPLACE FUNCTION ora.power(%1$s, %1$s) RETURNS %1$s LANGUAGE sql IMMUTABLE AS '
+                   '$f$ SELECT CASE WHEN ($1 < 0 AND $2 <> trunc($2)) OR ($1 = 0 AND $2 < 0) '
+                   'THEN ora.ora_error(''ORA-01428: argument '''''' || ora.ora_text($1) || '''''' is out of range'')::%1$s '
+                   'ELSE pg_catalog.power($1, $2) END $f$', kind);
+    EXECUTE format('CREATE OR REPLACE FUNCTION ora.sqrt(%1$s) RETURNS %1$s LANGUAGE sql IMMUTABLE AS '
+                   '$f$ SELECT CASE WHEN $1 < 0 '
+                   'THEN ora.ora_error(''ORA-01428: argument '''''' || ora.ora_text($1) || '''''' is out of range'')::%1$s '
+                   'ELSE pg_catalog.sqrt($1) END $f$', kind);
+  END LOOP;
+END $$;
+
 -- NVL of a text and a number is a text, as the first argument's kind.
 CREATE OR REPLACE FUNCTION ora.nvl(text, numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $$
   SELECT coalesce($1, ora.ora_text($2)) $$;

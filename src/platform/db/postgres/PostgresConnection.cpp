@@ -128,6 +128,8 @@ std::shared_ptr<PostgresConnection> PostgresConnection::adopt(PGconn* conn) {
 
 PostgresConnection::~PostgresConnection() {
     liveConnections().remove(conn_);
+    // The host's session goes on after ours: it keeps none of our prepared statements.
+    if (!owned_) deallocate(prepared_.clear());
     if (owned_) PQfinish(conn_);
 }
 
@@ -166,6 +168,23 @@ const oracle::Catalog& PostgresConnection::catalog() {
 void PostgresConnection::refreshCatalog() {
     catalog_.reset();
     cache_.clear();
+    // A changed table may change what a kept statement returns: each is prepared again.
+    deallocate(prepared_.clear());
+    prepared_.nextGeneration(false);
+}
+
+void PostgresConnection::deallocate(const std::vector<QByteArray>& names) {
+    if (names.empty() || PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) == PQTRANS_INERROR)
+        return;
+    QByteArray sql;
+    for (const QByteArray& name : names)
+        sql += "DEALLOCATE " + name + ';';
+    PQclear(PQexec(conn_, sql.constData()));
+}
+
+void PostgresConnection::forgetPrepared() {
+    prepared_.clear();
+    prepared_.nextGeneration(true);
 }
 
 std::shared_ptr<const oracle::Translation> PostgresConnection::translation(const QString& oracleSql) {
@@ -186,6 +205,15 @@ std::unique_ptr<EngineStatement> PostgresConnection::prepare(const QString& orac
 
 Result PostgresConnection::execNative(const QString& sql) {
     checkAlive();
+    // DISCARD ALL and DEALLOCATE drop the session's prepared statements.
+    if (sql.contains(QLatin1String("discard"), Qt::CaseInsensitive) ||
+        sql.contains(QLatin1String("deallocate"), Qt::CaseInsensitive)) {
+        struct Forget {
+            PostgresConnection& c;
+            ~Forget() { c.forgetPrepared(); }
+        } forget{*this};
+        return exec(conn_, sql);
+    }
     return exec(conn_, sql);
 }
 

@@ -7,6 +7,7 @@
 #include "../Engine.h"
 #include "../oracle/OracleDialect.h"
 #include "PostgresResult.h"
+#include "PostgresStatementCache.h"
 
 #include <QHash>
 #include <memory>
@@ -61,6 +62,13 @@ public:
     void checkAlive() const;
     // A name for a new prepared statement of this session.
     QByteArray nextStatementName() { return "ora_" + QByteArray::number(++statements_); }
+    // The prepared statements no statement uses now, kept for the next one of the same text.
+    PostgresStatementCache& preparedStatements() { return prepared_; }
+    // Deallocates prepared statements, when the session can take it now (not in a failed
+    // transaction, whose end leaves them to the session's end).
+    void deallocate(const std::vector<QByteArray>& names);
+    // The session's prepared statements are gone (DISCARD, DEALLOCATE ALL): forgets them.
+    void forgetPrepared();
 
 private:
     PostgresConnection(PGconn* conn, bool owned);
@@ -74,6 +82,7 @@ private:
     QHash<QString, std::shared_ptr<const oracle::Translation>> cache_;
     int translations_ = 0;
     qint64 statements_ = 0;
+    PostgresStatementCache prepared_;
 };
 
 // Registers "POSTGRES" with the engine registry: "SERVER NAME" is the connection string,

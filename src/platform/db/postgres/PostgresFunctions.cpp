@@ -112,7 +112,7 @@ CREATE OR REPLACE FUNCTION ora.nvl(text, text) RETURNS text LANGUAGE sql IMMUTAB
 CREATE OR REPLACE FUNCTION ora.nvl(timestamp, timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$
   SELECT coalesce($1, $2) $$;
 
--- Date arithmetic in days, as Oracle counts it: date + n, date - n, date - date.
+-- Date arithmetic in days, as Oracle counts it: date + n, n + date, date - n, date - date.
 CREATE OR REPLACE FUNCTION ora.days_between(timestamp, timestamp) RETURNS numeric
   LANGUAGE sql IMMUTABLE AS $$ SELECT (extract(epoch FROM $1) - extract(epoch FROM $2)) / 86400 $$;
 -- For each kind of number, so that ours match better than orafce's (on its own date type).
@@ -125,10 +125,17 @@ BEGIN
                    'LANGUAGE sql IMMUTABLE AS $f$ SELECT ($1 + $2 * interval ''1 day'')::timestamp(0) $f$', kind);
     EXECUTE format('CREATE OR REPLACE FUNCTION ora.date_minus_days(timestamp, %s) RETURNS timestamp(0) '
                    'LANGUAGE sql IMMUTABLE AS $f$ SELECT ($1 - $2 * interval ''1 day'')::timestamp(0) $f$', kind);
+    EXECUTE format('CREATE OR REPLACE FUNCTION ora.days_plus_date(%s, timestamp) RETURNS timestamp(0) '
+                   'LANGUAGE sql IMMUTABLE AS $f$ SELECT ($2 + $1 * interval ''1 day'')::timestamp(0) $f$', kind);
     IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
                     WHERE n.nspname = 'ora' AND o.oprname = '+' AND o.oprright = kind::regtype) THEN
       EXECUTE format('CREATE OPERATOR ora.+ (LEFTARG = timestamp, RIGHTARG = %s, FUNCTION = ora.date_plus_days)', kind);
       EXECUTE format('CREATE OPERATOR ora.- (LEFTARG = timestamp, RIGHTARG = %s, FUNCTION = ora.date_minus_days)', kind);
+    END IF;
+    -- n + date is date + n.
+    IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
+                    WHERE n.nspname = 'ora' AND o.oprname = '+' AND o.oprleft = kind::regtype) THEN
+      EXECUTE format('CREATE OPERATOR ora.+ (LEFTARG = %s, RIGHTARG = timestamp, FUNCTION = ora.days_plus_date)', kind);
     END IF;
   END LOOP;
   IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
@@ -140,8 +147,11 @@ END $$;
 -- TRUNC of a date keeps a timestamp (orafce's works on timestamp with time zone).
 CREATE OR REPLACE FUNCTION ora.trunc(timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
   SELECT date_trunc('day', $1)::timestamp(0) $$;
+-- Centuries start in years ...01 (orafce's year 2000 starts one).
 CREATE OR REPLACE FUNCTION ora.trunc(timestamp, text) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
-  SELECT oracle.trunc($1::pg_catalog.timestamptz, $2)::timestamp(0) $$;
+  SELECT CASE WHEN upper(btrim($2)) IN ('CC', 'SCC')
+              THEN make_timestamp((extract(year FROM $1)::int - 1) / 100 * 100 + 1, 1, 1, 0, 0, 0)
+              ELSE oracle.trunc($1::pg_catalog.timestamptz, $2)::timestamp(0) END $$;
 )SQL");
 }
 

@@ -176,6 +176,16 @@ static unsigned declaredType(const Variant& v) {
 // types is text.
 void PostgresStatement::prepare(Part& part, const std::vector<unsigned>& declaredTypes) {
     const int n = int(values_.size());
+    if (keepsPrepared()) {
+        if (auto kept = conn_->preparedStatements().take(part.sql, declaredTypes)) {
+            release(part);
+            part.name = std::move(kept->name);
+            part.declared = declaredTypes;
+            part.types = std::move(kept->types);
+            part.generation = conn_->preparedStatements().generation();
+            return;
+        }
+    }
     std::vector<unsigned> declared = declaredTypes;
     const QByteArray name = conn_->nextStatementName();
     static const QRegularExpression indeterminate(QStringLiteral("parameter \\$(\\d+)"));
@@ -201,6 +211,7 @@ void PostgresStatement::prepare(Part& part, const std::vector<unsigned>& declare
     part.name = name;
     part.declared = declaredTypes;
     part.types.resize(std::size_t(n));
+    part.generation = conn_->preparedStatements().generation();
     // libpq takes a description longer than 30,000 bytes for a broken connection (4 bytes a
     // parameter): the types of thousands of parameters are read from the server's view of
     // the session's prepared statements instead.
@@ -221,11 +232,21 @@ void PostgresStatement::prepare(Part& part, const std::vector<unsigned>& declare
         part.types[std::size_t(i)] = types.text(i, 0).toUInt();
 }
 
+// A statement whose text holds a secret, or changes the schema, is prepared for its one run.
+bool PostgresStatement::keepsPrepared() const {
+    return !translation_->holdsSecret && !translation_->changesSchema && translation_->boundValues.isEmpty();
+}
+
 void PostgresStatement::release(Part& part) {
-    // A failed transaction refuses the release; the session's end then frees it.
-    if (!part.name.isEmpty() && PQstatus(conn_->conn()) == CONNECTION_OK &&
-        PQtransactionStatus(conn_->conn()) != PQTRANS_INERROR)
+    if (part.name.isEmpty()) return;
+    PostgresStatementCache& kept = conn_->preparedStatements();
+    if (keepsPrepared() && part.generation == kept.generation() && PQstatus(conn_->conn()) == CONNECTION_OK) {
+        conn_->deallocate(kept.give(part.sql, part.declared, {std::move(part.name), std::move(part.types)}));
+    } else if (kept.exists(part.generation) && PQstatus(conn_->conn()) == CONNECTION_OK &&
+               PQtransactionStatus(conn_->conn()) != PQTRANS_INERROR) {
+        // A failed transaction refuses the release; the session's end then frees it.
         PQclear(PQexec(conn_->conn(), "DEALLOCATE " + part.name));
+    }
     part.name.clear();
 }
 
@@ -330,6 +351,24 @@ std::optional<Result> PostgresStatement::run(Part& part, bool streamed) {
 }
 
 void PostgresStatement::execute() {
+    try {
+        executeParts();
+    } catch (const DatabaseError& e) {
+        // A host's DEALLOCATE ALL on its own connection drops the prepared statements this
+        // connection keeps; the failed run was undone, and runs once more prepared anew.
+        if (e.sqlState() != QLatin1String("26000")) throw;
+        forgetPrepared();
+        executeParts();
+    }
+}
+
+void PostgresStatement::forgetPrepared() {
+    conn_->forgetPrepared();
+    for (Part& p : parts_)
+        p.name.clear();
+}
+
+void PostgresStatement::executeParts() {
     stream_.reset();
     firstRowHeld_ = false;
     rowsAffected_ = 0;
@@ -366,15 +405,27 @@ void PostgresStatement::executeToFetch() {
     const bool savepoint = conn_->inTransaction();
     if (savepoint)
         conn_->execNative(QStringLiteral("SAVEPOINT ") + QLatin1String(RowStream::savepointName));
-    try {
-        run(parts_.front(), true);
-    } catch (...) {
-        RowStream(conn_->conn(), savepoint).discard();
-        throw;
+    // The first result (a row, or the end) describes the columns. A host's DEALLOCATE ALL
+    // shows here, as in execute: the fetch runs once more prepared anew.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            run(parts_.front(), true);
+        } catch (...) {
+            RowStream(conn_->conn(), savepoint).discard();
+            throw;
+        }
+        stream_ = std::make_unique<RowStream>(conn_->conn(), savepoint);
+        try {
+            result_ = stream_->next();
+            break;
+        } catch (const DatabaseError& e) {
+            stream_.reset();
+            if (attempt > 0 || e.sqlState() != QLatin1String("26000")) throw;
+            forgetPrepared();
+            if (savepoint)
+                conn_->execNative(QStringLiteral("SAVEPOINT ") + QLatin1String(RowStream::savepointName));
+        }
     }
-    stream_ = std::make_unique<RowStream>(conn_->conn(), savepoint);
-    // The first result (a row, or the end) describes the columns.
-    result_ = stream_->next();
     firstRowHeld_ = true;
     describeColumns();
 }

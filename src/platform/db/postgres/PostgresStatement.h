@@ -46,10 +46,16 @@ private:
         QByteArray name;                // of the prepared statement; empty until prepared
         std::vector<unsigned> declared; // the types it was prepared with (0: the server's choice)
         std::vector<unsigned> types;    // the type the server gave each $N
+        std::uint64_t generation = 0;   // of the connection's kept statements, when prepared
     };
     // Prepared again when the kinds of the bound values change.
     void prepare(Part& part, const std::vector<unsigned>& declared);
     void release(Part& part);
+    void executeParts();
+    // Forgets the statements the connection kept, after the session's prepared statements
+    // were dropped behind the engine's back.
+    void forgetPrepared();
+    bool keepsPrepared() const;
     // Runs a part; with streamed, only sends it, its rows to be taken by a RowStream.
     std::optional<Result> run(Part& part, bool streamed = false);
     void describeColumns();

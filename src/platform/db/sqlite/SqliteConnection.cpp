@@ -265,6 +265,7 @@ std::shared_ptr<SqliteConnection> SqliteConnection::adopt(sqlite3* db, const QSt
 SqliteConnection::~SqliteConnection() {
     cache_.clear();
     routines_.clear();
+    kept_.clear(); // after the routines' statements, which give theirs back
     if (liveConnections().value(db_).expired()) liveConnections().remove(db_);
     if (owned_) sqlite3_close_v2(db_);
 }
@@ -368,6 +369,7 @@ const Catalog& SqliteConnection::catalog() {
 void SqliteConnection::refreshCatalog() {
     catalog_.reset();
     cache_.clear();
+    kept_.clear();
 }
 
 std::shared_ptr<const Translation> SqliteConnection::translation(const QString& oracleSql) {

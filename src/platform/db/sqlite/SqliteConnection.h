@@ -6,6 +6,7 @@
 #include "../Engine.h"
 #include "SqliteDialect.h"
 #include "SqliteFunctions.h"
+#include "SqliteStatementCache.h"
 
 #include <QHash>
 #include <memory>
@@ -68,6 +69,9 @@ public:
     struct Routine;
     // How many stored routines are running inside one another right now.
     int& routineNesting() { return routineNesting_; }
+    // The compiled statements kept for the next statement of the same text; none on a
+    // connection the host owns, whose close must never find one of ours open.
+    SqliteStatementCache* keptStatements() { return owned_ ? &kept_ : nullptr; }
 
 private:
     SqliteConnection(sqlite3* db, bool owned, const QString& user);
@@ -84,6 +88,7 @@ private:
     int translations_ = 0;
     QString readOnlyReason_;
     int routineNesting_ = 0;
+    SqliteStatementCache kept_;
 };
 
 // Registers "SQLITE" with the engine registry: "SERVER NAME" is the file, "USER NAME" the user.

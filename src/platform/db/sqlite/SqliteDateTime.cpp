@@ -1,6 +1,7 @@
 #include "SqliteDateTime.h"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -44,11 +45,14 @@ const char* const monthNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",  
 const char* const portugueseMonths[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN",
                                         "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
 const char* const dayNames[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
+// The abbreviations of the plant's date language (Brazilian Portuguese), Monday first.
+const char* const portugueseDays[] = {"SEG", "TER", "QUA", "QUI", "SEX", "SÁB", "DOM"};
 
 // Element names of format models, longest first so YYYY wins over YY.
 const char* const elements[] = {"SSSSS", "YYYY", "RRRR", "HH24", "HH12", "MONTH", "YYY", "MON", "DAY",
                                 "DDD",   "YY",   "RR",   "MM",   "DD",   "HH",    "MI",  "SS",  "AM",
-                                "PM",    "DY",   "FM",   "WW",   "Y",    "Q"};
+                                "PM",    "DY",   "FM",   "WW",   "Y",    "Q",     "IW",  "CC",  "J",
+                                "W",     "D"};
 
 using Element = DateFormat::Element;
 
@@ -151,6 +155,16 @@ QString DateFormat::format(double days) const {
             out += num((p.date.dayOfYear() - 1) / 7 + 1, 2);
         else if (n == QLatin1String("SSSSS"))
             out += num(p.seconds, 5);
+        else if (n == QLatin1String("D")) // the day of the week, from Sunday
+            out += QString::number(p.date.dayOfWeek() % 7 + 1);
+        else if (n == QLatin1String("W")) // weeks counted from the month's first day
+            out += QString::number((day - 1) / 7 + 1);
+        else if (n == QLatin1String("IW"))
+            out += num(p.date.weekNumber(), 2);
+        else if (n == QLatin1String("CC")) // centuries from the year ...01
+            out += num((year - 1) / 100 + 1, 2);
+        else if (n == QLatin1String("J"))
+            out += QString::number(p.date.toJulianDay());
         else if (n == QLatin1String("DAY")) {
             const QString name = inCaseOf(QString::fromLatin1(dayNames[p.date.dayOfWeek() - 1]), e.text);
             out += fill ? name.leftJustified(9) : name;
@@ -182,6 +196,7 @@ double DateFormat::parse(const QString& text) const {
     const QDate today = QDate::currentDate();
     int year = today.year(), month = today.month(), day = 1, hour = 0, minute = 0, second = 0;
     bool pm = false, meridian = false;
+    std::optional<int> dayOfYear, secondsOfDay; // DDD and SSSSS
     qsizetype i = 0;
     const qsizetype n = text.size();
     auto skipSpaces = [&] {
@@ -213,9 +228,22 @@ double DateFormat::parse(const QString& text) const {
                     fail("ORA-01861: literal does not match format string");
             }
         } else if (name == QLatin1String("FM")) {
-        } else if (name == QLatin1String("Q") || name == QLatin1String("WW") || name == QLatin1String("DDD") ||
-                   name == QLatin1String("SSSSS")) {
-            fail("ORA-01821: date format not recognized");
+        } else if (name == QLatin1String("Q") || name == QLatin1String("WW") || name == QLatin1String("W") ||
+                   name == QLatin1String("IW") || name == QLatin1String("CC")) {
+            // A quarter or a week does not name a day: Oracle refuses them in a date's input.
+            fail("ORA-01820: format code cannot appear in date input format");
+        } else if (name == QLatin1String("DDD")) {
+            dayOfYear = readNumber(3).first;
+        } else if (name == QLatin1String("D")) {
+            if (const int weekday = readNumber(1).first; weekday < 1 || weekday > 7)
+                fail("ORA-01846: not a valid day of the week");
+        } else if (name == QLatin1String("J")) {
+            const QDate date = QDate::fromJulianDay(readNumber(7).first);
+            year = date.year();
+            month = date.month();
+            day = date.day();
+        } else if (name == QLatin1String("SSSSS")) {
+            secondsOfDay = readNumber(5).first;
         } else if (name == QLatin1String("YYYY") || name == QLatin1String("RRRR")) {
             const auto [v, digits] = readNumber(4);
             year = digits <= 2 && name == QLatin1String("RRRR") ? nearerCentury(v, today.year()) : v;
@@ -274,6 +302,22 @@ double DateFormat::parse(const QString& text) const {
     skipSpaces();
     if (i < n) fail("ORA-01830: date format picture ends before converting entire input string");
     if (meridian) hour = hour % 12 + (pm ? 12 : 0);
+    if (secondsOfDay) {
+        if (*secondsOfDay > 86399) fail("ORA-01853: seconds in day must be between 0 and 86399");
+        hour = *secondsOfDay / 3600;
+        minute = *secondsOfDay / 60 % 60;
+        second = *secondsOfDay % 60;
+    }
+    if (dayOfYear && (year == 0 || year < -4713 || year > 9999))
+        fail("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+    if (dayOfYear) {
+        const QDate first(year, 1, 1);
+        if (*dayOfYear < 1 || *dayOfYear > first.daysInYear())
+            fail("ORA-01848: day of year must be between 1 and 365 (366 for leap year)");
+        const QDate date = first.addDays(*dayOfYear - 1);
+        month = date.month();
+        day = date.day();
+    }
     if (month < 1 || month > 12) fail("ORA-01843: not a valid month");
     if (year == 0 || year < -4713 || year > 9999)
         fail("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
@@ -328,6 +372,22 @@ std::optional<double> truncateDate(double days, const QString& format, bool roun
         const bool later = sinceSunday + p.seconds / 86400.0 >= 3.5;
         return dayCount(roundIt && later ? sunday.addDays(7) : sunday);
     }
+    // Weeks from a Monday (IW), from the year's first day (WW) or the month's (W): ROUND takes
+    // the nearer start (from half a week on, the next).
+    const auto week = [&](const QDate& start) {
+        const qint64 into = start.daysTo(p.date) % 7;
+        const QDate first = p.date.addDays(-into);
+        return dayCount(roundIt && into + p.seconds / 86400.0 >= 3.5 ? first.addDays(7) : first);
+    };
+    if (unit == QLatin1String("IW")) return week(p.date.addDays(1 - p.date.dayOfWeek()));
+    if (unit == QLatin1String("WW")) return week(QDate(p.date.year(), 1, 1));
+    if (unit == QLatin1String("W")) return week(QDate(p.date.year(), p.date.month(), 1));
+    if (unit == QLatin1String("CC") || unit == QLatin1String("SCC")) {
+        // Centuries start in years ...01.
+        const int start = (p.date.year() - 1) / 100 * 100 + 1;
+        const bool later = (p.date.year() - 1) % 100 >= 50;
+        return dayCount(QDate(roundIt && later ? start + 100 : start, 1, 1));
+    }
     if (unit == QLatin1String("HH") || unit == QLatin1String("HH12") || unit == QLatin1String("HH24"))
         return dayCount(p.date, hour * 3600) + (roundIt && minute >= 30 ? 1 / 24.0 : 0);
     if (unit == QLatin1String("MI"))
@@ -355,8 +415,10 @@ std::optional<double> nextDay(double days, const QString& weekday) {
     const QString name = weekday.trimmed().toUpper();
     if (name.size() < 3) return std::nullopt;
     for (int d = 0; d < 7; ++d) {
-        const QString full = QString::fromLatin1(dayNames[d]);
-        if (!name.startsWith(full.left(3))) continue;
+        // The abbreviation is the least a name must give; what follows it is not read.
+        const QString english = QString::fromLatin1(dayNames[d]).left(3);
+        const QString portuguese = QString::fromUtf8(portugueseDays[d]);
+        if (!name.startsWith(english) && !name.startsWith(portuguese)) continue;
         const Parts p = partsOf(days);
         const int ahead = (d + 1 - p.date.dayOfWeek() + 7) % 7;
         return dayCount(p.date.addDays(ahead == 0 ? 7 : ahead), p.seconds);

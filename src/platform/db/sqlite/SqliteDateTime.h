@@ -37,15 +37,18 @@ std::optional<double> parseDefaultDate(const QString& text);
 QString defaultDateFormat(const QString& text);
 QString formatDate(double days, const QString& format);
 
-// TRUNC(date, fmt) / ROUND(date, fmt) for DD, MM, YYYY, HH and MI units; nullopt for others.
+// TRUNC(date, fmt) / ROUND(date, fmt) for DD, MM, Q, YYYY, CC, DAY, IW, WW, W, HH and MI
+// units; nullopt for others.
 std::optional<double> truncateDate(double days, const QString& format, bool roundIt);
 double addMonths(double days, int months);
 double lastDay(double days);
 // Oracle's MONTHS_BETWEEN: whole months when the days of the month match or both are last
 // days, else the difference of the days and times of day in 31-day months.
 double monthsBetween(double later, double earlier);
-// The first day after days that falls on the named weekday (English name or its first three
-// letters), at the same time of day; nothing for a name that is no weekday.
+// The first day after days that falls on the named weekday, at the same time of day: a name
+// that starts with the day's abbreviation in English (MON, TUE, ...) or in the plant's
+// Brazilian Portuguese (SEG, TER, QUA, QUI, SEX, SÁB, DOM), in any case; nothing for a name
+// that is no weekday.
 std::optional<double> nextDay(double days, const QString& weekday);
 
 } // namespace dbaccess::sqlite

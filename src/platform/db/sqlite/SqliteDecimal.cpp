@@ -44,6 +44,17 @@ double decimal15(double x) {
     return std::round(scaled) / scale;
 }
 
+double decimalSum(double a, double b) {
+    const double sum = a + b;
+    const double magnitude = std::max(std::fabs(a), std::fabs(b));
+    // Without cancellation the sum keeps its own digits (and a day count its exact double).
+    if (!std::isfinite(sum) || std::fabs(sum) >= magnitude * 1e-3 || magnitude >= 1e15) return sum;
+    // Digits of the sum below the operands' 15th significant one are binary residue.
+    const int decimals = 14 - int(std::floor(std::log10(magnitude)));
+    const double scale = decimals <= 22 ? exactPowerOfTen(decimals) : std::pow(10.0, decimals);
+    return std::round(sum * scale) / scale;
+}
+
 double decimalMod(double m, double n) {
     m = decimal15(m);
     n = decimal15(n);

@@ -175,6 +175,24 @@ void fnDecodeMatch(const Call& c) {
     c.integer64(sameAs(c, 0, 1) ? 1 : 0);
 }
 
+// A search of a DECODE whose first search is a text: both compared as texts (a number as
+// Oracle writes it, so 1 is not '01').
+void fnDecodeText(const Call& c) {
+    if (c.isNull(0) || c.isNull(1))
+        c.integer64(c.isNull(0) && c.isNull(1) ? 1 : 0);
+    else
+        c.integer64(c.text(0) == c.text(1) ? 1 : 0);
+}
+
+// A search of a DECODE whose first search is a number: both compared as numbers (a text that
+// is no number raises ORA-01722).
+void fnDecodeNumber(const Call& c) {
+    if (c.isNull(0) || c.isNull(1))
+        c.integer64(c.isNull(0) && c.isNull(1) ? 1 : 0);
+    else
+        c.integer64(c.number(0) == c.number(1) ? 1 : 0);
+}
+
 // DECODE as a function, for native SQL: the dialect writes every DECODE call as CASE.
 void fnDecode(const Call& c) {
     if (c.argc < 3) throw OracleError("ORA-00938: not enough arguments for function");
@@ -490,6 +508,63 @@ void fnCeil(const Call& c) {
     c.isNull(0) ? c.null() : c.number(std::ceil(c.number(0)));
 }
 
+[[noreturn]] void outOfRange(double argument) {
+    throw OracleError(("ORA-01428: argument '" + numberText(argument) + "' is out of range").toStdString());
+}
+
+// POWER(m, n): a negative m takes a whole n only.
+void fnPower(const Call& c) {
+    if (c.anyNull()) {
+        c.null();
+        return;
+    }
+    const double m = c.number(0), n = c.number(1);
+    if ((m < 0 && n != std::trunc(n)) || (m == 0 && n < 0)) outOfRange(m);
+    const double r = std::pow(m, n);
+    if (c.allIntegers() && n >= 0 && std::fabs(r) < 9e15)
+        c.integer64(static_cast<qint64>(r));
+    else
+        c.real(r);
+}
+
+// SQRT(n): n must not be negative.
+void fnSqrt(const Call& c) {
+    if (c.isNull(0)) {
+        c.null();
+        return;
+    }
+    const double n = c.number(0);
+    if (n < 0) outOfRange(n);
+    c.real(std::sqrt(n));
+}
+
+// a + b and a - b of numbers (a text read as one); integers stay integers while they fit.
+void addOrSubtract(const Call& c, bool subtract) {
+    if (c.anyNull()) {
+        c.null();
+        return;
+    }
+    if (c.allIntegers()) {
+        const qint64 a = sqlite3_value_int64(c.argv[0]), b = sqlite3_value_int64(c.argv[1]);
+        qint64 r = 0;
+        if (!(subtract ? __builtin_sub_overflow(a, b, &r) : __builtin_add_overflow(a, b, &r))) {
+            c.integer64(r);
+            return;
+        }
+    }
+    const auto operand = [&c](int i) {
+        return c.isNumeric(i) ? sqlite3_value_double(c.argv[i]) : c.number(i);
+    };
+    const double a = operand(0), b = operand(1);
+    c.real(decimalSum(a, subtract ? -b : b));
+}
+void fnAdd(const Call& c) {
+    addOrSubtract(c, false);
+}
+void fnSubtract(const Call& c) {
+    addOrSubtract(c, true);
+}
+
 // An arithmetic operand of a comparison as its decimal value.
 void fnDecimal(const Call& c) {
     if (c.type(0) == SQLITE_FLOAT)
@@ -684,6 +759,15 @@ const DateFormat& sessionDateFormat() {
 }
 
 void fnDateToText(const Call& c) {
+    if (c.argc > 1) { // TO_CHAR of a date, by its format model
+        if (c.isNull(0) || c.isNull(1)) {
+            c.null();
+            return;
+        }
+        const double days = c.date(0);
+        c.text(withDateFormat(c, 1, [days](const DateFormat& f) { return f.format(days); }));
+        return;
+    }
     if (c.isNull(0))
         c.null();
     else if (c.isNumeric(0))
@@ -790,6 +874,12 @@ const Definition definitions[] = {
     {"NVL2", 3, 3, fnNvl2},
     {"DECODE", 3, -1, fnDecode},
     {"ORA_DECODE_MATCH", 2, 2, fnDecodeMatch},
+    {"ORA_DECODE_TEXT", 2, 2, fnDecodeText},
+    {"ORA_DECODE_NUMBER", 2, 2, fnDecodeNumber},
+    {"POWER", 2, 2, fnPower},
+    {"SQRT", 1, 1, fnSqrt},
+    {"ORA_ADD", 2, 2, fnAdd},
+    {"ORA_SUB", 2, 2, fnSubtract},
     {"GREATEST", 1, -1, fnGreatest},
     {"LEAST", 1, -1, fnLeast},
     {"ORA_CONCAT", 0, -1, fnConcat},
@@ -818,7 +908,7 @@ const Definition definitions[] = {
     {"TO_NUMBER", 1, 2, fnToNumber},
     {"TO_CHAR", 1, 2, fnToChar},
     {"TO_DATE", 1, 2, fnToDate},
-    {"ORA_DATE_TO_TEXT", 1, 1, fnDateToText},
+    {"ORA_DATE_TO_TEXT", 1, 2, fnDateToText},
     {"ORA_TEXT_TO_DATE", 1, 1, fnTextToDate},
     {"TRUNC", 1, 2, fnTrunc},
     {"ROUND", 1, 2, fnRound},

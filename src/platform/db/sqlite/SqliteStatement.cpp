@@ -94,15 +94,26 @@ SqliteStatement::SqliteStatement(SqliteConnection& conn, std::shared_ptr<SqliteC
       values_(std::size_t(translation_->parameterCount)), query_(translation_->query) {
     for (const QString& value : translation_->boundValues)
         values_.emplace_back(value);
+    SqliteStatementCache* kept = keepsCompiled() ? conn_->keptStatements() : nullptr;
     try {
         for (const QString& part : translation_->statements) {
-            const QByteArray utf8 = part.toUtf8();
+            QByteArray utf8 = part.toUtf8();
+            if (kept) {
+                if (sqlite3_stmt* st = kept->take(utf8)) {
+                    parts_.push_back(st);
+                    partSql_.push_back(std::move(utf8));
+                    continue;
+                }
+            }
             sqlite3_stmt* st = nullptr;
             const char* tail = nullptr;
             const int rc = sqlite3_prepare_v3(conn_->db(), utf8.constData(), int(utf8.size()),
                                               SQLITE_PREPARE_PERSISTENT, &st, &tail);
             if (rc != SQLITE_OK) conn_->raise(rc);
-            if (st) parts_.push_back(st);
+            if (st) {
+                parts_.push_back(st);
+                partSql_.push_back(utf8);
+            }
             // Whatever SQLite did not read must be nothing but space and comments: a
             // statement is never run in part.
             if (tail && !onlySpaceAndComments(conn_->db(), tail, utf8.constData() + utf8.size()))
@@ -118,8 +129,18 @@ SqliteStatement::SqliteStatement(SqliteConnection& conn, std::shared_ptr<SqliteC
 }
 
 SqliteStatement::~SqliteStatement() {
-    for (sqlite3_stmt* st : parts_)
-        sqlite3_finalize(st);
+    SqliteStatementCache* kept = keepsCompiled() ? conn_->keptStatements() : nullptr;
+    for (std::size_t p = 0; p < parts_.size(); ++p) {
+        if (kept)
+            kept->give(partSql_[p], parts_[p]);
+        else
+            sqlite3_finalize(parts_[p]);
+    }
+}
+
+// A statement that holds a password, or changes the schema, is compiled for its one run.
+bool SqliteStatement::keepsCompiled() const {
+    return !translation_->holdsSecret && !translation_->changesSchema && translation_->boundValues.isEmpty();
 }
 
 void SqliteStatement::describeColumns() {

@@ -39,11 +39,13 @@ public:
 private:
     void bindAll(sqlite3_stmt* st);
     void describeColumns();
+    bool keepsCompiled() const;
 
     SqliteConnection* conn_;
     std::shared_ptr<SqliteConnection> keepAlive_;
     std::shared_ptr<const Translation> translation_;
     std::vector<sqlite3_stmt*> parts_;
+    std::vector<QByteArray> partSql_; // each part's text, under which it is kept when released
     std::vector<Variant> values_;
     std::vector<ColumnInfo> columns_;
     std::vector<bool> dateColumn_;

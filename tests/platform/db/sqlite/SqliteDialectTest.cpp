@@ -86,13 +86,13 @@ TEST(SqliteDialect, Concatenation) {
          "E"},
         {"select lpad(a, 9, '0') || lpad(b, 10, '0') etiqueta from t",
          "SELECT ORA_CONCAT(LPAD(A, 9, '0'), LPAD(B, 10, '0')) ETIQUETA FROM T"},
-        {"select (a + 1) || :p || -2 from t", "SELECT ORA_CONCAT((A + 1), ?1, -2) FROM T"},
+        {"select (a + 1) || :p || -2 from t", "SELECT ORA_CONCAT((ORA_ADD(A, 1)), ?1, -2) FROM T"},
         {"select f(a || b, c) || 'x' from t", "SELECT ORA_CONCAT(F(ORA_CONCAT(A, B), C), 'x') FROM T"},
         {"select 'a'||'b' x, c from t where d = 'e' || f",
          "SELECT ORA_CONCAT('a', 'b') X, C FROM T WHERE D = ORA_CONCAT('e', F)"},
         {"select case when a = 1 then 'x' else 'y' end || z from t",
          "SELECT ORA_CONCAT(CASE WHEN A = 1 THEN 'x' ELSE 'y' END, Z) FROM T"},
-        {"select a - b || c from t", "SELECT A - ORA_CONCAT(B, C) FROM T"},
+        {"select a - b || c from t", "SELECT ORA_CONCAT(ORA_SUB(A, B), C) FROM T"},
         {"select x.\"Col\" || sysdate from t", "SELECT ORA_CONCAT(X.\"Col\", ORA_SYSDATE()) FROM T"},
         {"select || a from t", "SELECT || A FROM T"},
         {"select a || from t", "SELECT A || FROM T"},
@@ -306,4 +306,21 @@ TEST(SqliteDialect, DateArithmeticGivesTheResultsKind) {
         ASSERT_EQ(t.columns.size(), 1u) << c.item;
         EXPECT_EQ(t.columns[0].kind, c.kind) << c.item;
     }
+}
+
+// Sums and differences become ORA_ADD and ORA_SUB (decimal where they cancel), as + and - bind:
+// from the left, after * and /. Date arithmetic, x + 0 (written to steer a plan) and what the
+// parser does not read (a window's value, a CASE's) stay as written.
+TEST(SqliteDialect, SumsAndDifferencesAsDecimalCalls) {
+    check({
+        {"select a + b - c from t", "SELECT ORA_SUB(ORA_ADD(A, B), C) FROM T"},
+        {"select a * 2 - b x from t", "SELECT ORA_SUB(A * 2, B) X FROM T"},
+        {"select -a - -b from t", "SELECT ORA_SUB(- A, - B) FROM T"},
+        {"select f(a - 1) from t", "SELECT F(ORA_SUB(A, 1)) FROM T"},
+        {"select 1 from t where it.s + 0 = l.s", "SELECT 1 FROM T WHERE ORA_NUM(IT.S + 0) = L.S"},
+        {"select data_lote + 1 from t", "SELECT DATA_LOTE + 1 FROM T"},
+        {"select 1 from t where data_lote < :d + 1", "SELECT 1 FROM T WHERE DATA_LOTE < ?1 + 1"},
+        {"select case when a = 1 then b end - 1 from t", "SELECT CASE WHEN A = 1 THEN B END - 1 FROM T"},
+        {"select sum(x) over (order by y) - 1 from t", "SELECT SUM(X) OVER (ORDER BY Y) - 1 FROM T"},
+    });
 }

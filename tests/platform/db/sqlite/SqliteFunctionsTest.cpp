@@ -181,7 +181,9 @@ TEST_F(OracleFunctions, DecodeMatchesNullAndComparesAsTheExpressionsType) {
         {"decode(9, 1, 'a', 2, 'b')", "NULL"},
         {"decode(2, 1, 10, 2, '20')", "r:20"},
         {"decode(2, 1, 'x', 2, 20)", "t:20"},
-        {"decode(1, 'abc', 'x', 'y')", "error: ORA-01722: invalid number"},
+        // The expression takes the first search's kind: the number 1 is the text '1'.
+        {"decode(1, 'abc', 'x', 'y')", "t:y"},
+        {"decode('abc', 1, 'x', 'y')", "error: ORA-01722: invalid number"},
         {"decode(1, 1)", "error: ORA-00938: not enough arguments for function DECODE"},
         {"decode(decode(1, 1, null, 2), null, 'inner null', 'other')", "t:inner null"},
         {"decode(3, 1, 'a', 2, 'b', 3, 'c' || decode(1, 1, 'd'))", "t:cd"},
@@ -196,11 +198,11 @@ TEST_F(OracleFunctions, DecodeMatchesNullAndComparesAsTheExpressionsType) {
 TEST_F(OracleFunctions, DecodeAndNvl2EvaluateOnlyTheBranchTaken) {
     check({
         {"decode(1, 1, 'ok', to_number('abc'))", "t:ok"},
-        {"decode(2, 1, to_number('abc'), 2, 'ok')", "t:ok"},
-        {"decode(2, 1, to_number('abc'), 'default')", "t:default"},
+        {"decode(2, 1, to_number('abc'), 2, 7)", "i:7"},
+        {"decode(2, 1, to_number('abc'), 8)", "i:8"},
         {"decode(1, 1, 'ok', 2, to_date('31/02/2026', 'DD/MM/YYYY'))", "t:ok"},
         {"nvl2(1, 'ok', to_number('abc'))", "t:ok"},
-        {"nvl2(null, to_number('abc'), 'ok')", "t:ok"},
+        {"nvl2(null, to_number('abc'), 9)", "i:9"},
         {"decode(2, 1, 'a', to_number('abc'))", "error: ORA-01722: invalid number"},
     });
 }
@@ -366,7 +368,8 @@ TEST_F(OracleFunctions, TextAsDates) {
          "error: ORA-01830: date format picture ends before converting entire input string"},
         {"to_date('abc', 'DD/MM/YYYY')",
          "error: ORA-01858: a non-numeric character was found where a numeric was expected"},
-        {"to_date('01/01/2026', 'QQ')", "error: ORA-01821: date format not recognized"},
+        {"to_date('01/01/2026', 'KK')", "error: ORA-01821: date format not recognized"},
+        {"to_date('1 2026', 'Q YYYY')", "error: ORA-01820: format code cannot appear in date input format"},
     });
 }
 
