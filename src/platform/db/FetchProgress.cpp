@@ -32,6 +32,10 @@ bool FetchProgress::underWay() {
 }
 
 bool FetchProgress::keepWaiting() noexcept {
+    // The engine's hook belongs to the connection: a statement the event loop runs on it
+    // while the watcher lets it (a timer's look at the database) is not this fetch, and runs
+    // on, neither counted nor cancelled with it.
+    if (!step_.running()) return true;
     if (stopped_) return false;
     try {
         stopped_ = !step_.keepGoing();

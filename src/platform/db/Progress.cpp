@@ -50,6 +50,10 @@ void ProgressStep::start() {
     nextReport_ = reportEveryMs;
 }
 
+bool ProgressStep::running() const {
+    return monitor_ != nullptr && monitor_ == currentMonitor;
+}
+
 bool ProgressStep::keepGoing() {
     if (monitor_ == nullptr || cancelled_) return !cancelled_;
     const qint64 now = clock_.elapsed();

@@ -81,6 +81,9 @@ public:
     qint64 done() const { return done_; }
     // Whether a monitor watches this step.
     bool watched() const { return monitor_ != nullptr; }
+    // Whether the thread runs this step's work now: false while its monitor lets the event
+    // loop run other work (ProgressPause).
+    bool running() const;
     // Lets the monitor hear of the count as set() does, for code that must not raise (a
     // callback of a C library): false once the monitor has cancelled; the caller then stops
     // and raises ProgressCancelled where it may.

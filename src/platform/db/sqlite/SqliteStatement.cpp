@@ -277,7 +277,9 @@ bool SqliteStatement::next() {
         return false;
     }
     sqlite3_reset(st);
-    if (rc == SQLITE_INTERRUPT && fetch && fetch->stopped()) fetch->raiseIfStopped();
+    // Whatever stopped a cancelled fetch (the interrupt, or a routine's statement inside it
+    // that heard the cancel first), the cancel is what it reports.
+    if (fetch && fetch->stopped()) fetch->raiseIfStopped();
     conn_->raise(rc);
 }
 
