@@ -32,6 +32,8 @@
 namespace {
 
 using bench::resetPeak;
+
+long rssAtStartKb = 0;
 using bench::statusKb;
 
 platform::GridColumn column(const char* field, const char* caption, int width, bool visible = true) {
@@ -104,6 +106,10 @@ void exportBench(benchmark::State& state, const char* fileName) {
     state.counters["rss_before_mb"] = double(before) / 1024;
     state.counters["peak_rss_growth_mb"] = double(peak - before) / 1024;
     state.counters["peak_rss_mb"] = double(peak) / 1024;
+    // What of it the data set's rows hold, and what the process held before any database
+    // was opened (Qt and the libraries).
+    state.counters["dataset_mb"] = double(grid.query.rowBytes()) / 1e6;
+    state.counters["rss_at_start_mb"] = double(rssAtStartKb) / 1024;
 }
 
 void exportWithProgress(benchmark::State& state, const char* fileName) {
@@ -156,6 +162,7 @@ BENCHMARK(BM_Export100kLotsToCsvWithProgress)
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    rssAtStartKb = statusKb("VmRSS");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,6 +8,7 @@
 // The server is LOTES_PG (a connection string of a database; the host schema is created
 // there when missing) or else a private one in $TMPDIR/lotes_pg_bench, which the bench
 // starts (and leaves running for the next run); the database is made once (about 30 s).
+#include "CountingMonitor.h"
 #include "LotBenchServer.h"
 #include "host/db/postgres/PostgresHostDatabase.h"
 #include "lots/LotStatements.h"
@@ -25,6 +26,7 @@
 #include <QProcess>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <optional>
 
 using namespace dbaccess;
 
@@ -109,6 +111,10 @@ Case caseOf(int which) {
 }
 
 void BM_PgDataset(benchmark::State& state) {
+    // With a progress watcher (second argument 1) the fetch counts every row for it.
+    bench::CountingMonitor monitor;
+    std::optional<platform::ProgressScope> scope;
+    if (state.range(1) == 1) scope.emplace(monitor);
     const Case c = caseOf(int(state.range(0)));
     Query q(server().db.alias());
     q.setSql(c.sql);
@@ -123,7 +129,10 @@ void BM_PgDataset(benchmark::State& state) {
     state.counters["rows"] = double(rows);
     state.SetLabel(c.label);
 }
-BENCHMARK(BM_PgDataset)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PgDataset)
+    ->ArgNames({"case", "progress"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // The parameters as the server reads them, in the order the statement numbers them.
 std::vector<QByteArray> bareValues(const Case& c) {

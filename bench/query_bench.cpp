@@ -7,8 +7,10 @@
 #include "platform/db/sqlite/SqliteConnection.h"
 
 #include "BareRows.h"
+#include "CountingMonitor.h"
 
 #include <benchmark/benchmark.h>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace dbaccess;
@@ -68,6 +70,10 @@ void BM_BareLoop(benchmark::State& state) {
 BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_QueryOpenAndStep(benchmark::State& state) {
+    // With a progress watcher (argument 1) the fetch counts every row for it.
+    bench::CountingMonitor monitor;
+    std::optional<platform::ProgressScope> scope;
+    if (state.range(0) == 1) scope.emplace(monitor);
     fixture();
     Query q(QStringLiteral("Bench_Base"));
     q.setSqlText(selectAll);
@@ -83,7 +89,7 @@ void BM_QueryOpenAndStep(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * rowCount);
 }
-BENCHMARK(BM_QueryOpenAndStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_QueryOpenAndStep)->ArgName("progress")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Reading every value of every row as the screens do, through the fields.
 void BM_QueryReadAllValues(benchmark::State& state) {

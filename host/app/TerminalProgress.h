@@ -8,6 +8,7 @@
 class TerminalProgress : public platform::ProgressMonitor {
 public:
     bool update(const QString& label, qint64 done, qint64 total) override;
+    QString label(const char* key) override;
 
 private:
     terminal::ProgressLine line_;

@@ -7,9 +7,11 @@
 #include "platform/grid/DbGrid.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ContextMenu.h"
+#include "platform/ui/ProgressDialog.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/WaitCursor.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -133,7 +135,7 @@ void reopenWithSearchValue(dbaccess::Query& query, const QStringList& lines, con
     query.close();
     query.setSql(lines);
     if (dbaccess::Param* bound = query.findParam(parameter)) bound->setValue(value);
-    query.open();
+    platform::fetchWithProgress(QApplication::activeWindow(), [&query] { query.open(); });
 }
 
 } // namespace lookup

@@ -3,6 +3,7 @@
 #include "lots/LotStatements.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/FetchProgress.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 
@@ -72,7 +73,9 @@ void LotChangeWatch::release() noexcept {
 }
 
 void LotChangeWatch::poll() {
-    if (polling_ || watched_.expired() || (ready_ && !ready_())) return;
+    // A fetch under way (its progress dialog lets timers run) has the connection: the look
+    // waits for the next tick.
+    if (polling_ || dbaccess::FetchProgress::underWay() || watched_.expired() || (ready_ && !ready_())) return;
     polling_ = true;
     std::set<std::int64_t> changed;
     try {

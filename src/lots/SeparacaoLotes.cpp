@@ -16,6 +16,7 @@
 #include "platform/grid/GridTableView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DateBox.h"
+#include "platform/ui/ProgressDialog.h"
 #include "platform/ui/SpeedButton.h"
 
 #include <QApplication>
@@ -420,7 +421,9 @@ void TF_SeparacaoLotes::B_LocalizaClick() {
     if (chkFechados->isChecked()) InsereClausulaIn(1, QStringLiteral("F"));
     if (chkAbertos->isChecked()) InsereClausulaIn(1, QStringLiteral("A"));
     if (chkInconsistentes->isChecked()) InsereClausulaIn(1, QStringLiteral("I"));
-    MainTable.open();
+    // A long period counts its rows and can be cancelled; the filter stays as typed and the
+    // list stays closed, for the next search.
+    platform::fetchWithProgress(this, [this] { MainTable.open(); });
 }
 
 void TF_SeparacaoLotes::chkFechadosClick() {
@@ -617,7 +620,7 @@ void TF_SeparacaoLotes::abreRoteiro() {
 }
 
 void TF_SeparacaoLotes::btnRoteiroClick() {
-    abreRoteiro();
+    if (!platform::fetchWithProgress(this, [this] { abreRoteiro(); })) return;
     lots::previewPendingSamples(Roteiro->ppRoteiro, this);
 }
 

@@ -44,6 +44,14 @@ public:
     // rows, positions before the first row; next() then fetches.
     virtual void execute() = 0;
     virtual bool next() = 0;
+    // Runs the statement for a caller that reads every row at once (a data set's fetch): an
+    // engine may then hand the rows over as they arrive instead of holding them all, and
+    // nothing else may run on the connection until next() has returned false or
+    // discardRows() was called.
+    virtual void executeToFetch() { execute(); }
+    // Drops the rows not yet read (a fetch that stopped half-way), leaving the connection
+    // ready for the next statement. Never raises.
+    virtual void discardRows() noexcept {}
 
     virtual bool returnsRows() const = 0;
     virtual int columnCount() const = 0;

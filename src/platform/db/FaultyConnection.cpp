@@ -22,7 +22,12 @@ public:
         owner_->execute(sql_);
         inner_->execute();
     }
+    void executeToFetch() override {
+        owner_->execute(sql_);
+        inner_->executeToFetch();
+    }
     bool next() override { return inner_->next(); }
+    void discardRows() noexcept override { inner_->discardRows(); }
     bool returnsRows() const override { return inner_->returnsRows(); }
     int columnCount() const override { return inner_->columnCount(); }
     ColumnInfo column(int index) const override { return inner_->column(index); }

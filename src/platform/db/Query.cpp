@@ -3,6 +3,7 @@
 #include "DataSource.h"
 #include "Database.h"
 #include "DatabaseError.h"
+#include "FetchProgress.h"
 #include "Session.h"
 #include "UpdateSql.h"
 #include "oracle/OracleTokenizer.h"
@@ -159,18 +160,26 @@ void Query::open() {
     Database& db = database();
     EngineStatement& st = prepareOn(db);
     bindParams(st);
-    st.execute();
-    if (!st.returnsRows())
-        throw DatabaseError(QStringLiteral("The statement returns no rows; run it with execSQL"));
     try {
+        // Counted for the thread's progress watcher, which may cancel before the first row
+        // (the statement still running) or between rows.
+        FetchProgress progress;
+        st.executeToFetch();
+        if (!st.returnsRows()) {
+            st.discardRows();
+            throw DatabaseError(QStringLiteral("The statement returns no rows; run it with execSQL"));
+        }
         const int n = st.columnCount();
         std::vector<Cell> cells(std::size_t(n > 0 ? n : 1));
         while (st.next()) {
             st.readRow(cells.data());
             rows_.push_back(CachedRow{Row::pack(cells.data(), n, arena_)});
+            progress.rowRead();
         }
         buildFields(st);
     } catch (...) {
+        // The rows left unread are dropped, so the connection is free for the next statement.
+        st.discardRows();
         rows_.clear();
         fields_.clear();
         arena_.reset();

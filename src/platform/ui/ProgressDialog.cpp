@@ -25,6 +25,9 @@ public:
         table_.addString(QStringLiteral("Cancelled"), QStringLiteral("Cancelado: nada foi gravado."),
                          QStringLiteral("Cancelado: no se ha grabado nada."),
                          QStringLiteral("Cancelled: nothing was written."));
+        table_.addString(QStringLiteral("NothingRead"), QStringLiteral("Cancelado: nada foi lido."),
+                         QStringLiteral("Cancelado: no se ha leído nada."),
+                         QStringLiteral("Cancelled: nothing was read."));
         table_.addString(QStringLiteral("Of"), QStringLiteral("%1 de %2"), QStringLiteral("%1 de %2"),
                          QStringLiteral("%1 of %2"));
         table_.addString(QStringLiteral("LayingOut"), QStringLiteral("Páginas montadas"),
@@ -88,11 +91,17 @@ bool ProgressDialog::update(const QString& label, qint64 done, qint64 total) {
     dialog_->setLabelText(label + QStringLiteral(": ") + count);
     dialog_->setMaximum(total > 0 ? int(total / scale) : 0);
     if (total > 0) dialog_->setValue(int(std::min(done, total) / scale));
-    QCoreApplication::processEvents();
+    {
+        // What the events start (a timer's work) runs unwatched: the cancel is this work's.
+        const ProgressPause pause;
+        QCoreApplication::processEvents();
+    }
     return !dialog_->wasCanceled();
 }
 
-bool runWithProgress(QWidget* parent, const std::function<void()>& work) {
+namespace {
+
+bool runAndTell(QWidget* parent, const std::function<void()>& work, const char* cancelled) {
     {
         // The dialog closes before the user is told.
         ProgressDialog monitor(parent);
@@ -103,9 +112,18 @@ bool runWithProgress(QWidget* parent, const std::function<void()>& work) {
         } catch (const ProgressCancelled&) {
         }
     }
-    Application::instance().messageBox(progressText("Cancelled"), MessageKind::Information,
-                                       MessageButton::Ok);
+    Application::instance().messageBox(progressText(cancelled), MessageKind::Information, MessageButton::Ok);
     return false;
+}
+
+} // namespace
+
+bool runWithProgress(QWidget* parent, const std::function<void()>& work) {
+    return runAndTell(parent, work, "Cancelled");
+}
+
+bool fetchWithProgress(QWidget* parent, const std::function<void()>& work) {
+    return runAndTell(parent, work, "NothingRead");
 }
 
 } // namespace platform

@@ -3,7 +3,7 @@
 // dialog opens, modal like the module's other windows, in the active language, with the
 // step's label and count and a "Cancela" button. While it is open every count lets Qt
 // handle the pending events (the windows keep painting); the work stays on its thread.
-#include "platform/ui/Progress.h"
+#include "platform/db/Progress.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -17,7 +17,7 @@ class QWidget;
 namespace platform {
 
 // The progress texts in the active language: "Cancel", "Title", "Cancelled" (what the user
-// is told after a cancel), and the steps' labels "LayingOut", "WritingPdf", "Printing",
+// is told after a cancel), "NothingRead" (told after a cancelled fetch), and the steps' labels "LayingOut", "WritingPdf", "Printing",
 // "WritingRows", "Fetching".
 QString progressText(const char* key);
 
@@ -31,6 +31,7 @@ public:
     ProgressDialog& operator=(const ProgressDialog&) = delete;
 
     bool update(const QString& label, qint64 done, qint64 total) override;
+    QString label(const char* key) override { return progressText(key); }
 
     // The dialog, once shown; nullptr before.
     QProgressDialog* dialog() const { return dialog_.get(); }
@@ -48,5 +49,9 @@ private:
 // false when the user cancelled it: the user has then been told that nothing was written.
 // Other errors of the work pass through.
 bool runWithProgress(QWidget* parent, const std::function<void()>& work);
+
+// The same for work that only reads (a search opening its data set): after a cancel the
+// user is told that nothing was read.
+bool fetchWithProgress(QWidget* parent, const std::function<void()>& work);
 
 } // namespace platform

@@ -6,7 +6,9 @@ namespace dbaccess::postgres {
 
 Result::Result(PGconn* conn, PGresult* result) : result_(result) {
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) return;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE ||
+        status == PGRES_EMPTY_QUERY)
+        return;
     const DatabaseError error = errorOf(conn, result);
     PQclear(result);
     result_ = nullptr;

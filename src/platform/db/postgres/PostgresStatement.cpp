@@ -141,6 +141,7 @@ PostgresStatement::PostgresStatement(PostgresConnection& conn, std::shared_ptr<P
 }
 
 PostgresStatement::~PostgresStatement() {
+    stream_.reset(); // the connection must be free to release the prepared parts
     for (Part& p : parts_)
         release(p);
 }
@@ -320,7 +321,7 @@ Bound boundValue(const Variant& v, unsigned type) {
 
 } // namespace
 
-Result PostgresStatement::run(Part& part) {
+std::optional<Result> PostgresStatement::run(Part& part, bool streamed) {
     const int n = int(values_.size());
     std::vector<unsigned> declared(std::size_t(n), Unknown);
     for (std::size_t k = 0; k < std::size_t(n); ++k)
@@ -339,8 +340,14 @@ Result PostgresStatement::run(Part& part) {
         formats[k] = bound[k].binary ? 1 : 0;
     }
     conn_->checkAlive();
-    return Result(conn_->conn(), PQexecPrepared(conn_->conn(), part.name.constData(), n, pointers.data(),
-                                                lengths.data(), formats.data(), 0));
+    if (!streamed)
+        return Result(conn_->conn(), PQexecPrepared(conn_->conn(), part.name.constData(), n, pointers.data(),
+                                                    lengths.data(), formats.data(), 0));
+    if (PQsendQueryPrepared(conn_->conn(), part.name.constData(), n, pointers.data(), lengths.data(),
+                            formats.data(), 0) == 0)
+        throw errorOf(conn_->conn(), nullptr);
+    PQsetSingleRowMode(conn_->conn());
+    return std::nullopt;
 }
 
 void PostgresStatement::execute() {
@@ -350,21 +357,27 @@ void PostgresStatement::execute() {
         // A host's DEALLOCATE ALL on its own connection drops the prepared statements this
         // connection keeps; the failed run was undone, and runs once more prepared anew.
         if (e.sqlState() != QLatin1String("26000")) throw;
-        conn_->forgetPrepared();
-        for (Part& p : parts_)
-            p.name.clear();
+        forgetPrepared();
         executeParts();
     }
 }
 
+void PostgresStatement::forgetPrepared() {
+    conn_->forgetPrepared();
+    for (Part& p : parts_)
+        p.name.clear();
+}
+
 void PostgresStatement::executeParts() {
+    stream_.reset();
+    firstRowHeld_ = false;
     rowsAffected_ = 0;
     result_.reset();
     columns_.clear();
     row_ = -1;
     StatementUnit unit(*conn_, parts_.size() > 1);
     for (std::size_t p = 0; p < parts_.size(); ++p) {
-        Result result = run(parts_[p]);
+        Result result = *run(parts_[p]);
         const char* tuples = PQcmdTuples(result.get());
         if (tuples && *tuples) rowsAffected_ += std::atoll(tuples);
         if (p + 1 == parts_.size() && query_) result_ = std::move(result);
@@ -372,6 +385,54 @@ void PostgresStatement::executeParts() {
     unit.done();
     if (result_) describeColumns();
     if (translation_->changesSchema) conn_->refreshCatalog();
+}
+
+// A query of one part is streamed: its rows are handed over as they arrive, each freed
+// once the next is taken. A block keeps the whole result (its parts run as one unit).
+void PostgresStatement::executeToFetch() {
+    if (!query_ || parts_.size() != 1 || translation_->changesSchema) {
+        execute();
+        return;
+    }
+    stream_.reset();
+    firstRowHeld_ = false;
+    rowsAffected_ = 0;
+    result_.reset();
+    columns_.clear();
+    row_ = -1;
+    // Inside a transaction a failed or cancelled fetch must not leave it refusing every
+    // later statement.
+    const bool savepoint = conn_->inTransaction();
+    if (savepoint)
+        conn_->execNative(QStringLiteral("SAVEPOINT ") + QLatin1String(RowStream::savepointName));
+    // The first result (a row, or the end) describes the columns. A host's DEALLOCATE ALL
+    // shows here, as in execute: the fetch runs once more prepared anew.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            run(parts_.front(), true);
+        } catch (...) {
+            RowStream(conn_->conn(), savepoint).discard();
+            throw;
+        }
+        stream_ = std::make_unique<RowStream>(conn_->conn(), savepoint);
+        try {
+            result_ = stream_->next();
+            break;
+        } catch (const DatabaseError& e) {
+            stream_.reset();
+            if (attempt > 0 || e.sqlState() != QLatin1String("26000")) throw;
+            forgetPrepared();
+            if (savepoint)
+                conn_->execNative(QStringLiteral("SAVEPOINT ") + QLatin1String(RowStream::savepointName));
+        }
+    }
+    firstRowHeld_ = true;
+    describeColumns();
+}
+
+void PostgresStatement::discardRows() noexcept {
+    if (stream_) stream_->discard();
+    firstRowHeld_ = false;
 }
 
 void PostgresStatement::describeColumns() {
@@ -415,6 +476,16 @@ void PostgresStatement::describeColumns() {
 
 bool PostgresStatement::next() {
     if (!returnsRows()) return false;
+    if (stream_) {
+        if (!firstRowHeld_) {
+            if (stream_->finished()) return false;
+            result_.reset(); // the row before is freed before the next arrives
+            result_ = stream_->next();
+        }
+        firstRowHeld_ = false;
+        row_ = 0;
+        return result_->rows() > 0;
+    }
     if (row_ + 1 >= result_->rows()) return false;
     ++row_;
     return true;

@@ -1,10 +1,11 @@
 #pragma once
 // The prepared statement of the PostgreSQL engine: the parts of one translated text
 // (several for a block), sent in order with their parameters bound; only the last may
-// return rows, which arrive whole.
+// return rows, which arrive whole, or one at a time for a data set's fetch.
 #include "../Engine.h"
 #include "../oracle/OracleDialect.h"
 #include "PostgresResult.h"
+#include "PostgresRowStream.h"
 
 #include <QByteArray>
 #include <memory>
@@ -27,6 +28,8 @@ public:
     void bind(int index, const Variant& value) override;
     void execute() override;
     bool next() override;
+    void executeToFetch() override;
+    void discardRows() noexcept override;
     bool returnsRows() const override { return query_ && result_ && columns_.size() > 0; }
     int columnCount() const override { return int(columns_.size()); }
     ColumnInfo column(int index) const override { return columns_.at(std::size_t(index)); }
@@ -48,11 +51,13 @@ private:
     // Prepared again when the kinds of the bound values change.
     void prepare(Part& part, const std::vector<unsigned>& declared);
     void release(Part& part);
-    // The statement again after the session's prepared statements were dropped behind the
-    // engine's back.
     void executeParts();
+    // Forgets the statements the connection kept, after the session's prepared statements
+    // were dropped behind the engine's back.
+    void forgetPrepared();
     bool keepsPrepared() const;
-    Result run(Part& part);
+    // Runs a part; with streamed, only sends it, its rows to be taken by a RowStream.
+    std::optional<Result> run(Part& part, bool streamed = false);
     void describeColumns();
 
     PostgresConnection* conn_;
@@ -65,6 +70,8 @@ private:
     std::vector<ValueForm> forms_;
     std::vector<QByteArray> bytes_; // the current row's unescaped large objects
     int row_ = -1;
+    std::unique_ptr<RowStream> stream_; // the rows of a fetch, while they come
+    bool firstRowHeld_ = false;          // result_ is the stream's first row, not yet taken
     std::int64_t rowsAffected_ = 0;
     bool query_ = false;
     bool changesSchema_ = false;

@@ -1,6 +1,7 @@
 #include "SqliteConnection.h"
 
 #include "../DatabaseError.h"
+#include "../Progress.h"
 #include "../oracle/OracleErrors.h"
 #include "../oracle/OracleTokenizer.h"
 #include "SqliteLocking.h"
@@ -122,6 +123,10 @@ void runRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             }
             sqlite3_result_null(ctx);
         }
+    } catch (const platform::ProgressCancelled&) {
+        // The fetch this routine runs in was cancelled: the statement stops as interrupted,
+        // and the fetch raises the cancel itself.
+        sqlite3_result_error_code(ctx, SQLITE_INTERRUPT);
     } catch (const DatabaseError& e) {
         sqlite3_result_error(ctx, e.message().toUtf8().constData(), -1);
     } catch (const std::exception& e) {

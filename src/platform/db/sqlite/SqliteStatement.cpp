@@ -4,6 +4,7 @@
 
 #include "../DatabaseError.h"
 #include "SqliteConnection.h"
+#include "../FetchProgress.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -246,9 +247,29 @@ bool SqliteStatement::returnsRows() const {
     return query_ && !parts_.empty() && sqlite3_column_count(parts_.back()) > 0;
 }
 
+namespace {
+
+// SQLite's virtual machine instructions between two looks at the watcher: a few
+// microseconds of work, so a look (a clock read) costs nothing measurable.
+constexpr int instructionsBetweenLooks = 2000;
+
+int keepRunning(void* fetch) {
+    return static_cast<FetchProgress*>(fetch)->keepWaiting() ? 0 : 1;
+}
+
+} // namespace
+
 bool SqliteStatement::next() {
     if (!returnsRows()) return false;
     sqlite3_stmt* st = parts_.back();
+    FetchProgress* fetch = FetchProgress::watched();
+    if (fetch && !fetch->watching(conn_->db())) {
+        // A statement that runs long before its first row (a sort of many rows) keeps the
+        // watcher answered, and stops with SQLITE_INTERRUPT once it cancels.
+        sqlite3* db = conn_->db();
+        sqlite3_progress_handler(db, instructionsBetweenLooks, keepRunning, fetch);
+        fetch->watch(db, [db] { sqlite3_progress_handler(db, 0, nullptr, nullptr); });
+    }
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) {
@@ -256,7 +277,14 @@ bool SqliteStatement::next() {
         return false;
     }
     sqlite3_reset(st);
+    // Whatever stopped a cancelled fetch (the interrupt, or a routine's statement inside it
+    // that heard the cancel first), the cancel is what it reports.
+    if (fetch && fetch->stopped()) fetch->raiseIfStopped();
     conn_->raise(rc);
+}
+
+void SqliteStatement::discardRows() noexcept {
+    if (!parts_.empty()) sqlite3_reset(parts_.back());
 }
 
 void SqliteStatement::readRow(Cell* cells) {

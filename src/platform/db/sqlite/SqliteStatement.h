@@ -27,6 +27,7 @@ public:
     void bind(int index, const Variant& value) override;
     void execute() override;
     bool next() override;
+    void discardRows() noexcept override;
     bool returnsRows() const override;
     int columnCount() const override { return int(columns_.size()); }
     ColumnInfo column(int index) const override { return columns_.at(index); }

@@ -2,6 +2,8 @@
 // objects, the translation cache, and sharing one file between connections.
 #include "platform/db/sqlite/SqliteConnection.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/FetchProgress.h"
+#include "platform/db/Progress.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,6 +110,43 @@ TEST(SqliteConnection, ErrorsInsideRoutinesReachTheCaller) {
         EXPECT_TRUE(e.message().contains("ORA-20001: Lote bloqueado")) << e.message().toStdString();
     }
     EXPECT_THROW(exec(*conn, "select app.pkg.no_such_routine(1) from dual"), DatabaseError);
+}
+
+// A fetch whose rows each call a stored function: the cancel is mostly heard inside the
+// function's own statement, and must still stop the fetch as a cancel, never as an error
+// of the function carrying the cancel's words.
+TEST(SqliteConnection, ACancelHeardInsideAStoredFunctionStopsTheFetchAsACancel) {
+    auto conn = SqliteConnection::open(QStringLiteral(":memory:"));
+    installRoutines(*conn);
+    conn->execNative(QStringLiteral(
+        "CREATE TABLE APP__DIGIT (N NUMBER);"
+        "WITH RECURSIVE D(N) AS (SELECT 0 UNION ALL SELECT N + 1 FROM D WHERE N < 9) "
+        "INSERT INTO APP__DIGIT SELECT N FROM D;"
+        "INSERT INTO ORA_ROUTINE VALUES ('APP__PKG__HEAVY', 'FUNCTION', 1, 'select count(*) from app.digit a, "
+        "app.digit b, app.digit c, app.digit d where a.n + :1 >= 0');"));
+    conn->loadSessionObjects();
+
+    // Cancels at its second look, once the fetch is under way.
+    struct CancelSoon : platform::ProgressMonitor {
+        int looks = 0;
+        bool update(const QString&, qint64, qint64) override { return ++looks < 2; }
+    } watcher;
+    const platform::ProgressScope scope(watcher);
+    auto st = conn->prepare(QStringLiteral("select app.pkg.heavy(a.n) from app.digit a, app.digit b, app.digit c"));
+    try {
+        FetchProgress progress;
+        st->executeToFetch();
+        std::vector<Cell> cells(1);
+        while (st->next())
+            st->readRow(cells.data());
+        FAIL() << "the fetch read to the end";
+    } catch (const platform::ProgressCancelled&) {
+    } catch (const std::exception& e) {
+        FAIL() << "the cancel came back as: " << e.what();
+    }
+    st->discardRows();
+    EXPECT_EQ(watcher.looks, 2);
+    EXPECT_EQ(rows(*conn, "select app.pkg.double_it(21) r from dual")[0][0], "42") << "the connection goes on";
 }
 
 TEST(SqliteConnection, SameTextIsTranslatedOnce) {

@@ -1,0 +1,136 @@
+// The lot list's search over a long period with very many lots, on each engine with a real
+// event loop: the progress dialog opens counting the rows read, "Cancela" stops the search,
+// the filter stays as typed, the list is left empty (the search had let the former rows go),
+// the user is told nothing was read, and the next search on the same connection lists its
+// lots. The worklist of such a period the same: cancelled, it previews nothing.
+#include "lots/SeparacaoLotes.h"
+
+#include "ModuleOnLotDatabase.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/SpeedButton.h"
+#include "support/ModuleGuiEnvironment.h"
+#include "support/ProgressDialogs.h"
+
+#include <QDateEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::Application;
+
+// Lots 1001 .. 1000 + count of company 1, a month before day D, open.
+void addOldLots(hosttest::HostTestDatabase& host, int count) {
+    host.native(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                               "INSERT INTO TARVO_PCP__LOTE_SEPARACAO SELECT 1000 + i, 1, 1, 45609, 100 + i, "
+                               "300, 0, 0, 'A', NULL, NULL FROM n")
+                    .arg(count));
+}
+
+TEST(LotListFetchProgressTest, ACancelledSearchKeepsTheFilterAndTheNextSearchListsItsLots) {
+    constexpr int oldLots = 300000;
+    auto host = lotstest::lotDatabase();
+    addOldLots(*host, oldLots);
+    dbaccess::DatabaseHandle handle{dbaccess::Session::defaultSession(), host->connection};
+    lotstest::ModuleOnLotDatabase module(*host, handle);
+    Application& app = Application::instance();
+    app.scriptMessageAnswers({});
+    app.clearShownMessages();
+    // A cancel that escaped as another action's error would open the error window.
+    int modals = 0;
+    app.setModalScript([&](QWidget&) {
+        ++modals;
+        return 0;
+    });
+
+    TF_SeparacaoLotes* screen = createSeparacaoLotes();
+    screen->show();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+    ASSERT_TRUE(screen->MainTable.isActive());
+    const int today = screen->MainTable.recordCount();
+    ASSERT_GT(today, 0);
+    EXPECT_TRUE(app.shownMessages().empty()) << "a short search shows no dialog and says nothing";
+
+    // The month before: every old lot.
+    const QDate from(2024, 11, 13);
+    screen->edtPeriodoIni->setDate(from);
+    {
+        testsupport::CancelWhenShown user(100);
+        screen->B_Localiza->click();
+        ASSERT_TRUE(user.pressed) << "the dialog opened and was cancelled";
+        ASSERT_FALSE(user.labels.isEmpty());
+        EXPECT_TRUE(user.labels.back().startsWith(QStringLiteral("Linhas lidas: "))) << user.labels.back().toStdString();
+    }
+    EXPECT_EQ(testsupport::visibleProgressDialog(), nullptr);
+    EXPECT_FALSE(screen->MainTable.isActive()) << "no half-read list";
+    EXPECT_EQ(screen->edtPeriodoIni->date(), from) << "the filter stays as typed";
+    ASSERT_EQ(app.shownMessages().size(), 1u);
+    EXPECT_EQ(app.shownMessages().front().text, QStringLiteral("Cancelado: nada foi lido."));
+
+    // The same connection runs the next search.
+    screen->edtPeriodoIni->setDate(QDate(2024, 12, 13));
+    screen->B_Localiza->click();
+    ASSERT_TRUE(screen->MainTable.isActive());
+    EXPECT_EQ(screen->MainTable.recordCount(), today);
+    EXPECT_EQ(app.shownMessages().size(), 1u);
+    EXPECT_EQ(modals, 0) << "no error window";
+
+    app.setModalScript(nullptr);
+    app.stopScriptingMessages();
+}
+
+// Inconsistent lots 1001 .. 1000 + count of company 1, a month before day D, each with one
+// pending sample of order 1001.
+void addOldInconsistentLots(hosttest::HostTestDatabase& host, int count) {
+    host.native(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                               "INSERT INTO TARVO_PCP__LOTE_SEPARACAO SELECT 1000 + i, 1, 1, 45609, 100 + i, "
+                               "300, 20, 1, 'I', NULL, NULL FROM n")
+                    .arg(count));
+    host.native(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                               "INSERT INTO TARVO_PCP__PRE_ETIQUETA SELECT 100000 + i, 1000 + i, 1001, 1, 1, 1, "
+                               "45609.3, 'OPERADOR', 20, 1, 'S', 1, NULL, NULL, 0, NULL FROM n")
+                    .arg(count));
+}
+
+TEST(LotListFetchProgressTest, ACancelledWorklistPreviewsNothingAndTheNextSearchRuns) {
+    auto host = lotstest::lotDatabase();
+    addOldInconsistentLots(*host, 100000);
+    dbaccess::DatabaseHandle handle{dbaccess::Session::defaultSession(), host->connection};
+    lotstest::ModuleOnLotDatabase module(*host, handle);
+    Application& app = Application::instance();
+    app.scriptMessageAnswers({});
+    app.clearShownMessages();
+    int previews = 0;
+    app.setModalScript([&](QWidget&) {
+        ++previews;
+        return 0;
+    });
+
+    TF_SeparacaoLotes* screen = createSeparacaoLotes();
+    screen->show();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+    const int today = screen->MainTable.recordCount();
+
+    screen->edtPeriodoIni->setDate(QDate(2024, 11, 13));
+    {
+        testsupport::CancelWhenShown user(100);
+        screen->btnRoteiro->click();
+        ASSERT_TRUE(user.pressed) << "the dialog opened and was cancelled";
+    }
+    EXPECT_EQ(previews, 0) << "no preview of a half-read worklist";
+    ASSERT_EQ(app.shownMessages().size(), 1u);
+    EXPECT_EQ(app.shownMessages().front().text, QStringLiteral("Cancelado: nada foi lido."));
+
+    screen->edtPeriodoIni->setDate(QDate(2024, 12, 13));
+    screen->B_Localiza->click();
+    ASSERT_TRUE(screen->MainTable.isActive());
+    EXPECT_EQ(screen->MainTable.recordCount(), today);
+
+    app.setModalScript(nullptr);
+    app.stopScriptingMessages();
+}
+
+} // namespace
