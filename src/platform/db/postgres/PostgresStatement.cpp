@@ -368,13 +368,18 @@ void PostgresStatement::forgetPrepared() {
         p.name.clear();
 }
 
-void PostgresStatement::executeParts() {
+// No result and no rows of the last run are left.
+void PostgresStatement::clearResult() {
     stream_.reset();
     firstRowHeld_ = false;
     rowsAffected_ = 0;
     result_.reset();
     columns_.clear();
     row_ = -1;
+}
+
+void PostgresStatement::executeParts() {
+    clearResult();
     StatementUnit unit(*conn_, parts_.size() > 1);
     for (std::size_t p = 0; p < parts_.size(); ++p) {
         Result result = *run(parts_[p]);
@@ -394,12 +399,7 @@ void PostgresStatement::executeToFetch() {
         execute();
         return;
     }
-    stream_.reset();
-    firstRowHeld_ = false;
-    rowsAffected_ = 0;
-    result_.reset();
-    columns_.clear();
-    row_ = -1;
+    clearResult();
     // Inside a transaction a failed or cancelled fetch must not leave it refusing every
     // later statement.
     const bool savepoint = conn_->inTransaction();

@@ -51,6 +51,7 @@ private:
     // Prepared again when the kinds of the bound values change.
     void prepare(Part& part, const std::vector<unsigned>& declared);
     void release(Part& part);
+    void clearResult();
     void executeParts();
     // Forgets the statements the connection kept, after the session's prepared statements
     // were dropped behind the engine's back.
