@@ -593,6 +593,8 @@ void TF_SeparacaoLotes::B_AlteraClick() {
     const dbaccess::Variant lote = MainTable.fieldByName(QStringLiteral("ID_LOTE_SEPARACAO")).value();
     detalhe().AlteraRegistro(MainTable);
     B_LocalizaClick();
+    // A refresh the user cancelled leaves the list closed, with nothing to go back to.
+    if (!MainTable.isActive()) return;
     if (!MainTable.locate(QStringLiteral("ID_LOTE_SEPARACAO"), {lote})) MainTable.first();
 }
 

@@ -77,6 +77,19 @@ TEST(LotListFetchProgressTest, ACancelledSearchKeepsTheFilterAndTheNextSearchLis
     EXPECT_EQ(app.shownMessages().size(), 1u);
     EXPECT_EQ(modals, 0) << "no error window";
 
+    // The list a record screen refreshes when it closes, over the long period, cancelled:
+    // the list stays closed and nothing fails after.
+    screen->edtPeriodoIni->setDate(from);
+    {
+        testsupport::CancelWhenShown user(100);
+        screen->B_Altera->click();
+        ASSERT_TRUE(user.pressed) << "the refresh's dialog opened and was cancelled";
+    }
+    EXPECT_EQ(modals, 1) << "the record screen, and no error window";
+    EXPECT_FALSE(screen->MainTable.isActive());
+    ASSERT_EQ(app.shownMessages().size(), 2u);
+    EXPECT_EQ(app.shownMessages().back().text, QStringLiteral("Cancelado: nada foi lido."));
+
     app.setModalScript(nullptr);
     app.stopScriptingMessages();
 }
