@@ -829,6 +829,16 @@ struct DatePass {
 // ---------------------------------------------------------------------------------------
 // DECODE and NVL2 -> CASE, so that only the branch taken is evaluated, as on Oracle
 
+// The argument list of a call named by nodes[i]: the index of its parenthesised group, or
+// none when no such group follows the name (a bare group is a list, not a call's arguments).
+std::optional<size_t> argumentGroupOf(const Nodes& nodes, size_t i) {
+    size_t g = i + 1;
+    while (g < nodes.size() && !nodes[g].isSig())
+        ++g;
+    if (g >= nodes.size() || !nodes[g].group || nodes[g].bare) return std::nullopt;
+    return g;
+}
+
 // The arguments of a call, split at its top-level commas, spaces and comments kept.
 std::vector<Nodes> argumentsOf(Nodes children) {
     std::vector<Nodes> parts(1);
@@ -953,10 +963,9 @@ void nullArgumentPass(Nodes& nodes) {
         const QString& name = nodes[i].token.text;
         const bool nvl = name == QLatin1String("NVL");
         if (!nvl && !strictBuiltIn(name)) continue;
-        size_t g = i + 1;
-        while (g < nodes.size() && !nodes[g].isSig())
-            ++g;
-        if (g >= nodes.size() || !nodes[g].group || nodes[g].bare) continue;
+        const std::optional<size_t> call = argumentGroupOf(nodes, i);
+        if (!call) continue;
+        const size_t g = *call;
         std::vector<Nodes> args = argumentsOf(nodes[g].children);
         const auto isNull = [](const Nodes& a) { return isNullArgument(a); };
         if (std::none_of(args.begin(), args.end(), isNull) || (nvl && args.size() != 2)) continue;
@@ -1040,10 +1049,9 @@ void resultKindPass(Nodes& nodes, const QSet<QString>& dateNames) {
         if (!coalesce && name != QLatin1String("NVL") && name != QLatin1String("GREATEST") &&
             name != QLatin1String("LEAST"))
             continue;
-        size_t g = i + 1;
-        while (g < nodes.size() && !nodes[g].isSig())
-            ++g;
-        if (g >= nodes.size() || !nodes[g].group || nodes[g].bare) continue;
+        const std::optional<size_t> call = argumentGroupOf(nodes, i);
+        if (!call) continue;
+        const size_t g = *call;
         std::vector<Nodes> args = argumentsOf(nodes[g].children);
         if (coalesce) {
             std::vector<ExprKind> kinds;
@@ -1072,10 +1080,9 @@ void refuseUnwrittenFormats(const Nodes& nodes) {
         if (n.group) refuseUnwrittenFormats(n.children);
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
         if (!isWordText(nodes[i], "TO_CHAR") || (i > 0 && nodes[i - 1].isSym("."))) continue;
-        size_t g = i + 1;
-        while (g < nodes.size() && !nodes[g].isSig())
-            ++g;
-        if (g >= nodes.size() || !nodes[g].group || nodes[g].bare) continue;
+        const std::optional<size_t> call = argumentGroupOf(nodes, i);
+        if (!call) continue;
+        const size_t g = *call;
         const std::vector<Nodes> args = argumentsOf(nodes[g].children);
         const Node* format = args.size() == 2 ? soleLeaf(args[1]) : nullptr;
         if (!format || format->token.kind != Kind::String) continue;
@@ -1104,10 +1111,9 @@ void dateToCharPass(Nodes& nodes, const QSet<QString>& dateNames) {
         if (n.group) dateToCharPass(n.children, dateNames);
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
         if (!isWordText(nodes[i], "TO_CHAR") || (i > 0 && nodes[i - 1].isSym("."))) continue;
-        size_t g = i + 1;
-        while (g < nodes.size() && !nodes[g].isSig())
-            ++g;
-        if (g >= nodes.size() || !nodes[g].group || nodes[g].bare) continue;
+        const std::optional<size_t> call = argumentGroupOf(nodes, i);
+        if (!call) continue;
+        const size_t g = *call;
         const std::vector<Nodes> args = argumentsOf(nodes[g].children);
         if (args.size() == 2 && kindOfArgument(args[0], dateNames) == ExprKind::Date)
             nodes[i].token.text = QStringLiteral("ORA_DATE_TO_TEXT");
@@ -1138,10 +1144,9 @@ void lazyCallPass(Nodes& nodes, const QSet<QString>& dateNames) {
     for (size_t i = 0; i < nodes.size(); ++i) {
         const bool decode = isWordText(nodes[i], "DECODE");
         if (!decode && !isWordText(nodes[i], "NVL2")) continue;
-        size_t g = i + 1;
-        while (g < nodes.size() && !nodes[g].isSig())
-            ++g;
-        if (g >= nodes.size() || !nodes[g].group || nodes[g].bare) continue;
+        const std::optional<size_t> call = argumentGroupOf(nodes, i);
+        if (!call) continue;
+        const size_t g = *call;
         // A qualified name (SCHEMA.DECODE) is somebody else's routine.
         if (i > 0 && nodes[i - 1].isSym(".")) continue;
         // A call with the wrong number of arguments stays a call, which raises Oracle's error.
@@ -1402,10 +1407,9 @@ struct TextAsNumberPass {
             if (!nodes[i].isWordNode() || !numeric.contains(nodes[i].token.text) ||
                 (i > 0 && nodes[i - 1].isSym(".")))
                 continue;
-            size_t g = i + 1;
-            while (g < nodes.size() && !nodes[g].isSig())
-                ++g;
-            if (g >= nodes.size() || !nodes[g].group || nodes[g].bare) continue;
+            const std::optional<size_t> call = argumentGroupOf(nodes, i);
+            if (!call) continue;
+            const size_t g = *call;
             std::vector<Nodes> args = argumentsOf(nodes[g].children);
             const bool either = nodes[i].token.text == QLatin1String("ROUND") ||
                                 nodes[i].token.text == QLatin1String("TRUNC");
