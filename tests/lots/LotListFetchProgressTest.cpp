@@ -14,6 +14,7 @@
 
 #include <QDateEdit>
 #include <QTest>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,26 +29,46 @@ void addOldLots(hosttest::HostTestDatabase& host, int count) {
                     .arg(count));
 }
 
-TEST(LotListFetchProgressTest, ACancelledSearchKeepsTheFilterAndTheNextSearchListsItsLots) {
-    constexpr int oldLots = 300000;
-    auto host = lotstest::lotDatabase();
-    addOldLots(*host, oldLots);
-    dbaccess::DatabaseHandle handle{dbaccess::Session::defaultSession(), host->connection};
-    lotstest::ModuleOnLotDatabase module(*host, handle);
-    Application& app = Application::instance();
-    app.scriptMessageAnswers({});
-    app.clearShownMessages();
-    // A cancel that escaped as another action's error would open the error window.
-    int modals = 0;
-    app.setModalScript([&](QWidget&) {
-        ++modals;
-        return 0;
-    });
+// The lot screen over a lot database with many old lots, shown with a real event loop;
+// every window the screen opens modally is counted and closed at once, and every message
+// is noted, not shown.
+class LotListFetchProgressTest : public ::testing::Test {
+protected:
+    void open(void (*addLots)(hosttest::HostTestDatabase&, int), int count) {
+        host_ = lotstest::lotDatabase();
+        addLots(*host_, count);
+        handle_ = std::make_unique<dbaccess::DatabaseHandle>(dbaccess::Session::defaultSession(),
+                                                             host_->connection);
+        module_ = std::make_unique<lotstest::ModuleOnLotDatabase>(*host_, *handle_);
+        app.scriptMessageAnswers({});
+        app.clearShownMessages();
+        app.setModalScript([this](QWidget&) {
+            ++modals;
+            return 0;
+        });
+        screen = createSeparacaoLotes();
+        screen->show();
+        screen->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+    }
+    void TearDown() override {
+        app.setModalScript(nullptr);
+        app.stopScriptingMessages();
+    }
 
-    TF_SeparacaoLotes* screen = createSeparacaoLotes();
-    screen->show();
-    screen->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+    Application& app = Application::instance();
+    TF_SeparacaoLotes* screen = nullptr;
+    int modals = 0;
+
+private:
+    std::unique_ptr<hosttest::HostTestDatabase> host_;
+    std::unique_ptr<dbaccess::DatabaseHandle> handle_;
+    std::unique_ptr<lotstest::ModuleOnLotDatabase> module_;
+};
+
+TEST_F(LotListFetchProgressTest, ACancelledSearchKeepsTheFilterAndTheNextSearchListsItsLots) {
+    // A cancel that escaped as another action's error would open the error window (modals).
+    ASSERT_NO_FATAL_FAILURE(open(addOldLots, 300000));
     ASSERT_TRUE(screen->MainTable.isActive());
     const int today = screen->MainTable.recordCount();
     ASSERT_GT(today, 0);
@@ -89,9 +110,6 @@ TEST(LotListFetchProgressTest, ACancelledSearchKeepsTheFilterAndTheNextSearchLis
     EXPECT_FALSE(screen->MainTable.isActive());
     ASSERT_EQ(app.shownMessages().size(), 2u);
     EXPECT_EQ(app.shownMessages().back().text, QStringLiteral("Cancelado: nada foi lido."));
-
-    app.setModalScript(nullptr);
-    app.stopScriptingMessages();
 }
 
 // Inconsistent lots 1001 .. 1000 + count of company 1, a month before day D, each with one
@@ -107,24 +125,8 @@ void addOldInconsistentLots(hosttest::HostTestDatabase& host, int count) {
                     .arg(count));
 }
 
-TEST(LotListFetchProgressTest, ACancelledWorklistPreviewsNothingAndTheNextSearchRuns) {
-    auto host = lotstest::lotDatabase();
-    addOldInconsistentLots(*host, 100000);
-    dbaccess::DatabaseHandle handle{dbaccess::Session::defaultSession(), host->connection};
-    lotstest::ModuleOnLotDatabase module(*host, handle);
-    Application& app = Application::instance();
-    app.scriptMessageAnswers({});
-    app.clearShownMessages();
-    int previews = 0;
-    app.setModalScript([&](QWidget&) {
-        ++previews;
-        return 0;
-    });
-
-    TF_SeparacaoLotes* screen = createSeparacaoLotes();
-    screen->show();
-    screen->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+TEST_F(LotListFetchProgressTest, ACancelledWorklistPreviewsNothingAndTheNextSearchRuns) {
+    ASSERT_NO_FATAL_FAILURE(open(addOldInconsistentLots, 100000));
     const int today = screen->MainTable.recordCount();
 
     screen->edtPeriodoIni->setDate(QDate(2024, 11, 13));
@@ -133,7 +135,7 @@ TEST(LotListFetchProgressTest, ACancelledWorklistPreviewsNothingAndTheNextSearch
         screen->btnRoteiro->click();
         ASSERT_TRUE(user.pressed) << "the dialog opened and was cancelled";
     }
-    EXPECT_EQ(previews, 0) << "no preview of a half-read worklist";
+    EXPECT_EQ(modals, 0) << "no preview of a half-read worklist";
     ASSERT_EQ(app.shownMessages().size(), 1u);
     EXPECT_EQ(app.shownMessages().front().text, QStringLiteral("Cancelado: nada foi lido."));
 
@@ -141,9 +143,6 @@ TEST(LotListFetchProgressTest, ACancelledWorklistPreviewsNothingAndTheNextSearch
     screen->B_Localiza->click();
     ASSERT_TRUE(screen->MainTable.isActive());
     EXPECT_EQ(screen->MainTable.recordCount(), today);
-
-    app.setModalScript(nullptr);
-    app.stopScriptingMessages();
 }
 
 } // namespace
