@@ -559,8 +559,8 @@ namespace {
 
 using testsupport::CancelWhenShown;
 
-// A listing of 1,024 rows whose detail band takes a millisecond each, as over a slow network.
-class SlowListingTest : public ListagemTest {
+// A listing of the code and name of 1,024 rows: many pages.
+class ThousandRowListingTest : public ListagemTest {
 protected:
     void SetUp() override {
         ListagemTest::SetUp();
@@ -574,10 +574,18 @@ protected:
         view.addColumn(column(QStringLiteral("CODIGO"), QStringLiteral("Código"), 80));
         view.addColumn(column(QStringLiteral("NOME"), QStringLiteral("Nome"), 120));
         listing.CriaRelatorio(view);
-        listing.DetailBand1.beforePrint = [](report::Band&) { QThread::usleep(1000); };
     }
     platform::GridTableView view;
     TF_Listagem5 listing;
+};
+
+// The same whose detail band takes a millisecond each, as over a slow network.
+class SlowListingTest : public ThousandRowListingTest {
+protected:
+    void SetUp() override {
+        ThousandRowListingTest::SetUp();
+        listing.DetailBand1.beforePrint = [](report::Band&) { QThread::usleep(1000); };
+    }
 };
 
 // A cancelled layout opens no preview, tells the user, and leaves the grid on its row.
@@ -641,26 +649,14 @@ TEST_F(SlowListingTest, CancelledSaveLeavesNoFileAndTheOldOneAsItWas) {
 
 namespace {
 
-// A listing of 1,024 rows: many pages.
-class LongListingTest : public ListagemTest {
+// The same, in Brazilian numbers, printed at a fixed time.
+class LongListingTest : public ThousandRowListingTest {
 protected:
     void SetUp() override {
-        ListagemTest::SetUp();
-        for (int i = 0; i < 9; ++i)
-            run(QStringLiteral(
-                "insert into LISTA_TESTE select CODIGO + (select max(CODIGO) from LISTA_TESTE), "
-                "NOME, PESO, DATA, NOTA from LISTA_TESTE"));
-        query.close();
-        query.open();
-        view.setDataSource(&source);
-        view.addColumn(column(QStringLiteral("CODIGO"), QStringLiteral("Código"), 80));
-        view.addColumn(column(QStringLiteral("NOME"), QStringLiteral("Nome"), 120));
-        listing.CriaRelatorio(view);
+        ThousandRowListingTest::SetUp();
         listing.QuickRep.locale = datatest::brazilian();
         listing.QuickRep.printDateTime = QDateTime(QDate(2024, 12, 13), QTime(10, 30));
     }
-    platform::GridTableView view;
-    TF_Listagem5 listing;
 };
 
 // The preview shows every page of the listing, one at a time: it counts them, pages to the
